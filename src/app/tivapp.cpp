@@ -1,0 +1,110 @@
+#include "tivapp.h"
+
+#include "config/tivconfig.h"
+#include "config/tivsettings.h"
+#include "controls/tivcolor.h"
+#include "platform/tivplatform.h"
+#include "texts/tivrecords.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QEvent>
+#include <QWidget>
+
+namespace {
+App *gApp = nullptr;
+
+// The child folder `name` of `parent`, created when missing; empty when it cannot be made.
+QString ensureFolder(const QString &parent, const QString &name) {
+    if (parent.isEmpty())
+        return QString();
+    QDir dir(parent);
+    if (!dir.exists(name))
+        dir.mkpath(name);
+    const QString path = dir.filePath(name);
+    return QFileInfo(path).isDir() ? path : QString();
+}
+} // namespace
+
+App::App() {
+    gApp = this;
+    if (qApp) {
+        qApp->installEventFilter(this);
+        connect(qApp, &QGuiApplication::applicationStateChanged, this,
+                [this](Qt::ApplicationState state) {
+                    if (state == Qt::ApplicationActive)
+                        Activate();
+                    else if (TivColor::AppActive)
+                        Deactivate();
+                });
+    }
+}
+
+App::~App() {
+    if (qApp)
+        qApp->removeEventFilter(this);
+    gApp = nullptr;
+}
+
+App *App::instance() {
+    return gApp;
+}
+
+void App::Open() {
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    TivVersion = std::make_unique<TivBundleVersion>();
+    TivConfig::SetVersionText(TivVersion->FullVersion);
+
+    // The application-support folder, then the maker's folder, then the product's.
+    const QString support = TivPlatform::instance().applicationSupportFolder();
+    const QString maker = ensureFolder(support, QStringLiteral("MorvaneSoftware"));
+    const QString product =
+        maker.isEmpty() ? QString() : ensureFolder(maker, QStringLiteral("Purlex"));
+    if (!product.isEmpty()) {
+        mConfigFile = QDir(product).filePath(QStringLiteral("Configurations.plist"));
+        TivConfig::Init(mConfigFile);
+        TivSettings::StoreDefaults();
+        TivRecords::StoreDefaults();
+        TivConfig::Read();
+    }
+
+    myAppNAP = std::make_unique<appNAP>();
+    myAppNAP->Reason = AppNapReason;
+    myAppNAP->start();
+
+    TivPlatform::instance().watchAppearance([this] { AppearanceChanged(); });
+}
+
+void App::Activate() {
+    TivColor::TivdarkMode = TivPlatform::instance().darkAppearance();
+    TivColor::AppActive = true;
+    UpdateWindows();
+}
+
+void App::Deactivate() {
+    TivColor::AppActive = false;
+    UpdateWindows();
+}
+
+void App::AppearanceChanged() {
+    TivColor::TivdarkMode = TivPlatform::instance().darkAppearance();
+    UpdateWindows();
+}
+
+void App::UpdateWindows() {
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    for (QWidget *window : windows) {
+        if (!window->isVisible())
+            continue;
+        window->update();
+        for (QWidget *control : window->findChildren<QWidget *>())
+            control->update();
+    }
+}
+
+bool App::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == qApp &&
+        (event->type() == QEvent::ApplicationPaletteChange || event->type() == QEvent::ThemeChange))
+        AppearanceChanged();
+    return QObject::eventFilter(watched, event);
+}

@@ -1,0 +1,43 @@
+#pragma once
+
+#include "appnap.h"
+#include "tivbundleversion.h"
+
+#include <QObject>
+#include <memory>
+
+// The application object: start-up, the activity and appearance flags, redraws on change.
+class App : public QObject {
+    Q_OBJECT
+public:
+    App();
+    ~App() override;
+
+    // The one instance (null before construction and after destruction).
+    static App *instance();
+
+    // Start-up: version, configuration folders and file, defaults, the activity guard.
+    void Open();
+
+    // The program became active / another program did / the desktop's appearance changed.
+    void Activate();
+    void Deactivate();
+    void AppearanceChanged();
+    // Repaints every window and every control in it.
+    void UpdateWindows();
+
+    // Where the configuration file lives; empty when its folder could not be made.
+    QString ConfigFile() const { return mConfigFile; }
+
+    std::unique_ptr<TivBundleVersion> TivVersion;
+    std::unique_ptr<appNAP> myAppNAP;
+
+    static inline const QString AppNapReason =
+        QStringLiteral("Tiv Purlex needs to stay awake to work properly: App Nap disabled");
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    QString mConfigFile;
+};

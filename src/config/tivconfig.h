@@ -1,0 +1,43 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+// The program's persistent settings: an in-memory store of named values and the one file it is
+// saved to (a small hand-written subset of the XML property-list format).
+//
+// A value is a QVariant holding a qint64, a double, a bool, a QString, or nothing (invalid).
+// Entries keep their insertion order; the file lists them in that order.
+namespace TivConfig {
+
+// Replaces the store by a new, empty one. A given file becomes the store's file; without one the
+// earlier file (if any) is kept.
+void Init(const std::optional<QString> &file = std::nullopt);
+// Reads the file over the store (each entry found replaces the key's value). Nothing happens
+// when the store is uninitialised, no file is set, or the file is missing or unreadable.
+void Read();
+// Saves the whole store to the file. The old file is replaced only once the new one is complete
+// on disk; on any failure the old file stays whole and no temporary file is left.
+// Returns false when nothing was written (no store, no file, or an I/O failure).
+bool Write();
+
+QVariant Value(const QString &key);
+void setValue(const QString &key, const QVariant &value);
+bool HasKey(const QString &key);
+// Keys in insertion order (empty when uninitialised).
+QStringList Keys();
+
+// The version text of the file's comment line, e.g. "1.7 (60)". Set once at start-up.
+void SetVersionText(const QString &fullVersion);
+
+// Back to the state before Init (tests).
+void Reset();
+
+// The file text for the current store, exactly as Write saves it.
+QString FileText();
+// Parses a file text into (key, value) pairs in file order, as Read does.
+QList<QPair<QString, QVariant>> Parse(const QString &text);
+
+} // namespace TivConfig

@@ -1,0 +1,14 @@
+#include "tivclock.h"
+
+#include <QElapsedTimer>
+
+TivClock tivSystemClock() {
+    return [] {
+        static QElapsedTimer timer = [] {
+            QElapsedTimer t;
+            t.start();
+            return t;
+        }();
+        return timer.nsecsElapsed() / 1000;
+    };
+}

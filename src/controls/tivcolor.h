@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+
+// The colours that follow the desktop's appearance, and the two flags they depend on.
+namespace TivColor {
+
+// The desktop's appearance is dark. Kept by the application object.
+extern bool TivdarkMode;
+// This program is the active one. Kept by the application object.
+extern bool AppActive;
+
+// The desktop offers an accent colour. Asked once, then cached.
+bool TivappleColor();
+// The desktop's accent colour, or a fixed blue (dark &c0A5FFE, light &c3083FB).
+QColor TivaccentColor();
+// Grey for disabled or inactive controls (dark &c5C5C5C, light &cACACAC).
+QColor TivdisabledControlColor();
+// Fill of the settings frame (dark &c101010, light &c383838).
+QColor TivFrameFillColor();
+
+// Forgets the cached accent-colour answer (tests).
+void ResetCache();
+
+} // namespace TivColor

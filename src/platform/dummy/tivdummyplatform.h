@@ -1,0 +1,33 @@
+#pragma once
+
+#include "platform/tivplatform.h"
+
+// A desktop without any native services, used on platforms that have no backend of their own
+// (offscreen, wayland) and by tests, which set its fields to whatever the case needs.
+class TivDummyPlatform : public TivPlatform {
+public:
+    QString backendName() const override { return QStringLiteral("dummy"); }
+
+    bool darkAppearance() override { return dark; }
+    bool hasAccentColor() override {
+        ++accentQueries;
+        return accent.has_value();
+    }
+    QColor accentColor() override { return accent.value_or(QColor()); }
+    TivModifiers queryModifiers() override { return modifiers; }
+    void activateWindow(QWidget *window) override;
+    void setOnAllDesktops(QWidget *window, bool all) override;
+    void beginActivity(quint64 options, const QString &reason) override;
+    void endActivity() override;
+
+    bool dark = false;
+    std::optional<QColor> accent;
+    int accentQueries = 0;
+    TivModifiers modifiers;
+    int activateCount = 0;
+    bool onAllDesktops = false;
+    bool activityOpen = false;
+    int activitiesBegun = 0;
+    quint64 activityOptions = 0;
+    QString activityReason;
+};

@@ -1,0 +1,57 @@
+#include "tivplatform.h"
+
+#include "dummy/tivdummyplatform.h"
+#ifdef TIV_BACKEND_x11
+#include "x11/tivx11platform.h"
+#endif
+
+#include <QGuiApplication>
+#include <QStandardPaths>
+#include <QWidget>
+#include <QWindow>
+
+namespace {
+std::unique_ptr<TivPlatform> &slot() {
+    static std::unique_ptr<TivPlatform> platform;
+    return platform;
+}
+
+std::unique_ptr<TivPlatform> createForRunningPlatform() {
+#ifdef TIV_BACKEND_x11
+    if (QGuiApplication::platformName() == QLatin1String("xcb"))
+        return std::make_unique<TivX11Platform>();
+#endif
+    return std::make_unique<TivDummyPlatform>();
+}
+} // namespace
+
+TivPlatform::~TivPlatform() = default;
+
+TivPlatform &TivPlatform::instance() {
+    auto &platform = slot();
+    if (!platform)
+        platform = createForRunningPlatform();
+    return *platform;
+}
+
+std::unique_ptr<TivPlatform> TivPlatform::setInstance(std::unique_ptr<TivPlatform> platform) {
+    auto previous = std::move(slot());
+    slot() = std::move(platform);
+    return previous;
+}
+
+QString TivPlatform::applicationSupportFolder() const {
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
+}
+
+bool TivPlatform::startSystemMove(QWidget *window) {
+    if (!window || !window->windowHandle())
+        return false;
+    return window->windowHandle()->startSystemMove();
+}
+
+void TivPlatform::watchAppearance(std::function<void()>) {}
+
+void TivPlatform::beginActivity(quint64, const QString &) {}
+
+void TivPlatform::endActivity() {}

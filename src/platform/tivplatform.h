@@ -1,0 +1,62 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+#include <functional>
+#include <memory>
+#include <optional>
+
+class QWidget;
+
+// The four modifier keys the program watches, as they are physically down right now.
+// Option is Alt, Command is Super, Control is Ctrl.
+struct TivModifiers {
+    bool option = false;
+    bool shift = false;
+    bool command = false;
+    bool control = false;
+    bool operator==(const TivModifiers &) const = default;
+};
+
+// Everything the program needs from the desktop it runs on. One backend per platform; the
+// running Qt platform picks it (xcb: x11, anything else: dummy, which tests can steer).
+class TivPlatform {
+public:
+    virtual ~TivPlatform();
+
+    // The backend in use; created on first use from QGuiApplication::platformName().
+    static TivPlatform &instance();
+    // Replaces the backend (tests); returns the previous one.
+    static std::unique_ptr<TivPlatform> setInstance(std::unique_ptr<TivPlatform> platform);
+
+    virtual QString backendName() const = 0;
+
+    // The user's application-support folder (GenericDataLocation, honours XDG_DATA_HOME).
+    virtual QString applicationSupportFolder() const;
+
+    // The desktop's appearance is dark right now.
+    virtual bool darkAppearance() = 0;
+    // The desktop offers an accent colour (asked once by the colour helpers, then cached there).
+    virtual bool hasAccentColor() = 0;
+    // The desktop's accent colour now; only meaningful when hasAccentColor().
+    virtual QColor accentColor() = 0;
+
+    // Calls back whenever the desktop's appearance (light/dark, accent) changes, for changes
+    // that Qt's palette does not announce (the desktop portal's settings).
+    virtual void watchAppearance(std::function<void()> onChange);
+
+    // Whether each modifier key is down at this moment, whichever program has the focus.
+    virtual TivModifiers queryModifiers() = 0;
+
+    // Raises the window and makes this program the active one.
+    virtual void activateWindow(QWidget *window) = 0;
+    // Shows the window on every virtual desktop.
+    virtual void setOnAllDesktops(QWidget *window, bool all) = 0;
+    // Drags the window with the pointer, starting from a press on its background.
+    virtual bool startSystemMove(QWidget *window);
+
+    // Process activity that keeps the desktop from slowing the program's timers down. Linux has
+    // no such thing; the backends just keep the last options for inspection.
+    virtual void beginActivity(quint64 options, const QString &reason);
+    virtual void endActivity();
+};

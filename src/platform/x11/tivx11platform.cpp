@@ -1,0 +1,101 @@
+#include "tivx11platform.h"
+
+#include <QGuiApplication>
+#include <QPalette>
+#include <QWidget>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+namespace {
+xcb_connection_t *x11Connection() {
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    return x11 ? x11->connection() : nullptr;
+}
+
+xcb_atom_t internAtom(xcb_connection_t *c, const char *name) {
+    auto cookie = xcb_intern_atom(c, 0, static_cast<uint16_t>(qstrlen(name)), name);
+    xcb_intern_atom_reply_t *reply = xcb_intern_atom_reply(c, cookie, nullptr);
+    xcb_atom_t atom = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    free(reply);
+    return atom;
+}
+
+xcb_window_t rootOf(xcb_connection_t *c) {
+    const xcb_setup_t *setup = xcb_get_setup(c);
+    return xcb_setup_roots_iterator(setup).data->root;
+}
+
+// Ask the window manager to add or remove one _NET_WM_STATE (EWMH client message).
+void sendWmState(xcb_connection_t *c, xcb_window_t w, bool add, xcb_atom_t state) {
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = internAtom(c, "_NET_WM_STATE");
+    ev.data.data32[0] = add ? 1 : 0;
+    ev.data.data32[1] = state;
+    ev.data.data32[3] = 1;
+    xcb_send_event(c, 0, rootOf(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&ev));
+}
+} // namespace
+
+bool TivX11Platform::darkAppearance() {
+    const QPalette pal = QGuiApplication::palette();
+    return pal.color(QPalette::Window).lightness() < 128;
+}
+
+bool TivX11Platform::hasAccentColor() {
+    return false;
+}
+
+QColor TivX11Platform::accentColor() {
+    return QColor();
+}
+
+TivModifiers TivX11Platform::queryModifiers() {
+    // On xcb this asks the X server for the pointer's modifier mask, so it sees keys held in
+    // any program, not just ours.
+    const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+    TivModifiers mods;
+    mods.option = m.testFlag(Qt::AltModifier);
+    mods.shift = m.testFlag(Qt::ShiftModifier);
+    mods.command = m.testFlag(Qt::MetaModifier);
+    mods.control = m.testFlag(Qt::ControlModifier);
+    return mods;
+}
+
+void TivX11Platform::activateWindow(QWidget *window) {
+    if (!window)
+        return;
+    window->raise();
+    // Qt sends _NET_ACTIVE_WINDOW to the window manager when it supports it.
+    window->activateWindow();
+}
+
+void TivX11Platform::setOnAllDesktops(QWidget *window, bool all) {
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return;
+    const auto w = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t desktopAtom = internAtom(c, "_NET_WM_DESKTOP");
+    const xcb_atom_t stickyAtom = internAtom(c, "_NET_WM_STATE_STICKY");
+    const uint32_t desktop = all ? 0xFFFFFFFFu : 0u;
+    // Before mapping the window manager reads the property; afterwards it wants a message.
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, desktopAtom, XCB_ATOM_CARDINAL, 32, 1,
+                        &desktop);
+    xcb_client_message_event_t ev{};
+    ev.response_type = XCB_CLIENT_MESSAGE;
+    ev.format = 32;
+    ev.window = w;
+    ev.type = desktopAtom;
+    ev.data.data32[0] = desktop;
+    ev.data.data32[1] = 1;
+    xcb_send_event(c, 0, rootOf(c),
+                   XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                   reinterpret_cast<const char *>(&ev));
+    sendWmState(c, w, all, stickyAtom);
+    xcb_flush(c);
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <QString>
+#include <span>
+
+class QCoreApplication;
+
+// The interface text catalogue. Each text is looked up by its key ("Main." + name) in the
+// user's languages through Qt's translators each time it is used; without a translation the
+// built-in French text is the answer.
+namespace TivStrings {
+
+struct Entry {
+    const char *name;   // "Cons_Title"
+    const char *french; // the built-in default, UTF-8
+};
+// All 31 entries, in catalogue order.
+std::span<const Entry> Catalogue();
+
+// Text of a catalogue name, e.g. Lookup("Cons_Title"). An unknown name gives an empty text.
+QString Lookup(const char *name);
+// Control-scoped lookup, "Main.<control>.<name>", falling back to the window-level key and
+// then to the French text.
+QString LookupScoped(const char *control, const char *name);
+
+// Installs the translators for the user's interface languages (from the program's resources).
+void InstallTranslators(QCoreApplication &app);
+// Installs the translator of one language code ("en", "de"); false when there is none (tests).
+bool InstallLanguage(const QString &code);
+// Removes every translator installed by this module.
+void RemoveTranslators();
+
+} // namespace TivStrings
+
+// One accessor per text, named as the texts are named everywhere else.
+#define TIV_STRING(name)                                                                           \
+    inline QString name() {                                                                        \
+        return TivStrings::Lookup(#name);                                                          \
+    }
+TIV_STRING(Cons_Help)
+TIV_STRING(Cons_Settings)
+TIV_STRING(Cons_Title)
+TIV_STRING(Cons_About)
+TIV_STRING(Cons_Copyright)
+TIV_STRING(Cons_AllRights)
+TIV_STRING(Cons_Info)
+TIV_STRING(Cons_Info1)
+TIV_STRING(Cons_ClearCopy)
+TIV_STRING(Cons_DisplayTime)
+TIV_STRING(Cons_Sec)
+TIV_STRING(Cons_SetCase)
+TIV_STRING(Cons_No)
+TIV_STRING(Cons_Uppercase)
+TIV_STRING(Cons_Titlecase)
+TIV_STRING(Cons_Lowercase)
+TIV_STRING(Cons_KeysSelection)
+TIV_STRING(Cons_Deleted)
+TIV_STRING(Cons_DoubleKeysSelection)
+TIV_STRING(Cons_DefaultText)
+TIV_STRING(Cons_PredefinedTexts)
+TIV_STRING(Cons_Copy)
+TIV_STRING(Cons_Paste)
+TIV_STRING(Cons_SelectAll)
+TIV_STRING(Cons_Cut)
+TIV_STRING(Cons_Delete)
+TIV_STRING(Cons_Edit)
+TIV_STRING(Cons_Preferences)
+TIV_STRING(Cons_ButtonName)
+TIV_STRING(Cons_QuitApp)
+TIV_STRING(Cons_PredefinedTextsConfig)
+#undef TIV_STRING
