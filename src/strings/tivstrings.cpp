@@ -10,45 +10,98 @@
 
 namespace {
 
+// Each key is marked for lupdate, with the French text as the translators' source (the //%
+// lines), so that the update_translations target keeps the .ts files complete.
 constexpr std::array<TivStrings::Entry, 31> kCatalogue{{
-    {"Cons_Help", "Aide"},
-    {"Cons_Settings", "Réglages"},
-    {"Cons_Title", "Tiv Purlex"},
-    {"Cons_About", "A propos de Tiv Purlex"},
-    {"Cons_Copyright", "© Morvane Software"},
-    {"Cons_AllRights", "Tous droits réservés."},
-    {"Cons_Info",
-     "Tiv Purlex convertit le contenu du presse-papiers en texte brut\net efface le formatage."},
-    {"Cons_Info1",
-     "Utilisez la combinaison des touches $$\npour convertir le texte et afficher cette fenêtre."},
-    {"Cons_ClearCopy", "Convertir automatiquement tous les textes copiés"},
-    {"Cons_DisplayTime", "Durée d'affichage après une conversion"},
-    {"Cons_Sec", "sec"},
-    {"Cons_SetCase", "Modifier les majuscules et les minuscules du texte converti"},
-    {"Cons_No", "Non"},
-    {"Cons_Uppercase", "MAJUSCULE"},
-    {"Cons_Titlecase", "Chaque 1er En Majuscule"},
-    {"Cons_Lowercase", "minuscule"},
-    {"Cons_KeysSelection", "Sélection de la combinaison des touches"},
-    {"Cons_Deleted", "Le contenu du presse-papiers a été supprimé"},
-    {"Cons_DoubleKeysSelection",
-     "Appuyez deux fois sur la combinaison de touches pour afficher une page avec 15 boutons."
-     "\n\nPour chacun de ces boutons, vous pouvez définir un texte qui sera automatiquement "
-     "copié dans le presse-papiers lors de la sélection du bouton.\n\nVous pouvez également "
-     "modifier le nom des boutons directement dans cette liste."},
-    {"Cons_DefaultText", "Texte par défaut"},
-    {"Cons_PredefinedTexts", "Textes prédéfinis"},
-    {"Cons_Copy", "Copier"},
-    {"Cons_Paste", "Coller"},
-    {"Cons_SelectAll", "Tout sélectionner "},
-    {"Cons_Cut", "Couper"},
-    {"Cons_Delete", "Supprimer"},
-    {"Cons_Edit", "Modifier"},
-    {"Cons_Preferences", "Préférences..."},
-    {"Cons_ButtonName", "Nom du bouton"},
-    {"Cons_QuitApp", "Quitter l'application"},
-    {"Cons_PredefinedTextsConfig", "Configuration des textes prédéfinis"},
+    //% "Aide"
+    {"Cons_Help", QT_TRID_NOOP("Main.Cons_Help"), "Aide"},
+    //% "Réglages"
+    {"Cons_Settings", QT_TRID_NOOP("Main.Cons_Settings"), "Réglages"},
+    //% "Tiv Purlex"
+    {"Cons_Title", QT_TRID_NOOP("Main.Cons_Title"), "Tiv Purlex"},
+    //% "A propos de Tiv Purlex"
+    {"Cons_About", QT_TRID_NOOP("Main.Cons_About"), "A propos de Tiv Purlex"},
+    //% "© Morvane Software"
+    {"Cons_Copyright", QT_TRID_NOOP("Main.Cons_Copyright"), "© Morvane Software"},
+    //% "Tous droits réservés."
+    {"Cons_AllRights", QT_TRID_NOOP("Main.Cons_AllRights"), "Tous droits réservés."},
+    //% "Tiv Purlex convertit le contenu du presse-papiers en texte brut\n"
+    //% "et efface le formatage."
+    {"Cons_Info", QT_TRID_NOOP("Main.Cons_Info"),
+     "Tiv Purlex convertit le contenu du presse-papiers en texte brut\n"
+     "et efface le formatage."},
+    //% "Utilisez la combinaison des touches $$\n"
+    //% "pour convertir le texte et afficher cette fenêtre."
+    {"Cons_Info1", QT_TRID_NOOP("Main.Cons_Info1"),
+     "Utilisez la combinaison des touches $$\n"
+     "pour convertir le texte et afficher cette fenêtre."},
+    //% "Convertir automatiquement tous les textes copiés"
+    {"Cons_ClearCopy", QT_TRID_NOOP("Main.Cons_ClearCopy"),
+     "Convertir automatiquement tous les textes copiés"},
+    //% "Durée d'affichage après une conversion"
+    {"Cons_DisplayTime", QT_TRID_NOOP("Main.Cons_DisplayTime"),
+     "Durée d'affichage après une conversion"},
+    //% "sec"
+    {"Cons_Sec", QT_TRID_NOOP("Main.Cons_Sec"), "sec"},
+    //% "Modifier les majuscules et les minuscules du texte converti"
+    {"Cons_SetCase", QT_TRID_NOOP("Main.Cons_SetCase"),
+     "Modifier les majuscules et les minuscules du texte converti"},
+    //% "Non"
+    {"Cons_No", QT_TRID_NOOP("Main.Cons_No"), "Non"},
+    //% "MAJUSCULE"
+    {"Cons_Uppercase", QT_TRID_NOOP("Main.Cons_Uppercase"), "MAJUSCULE"},
+    //% "Chaque 1er En Majuscule"
+    {"Cons_Titlecase", QT_TRID_NOOP("Main.Cons_Titlecase"), "Chaque 1er En Majuscule"},
+    //% "minuscule"
+    {"Cons_Lowercase", QT_TRID_NOOP("Main.Cons_Lowercase"), "minuscule"},
+    //% "Sélection de la combinaison des touches"
+    {"Cons_KeysSelection", QT_TRID_NOOP("Main.Cons_KeysSelection"),
+     "Sélection de la combinaison des touches"},
+    //% "Le contenu du presse-papiers a été supprimé"
+    {"Cons_Deleted", QT_TRID_NOOP("Main.Cons_Deleted"),
+     "Le contenu du presse-papiers a été supprimé"},
+    //% "Appuyez deux fois sur la combinaison de touches pour afficher une page avec 15 "
+    //% "boutons.\n\n"
+    //% "Pour chacun de ces boutons, vous pouvez définir un texte qui sera automatiquement "
+    //% "copié dans le presse-papiers lors de la sélection du bouton.\n\n"
+    //% "Vous pouvez également modifier le nom des boutons directement dans cette liste."
+    {"Cons_DoubleKeysSelection", QT_TRID_NOOP("Main.Cons_DoubleKeysSelection"),
+     "Appuyez deux fois sur la combinaison de touches pour afficher une page avec 15 "
+     "boutons.\n\n"
+     "Pour chacun de ces boutons, vous pouvez définir un texte qui sera automatiquement "
+     "copié dans le presse-papiers lors de la sélection du bouton.\n\n"
+     "Vous pouvez également modifier le nom des boutons directement dans cette liste."},
+    //% "Texte par défaut"
+    {"Cons_DefaultText", QT_TRID_NOOP("Main.Cons_DefaultText"), "Texte par défaut"},
+    //% "Textes prédéfinis"
+    {"Cons_PredefinedTexts", QT_TRID_NOOP("Main.Cons_PredefinedTexts"), "Textes prédéfinis"},
+    //% "Copier"
+    {"Cons_Copy", QT_TRID_NOOP("Main.Cons_Copy"), "Copier"},
+    //% "Coller"
+    {"Cons_Paste", QT_TRID_NOOP("Main.Cons_Paste"), "Coller"},
+    //% "Tout sélectionner "
+    {"Cons_SelectAll", QT_TRID_NOOP("Main.Cons_SelectAll"), "Tout sélectionner "},
+    //% "Couper"
+    {"Cons_Cut", QT_TRID_NOOP("Main.Cons_Cut"), "Couper"},
+    //% "Supprimer"
+    {"Cons_Delete", QT_TRID_NOOP("Main.Cons_Delete"), "Supprimer"},
+    //% "Modifier"
+    {"Cons_Edit", QT_TRID_NOOP("Main.Cons_Edit"), "Modifier"},
+    //% "Préférences..."
+    {"Cons_Preferences", QT_TRID_NOOP("Main.Cons_Preferences"), "Préférences..."},
+    //% "Nom du bouton"
+    {"Cons_ButtonName", QT_TRID_NOOP("Main.Cons_ButtonName"), "Nom du bouton"},
+    //% "Quitter l'application"
+    {"Cons_QuitApp", QT_TRID_NOOP("Main.Cons_QuitApp"), "Quitter l'application"},
+    //% "Configuration des textes prédéfinis"
+    {"Cons_PredefinedTextsConfig", QT_TRID_NOOP("Main.Cons_PredefinedTextsConfig"),
+     "Configuration des textes prédéfinis"},
 }};
+
+// The one control-scoped key the window looks up (the first case label), with the same French
+// text as its window-level key.
+//% "Non"
+[[maybe_unused]] constexpr const char *kLabelCaseNo = QT_TRID_NOOP("Main.LabelCase.Cons_No");
 
 const TivStrings::Entry *find(const char *name) {
     for (const auto &entry : kCatalogue)
@@ -82,7 +135,7 @@ QString Lookup(const char *name) {
     const Entry *entry = find(name);
     if (!entry)
         return QString();
-    const QString text = translated(QByteArray("Main.") + name);
+    const QString text = translated(entry->key);
     return text.isNull() ? QString::fromUtf8(entry->french) : text;
 }
 
@@ -102,15 +155,22 @@ bool InstallLanguage(const QString &code) {
     return true;
 }
 
-void InstallTranslators(QCoreApplication &) {
-    // The first of the user's languages that we ship wins; French needs no file.
-    for (const QString &language : QLocale().uiLanguages()) {
-        const QString code = language.section(QLatin1Char('-'), 0, 0).toLower();
+QString InstallTranslators(const QStringList &languages) {
+    RemoveTranslators();
+    for (const QString &language : languages) {
+        // "de-CH" and "de_CH" both use the German texts.
+        const QString code =
+            language.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
         if (code == QLatin1String("fr"))
-            return;
-        if (InstallLanguage(code))
-            return;
+            return code; // built in
+        if (!code.isEmpty() && InstallLanguage(code))
+            return code;
     }
+    return QString();
+}
+
+void InstallTranslators(QCoreApplication &) {
+    InstallTranslators(QLocale().uiLanguages());
 }
 
 void RemoveTranslators() {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <span>
 
 class QCoreApplication;
@@ -12,7 +13,8 @@ namespace TivStrings {
 
 struct Entry {
     const char *name;   // "Cons_Title"
-    const char *french; // the built-in default, UTF-8
+    const char *key;    // "Main.Cons_Title", the translation id
+    const char *french; // the built-in default, UTF-8; a line break is one line feed
 };
 // All 31 entries, in catalogue order.
 std::span<const Entry> Catalogue();
@@ -23,7 +25,12 @@ QString Lookup(const char *name);
 // then to the French text.
 QString LookupScoped(const char *control, const char *name);
 
-// Installs the translators for the user's interface languages (from the program's resources).
+// Installs the translator of the first of `languages` (most preferred first, "de-CH" style)
+// that the program ships; French needs none, as it is built in. Any translator installed earlier
+// by this module is removed first. Returns the language code now in use ("fr" for the built-in
+// texts), or an empty text when none of the languages is known (the texts stay French).
+QString InstallTranslators(const QStringList &languages);
+// The same for the user's interface languages, QLocale().uiLanguages().
 void InstallTranslators(QCoreApplication &app);
 // Installs the translator of one language code ("en", "de"); false when there is none (tests).
 bool InstallLanguage(const QString &code);

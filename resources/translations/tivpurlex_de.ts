@@ -1,0 +1,147 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="de_DE" sourcelanguage="fr_FR">
+<context>
+    <name></name>
+    <message id="Main.Cons_Help">
+        <source>Aide</source>
+        <translation>Hilfe</translation>
+    </message>
+    <message id="Main.Cons_Settings">
+        <source>Réglages</source>
+        <translation>Einstellungen</translation>
+    </message>
+    <message id="Main.Cons_Title">
+        <source>Tiv Purlex</source>
+        <translation>Tiv Purlex</translation>
+    </message>
+    <message id="Main.Cons_About">
+        <source>A propos de Tiv Purlex</source>
+        <translation>Über Tiv Purlex</translation>
+    </message>
+    <message id="Main.Cons_Copyright">
+        <source>© Morvane Software</source>
+        <translation>© Morvane Software</translation>
+    </message>
+    <message id="Main.Cons_AllRights">
+        <source>Tous droits réservés.</source>
+        <translation>Alle Rechte vorbehalten.</translation>
+    </message>
+    <message id="Main.Cons_Info">
+        <source>Tiv Purlex convertit le contenu du presse-papiers en texte brut
+et efface le formatage.</source>
+        <translation>Tiv Purlex wandelt den Inhalt der Zwischenablage in reinen Text um
+und entfernt die Formatierung.</translation>
+    </message>
+    <message id="Main.Cons_Info1">
+        <source>Utilisez la combinaison des touches $$
+pour convertir le texte et afficher cette fenêtre.</source>
+        <translation>Verwenden Sie die Tastenkombination $$,
+um den Text umzuwandeln und dieses Fenster anzuzeigen.</translation>
+    </message>
+    <message id="Main.Cons_ClearCopy">
+        <source>Convertir automatiquement tous les textes copiés</source>
+        <translation>Alle kopierten Texte automatisch umwandeln</translation>
+    </message>
+    <message id="Main.Cons_DisplayTime">
+        <source>Durée d'affichage après une conversion</source>
+        <translation>Anzeigedauer nach einer Umwandlung</translation>
+    </message>
+    <message id="Main.Cons_Sec">
+        <source>sec</source>
+        <translation>Sek.</translation>
+    </message>
+    <message id="Main.Cons_SetCase">
+        <source>Modifier les majuscules et les minuscules du texte converti</source>
+        <translation>Groß- und Kleinschreibung des umgewandelten Textes ändern</translation>
+    </message>
+    <message id="Main.Cons_No">
+        <source>Non</source>
+        <translation>Nein</translation>
+    </message>
+    <message id="Main.Cons_Uppercase">
+        <source>MAJUSCULE</source>
+        <translation>GROSSBUCHSTABEN</translation>
+    </message>
+    <message id="Main.Cons_Titlecase">
+        <source>Chaque 1er En Majuscule</source>
+        <translation>Jedes Wort Groß</translation>
+    </message>
+    <message id="Main.Cons_Lowercase">
+        <source>minuscule</source>
+        <translation>kleinbuchstaben</translation>
+    </message>
+    <message id="Main.Cons_KeysSelection">
+        <source>Sélection de la combinaison des touches</source>
+        <translation>Auswahl der Tastenkombination</translation>
+    </message>
+    <message id="Main.Cons_Deleted">
+        <source>Le contenu du presse-papiers a été supprimé</source>
+        <translation>Der Inhalt der Zwischenablage wurde gelöscht</translation>
+    </message>
+    <message id="Main.Cons_DoubleKeysSelection">
+        <source>Appuyez deux fois sur la combinaison de touches pour afficher une page avec 15 boutons.
+
+Pour chacun de ces boutons, vous pouvez définir un texte qui sera automatiquement copié dans le presse-papiers lors de la sélection du bouton.
+
+Vous pouvez également modifier le nom des boutons directement dans cette liste.</source>
+        <translation>Drücken Sie die Tastenkombination zweimal, um eine Seite mit 15 Schaltflächen anzuzeigen.
+
+Für jede dieser Schaltflächen können Sie einen Text festlegen, der bei der Auswahl der Schaltfläche automatisch in die Zwischenablage kopiert wird.
+
+Sie können die Namen der Schaltflächen auch direkt in dieser Liste ändern.</translation>
+    </message>
+    <message id="Main.Cons_DefaultText">
+        <source>Texte par défaut</source>
+        <translation>Standardtext</translation>
+    </message>
+    <message id="Main.Cons_PredefinedTexts">
+        <source>Textes prédéfinis</source>
+        <translation>Vordefinierte Texte</translation>
+    </message>
+    <message id="Main.Cons_Copy">
+        <source>Copier</source>
+        <translation>Kopieren</translation>
+    </message>
+    <message id="Main.Cons_Paste">
+        <source>Coller</source>
+        <translation>Einfügen</translation>
+    </message>
+    <message id="Main.Cons_SelectAll">
+        <source>Tout sélectionner </source>
+        <translation>Alles auswählen</translation>
+    </message>
+    <message id="Main.Cons_Cut">
+        <source>Couper</source>
+        <translation>Ausschneiden</translation>
+    </message>
+    <message id="Main.Cons_Delete">
+        <source>Supprimer</source>
+        <translation>Löschen</translation>
+    </message>
+    <message id="Main.Cons_Edit">
+        <source>Modifier</source>
+        <translation>Bearbeiten</translation>
+    </message>
+    <message id="Main.Cons_Preferences">
+        <source>Préférences...</source>
+        <translation>Einstellungen...</translation>
+    </message>
+    <message id="Main.Cons_ButtonName">
+        <source>Nom du bouton</source>
+        <translation>Name der Schaltfläche</translation>
+    </message>
+    <message id="Main.Cons_QuitApp">
+        <source>Quitter l'application</source>
+        <translation>Programm beenden</translation>
+    </message>
+    <message id="Main.Cons_PredefinedTextsConfig">
+        <source>Configuration des textes prédéfinis</source>
+        <translation>Konfiguration der vordefinierten Texte</translation>
+    </message>
+    <message id="Main.LabelCase.Cons_No">
+        <source>Non</source>
+        <translation>Nein</translation>
+    </message>
+</context>
+</TS>

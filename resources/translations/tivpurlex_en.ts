@@ -1,0 +1,147 @@
+<?xml version="1.0" encoding="utf-8"?>
+<!DOCTYPE TS>
+<TS version="2.1" language="en_US" sourcelanguage="fr_FR">
+<context>
+    <name></name>
+    <message id="Main.Cons_Help">
+        <source>Aide</source>
+        <translation>Help</translation>
+    </message>
+    <message id="Main.Cons_Settings">
+        <source>Réglages</source>
+        <translation>Settings</translation>
+    </message>
+    <message id="Main.Cons_Title">
+        <source>Tiv Purlex</source>
+        <translation>Tiv Purlex</translation>
+    </message>
+    <message id="Main.Cons_About">
+        <source>A propos de Tiv Purlex</source>
+        <translation>About Tiv Purlex</translation>
+    </message>
+    <message id="Main.Cons_Copyright">
+        <source>© Morvane Software</source>
+        <translation>© Morvane Software</translation>
+    </message>
+    <message id="Main.Cons_AllRights">
+        <source>Tous droits réservés.</source>
+        <translation>All rights reserved.</translation>
+    </message>
+    <message id="Main.Cons_Info">
+        <source>Tiv Purlex convertit le contenu du presse-papiers en texte brut
+et efface le formatage.</source>
+        <translation>Tiv Purlex converts the contents of the clipboard to plain text
+and removes the formatting.</translation>
+    </message>
+    <message id="Main.Cons_Info1">
+        <source>Utilisez la combinaison des touches $$
+pour convertir le texte et afficher cette fenêtre.</source>
+        <translation>Use the key combination $$
+to convert the text and show this window.</translation>
+    </message>
+    <message id="Main.Cons_ClearCopy">
+        <source>Convertir automatiquement tous les textes copiés</source>
+        <translation>Automatically convert every copied text</translation>
+    </message>
+    <message id="Main.Cons_DisplayTime">
+        <source>Durée d'affichage après une conversion</source>
+        <translation>Display time after a conversion</translation>
+    </message>
+    <message id="Main.Cons_Sec">
+        <source>sec</source>
+        <translation>sec</translation>
+    </message>
+    <message id="Main.Cons_SetCase">
+        <source>Modifier les majuscules et les minuscules du texte converti</source>
+        <translation>Change the upper and lower case of the converted text</translation>
+    </message>
+    <message id="Main.Cons_No">
+        <source>Non</source>
+        <translation>No</translation>
+    </message>
+    <message id="Main.Cons_Uppercase">
+        <source>MAJUSCULE</source>
+        <translation>UPPERCASE</translation>
+    </message>
+    <message id="Main.Cons_Titlecase">
+        <source>Chaque 1er En Majuscule</source>
+        <translation>Capitalize Each Word</translation>
+    </message>
+    <message id="Main.Cons_Lowercase">
+        <source>minuscule</source>
+        <translation>lowercase</translation>
+    </message>
+    <message id="Main.Cons_KeysSelection">
+        <source>Sélection de la combinaison des touches</source>
+        <translation>Choose the key combination</translation>
+    </message>
+    <message id="Main.Cons_Deleted">
+        <source>Le contenu du presse-papiers a été supprimé</source>
+        <translation>The contents of the clipboard have been deleted</translation>
+    </message>
+    <message id="Main.Cons_DoubleKeysSelection">
+        <source>Appuyez deux fois sur la combinaison de touches pour afficher une page avec 15 boutons.
+
+Pour chacun de ces boutons, vous pouvez définir un texte qui sera automatiquement copié dans le presse-papiers lors de la sélection du bouton.
+
+Vous pouvez également modifier le nom des boutons directement dans cette liste.</source>
+        <translation>Press the key combination twice to show a page with 15 buttons.
+
+For each of these buttons you can set a text that is copied to the clipboard automatically when the button is chosen.
+
+You can also change the names of the buttons directly in this list.</translation>
+    </message>
+    <message id="Main.Cons_DefaultText">
+        <source>Texte par défaut</source>
+        <translation>Default text</translation>
+    </message>
+    <message id="Main.Cons_PredefinedTexts">
+        <source>Textes prédéfinis</source>
+        <translation>Predefined texts</translation>
+    </message>
+    <message id="Main.Cons_Copy">
+        <source>Copier</source>
+        <translation>Copy</translation>
+    </message>
+    <message id="Main.Cons_Paste">
+        <source>Coller</source>
+        <translation>Paste</translation>
+    </message>
+    <message id="Main.Cons_SelectAll">
+        <source>Tout sélectionner </source>
+        <translation>Select All</translation>
+    </message>
+    <message id="Main.Cons_Cut">
+        <source>Couper</source>
+        <translation>Cut</translation>
+    </message>
+    <message id="Main.Cons_Delete">
+        <source>Supprimer</source>
+        <translation>Delete</translation>
+    </message>
+    <message id="Main.Cons_Edit">
+        <source>Modifier</source>
+        <translation>Edit</translation>
+    </message>
+    <message id="Main.Cons_Preferences">
+        <source>Préférences...</source>
+        <translation>Preferences...</translation>
+    </message>
+    <message id="Main.Cons_ButtonName">
+        <source>Nom du bouton</source>
+        <translation>Button name</translation>
+    </message>
+    <message id="Main.Cons_QuitApp">
+        <source>Quitter l'application</source>
+        <translation>Quit the application</translation>
+    </message>
+    <message id="Main.Cons_PredefinedTextsConfig">
+        <source>Configuration des textes prédéfinis</source>
+        <translation>Configure the predefined texts</translation>
+    </message>
+    <message id="Main.LabelCase.Cons_No">
+        <source>Non</source>
+        <translation>No</translation>
+    </message>
+</context>
+</TS>

@@ -1,0 +1,287 @@
+#include "strings/tivstrings.h"
+
+#include <algorithm>
+
+#include <QHash>
+#include <QLocale>
+#include <QTest>
+#include <QTranslator>
+
+namespace {
+
+// A translator that answers from a fixed table of ids, to steer the scoped lookup precisely.
+class TableTranslator : public QTranslator {
+public:
+    explicit TableTranslator(QHash<QByteArray, QString> table) : mTable(std::move(table)) {}
+    QString translate(const char *context, const char *sourceText, const char *,
+                      int) const override {
+        if (context && *context)
+            return QString();
+        return mTable.value(QByteArray(sourceText));
+    }
+    bool isEmpty() const override { return mTable.isEmpty(); }
+
+private:
+    QHash<QByteArray, QString> mTable;
+};
+
+// Every id a translation must cover: the catalogue's keys and the one control-scoped key.
+QList<QByteArray> allIds() {
+    QList<QByteArray> ids;
+    for (const auto &entry : TivStrings::Catalogue())
+        ids << QByteArray(entry.key);
+    ids << QByteArrayLiteral("Main.LabelCase.Cons_No");
+    return ids;
+}
+
+QString frenchOf(const QByteArray &id) {
+    const QByteArray name = id.mid(id.lastIndexOf('.') + 1);
+    for (const auto &entry : TivStrings::Catalogue())
+        if (name == entry.name)
+            return QString::fromUtf8(entry.french);
+    return QString();
+}
+
+} // namespace
+
+class TestTivStrings : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() {
+        TivStrings::RemoveTranslators();
+        QLocale::setDefault(QLocale::system());
+    }
+
+    // Without any translation every text is its French default, exactly.
+    void frenchDefaults_data() {
+        QTest::addColumn<QString>("expected");
+        const QList<QPair<const char *, const char *>> rows = {
+            {"Cons_Help", "Aide"},
+            {"Cons_Settings", "Réglages"},
+            {"Cons_Title", "Tiv Purlex"},
+            {"Cons_About", "A propos de Tiv Purlex"},
+            {"Cons_Copyright", "© Morvane Software"},
+            {"Cons_AllRights", "Tous droits réservés."},
+            {"Cons_Info", "Tiv Purlex convertit le contenu du presse-papiers en texte brut\n"
+                          "et efface le formatage."},
+            {"Cons_Info1", "Utilisez la combinaison des touches $$\n"
+                           "pour convertir le texte et afficher cette fenêtre."},
+            {"Cons_ClearCopy", "Convertir automatiquement tous les textes copiés"},
+            {"Cons_DisplayTime", "Durée d'affichage après une conversion"},
+            {"Cons_Sec", "sec"},
+            {"Cons_SetCase", "Modifier les majuscules et les minuscules du texte converti"},
+            {"Cons_No", "Non"},
+            {"Cons_Uppercase", "MAJUSCULE"},
+            {"Cons_Titlecase", "Chaque 1er En Majuscule"},
+            {"Cons_Lowercase", "minuscule"},
+            {"Cons_KeysSelection", "Sélection de la combinaison des touches"},
+            {"Cons_Deleted", "Le contenu du presse-papiers a été supprimé"},
+            {"Cons_DoubleKeysSelection",
+             "Appuyez deux fois sur la combinaison de touches pour afficher une page avec 15 "
+             "boutons.\n\nPour chacun de ces boutons, vous pouvez définir un texte qui sera "
+             "automatiquement copié dans le presse-papiers lors de la sélection du bouton.\n\n"
+             "Vous pouvez également modifier le nom des boutons directement dans cette liste."},
+            {"Cons_DefaultText", "Texte par défaut"},
+            {"Cons_PredefinedTexts", "Textes prédéfinis"},
+            {"Cons_Copy", "Copier"},
+            {"Cons_Paste", "Coller"},
+            {"Cons_SelectAll", "Tout sélectionner "},
+            {"Cons_Cut", "Couper"},
+            {"Cons_Delete", "Supprimer"},
+            {"Cons_Edit", "Modifier"},
+            {"Cons_Preferences", "Préférences..."},
+            {"Cons_ButtonName", "Nom du bouton"},
+            {"Cons_QuitApp", "Quitter l'application"},
+            {"Cons_PredefinedTextsConfig", "Configuration des textes prédéfinis"},
+        };
+        // The table and the catalogue list the same names in the same order.
+        const auto catalogue = TivStrings::Catalogue();
+        QCOMPARE(qsizetype(catalogue.size()), rows.size());
+        for (qsizetype i = 0; i < rows.size(); ++i) {
+            QCOMPARE(catalogue[size_t(i)].name, rows[i].first);
+            QTest::newRow(rows[i].first) << QString::fromUtf8(rows[i].second);
+        }
+    }
+
+    void frenchDefaults() {
+        QFETCH(QString, expected);
+        const char *name = QTest::currentDataTag();
+        QCOMPARE(TivStrings::Lookup(name), expected);
+        QCOMPARE(TivStrings::LookupScoped("LabelCase", name), expected);
+        // The translation id is "Main." followed by the name.
+        const auto catalogue = TivStrings::Catalogue();
+        const auto entry = std::find_if(catalogue.begin(), catalogue.end(), [name](const auto &e) {
+            return qstrcmp(e.name, name) == 0;
+        });
+        QCOMPARE(QByteArray(entry->key), QByteArray("Main.") + name);
+    }
+
+    void accessorsAndSpecialCharacters() {
+        QCOMPARE(Cons_Title(), QStringLiteral("Tiv Purlex"));
+        QVERIFY(Cons_SelectAll().endsWith(u"sélectionner "));
+        QVERIFY(!Cons_SelectAll().endsWith(QLatin1String("  ")));
+        QVERIFY(Cons_Preferences().endsWith(QLatin1String("..."))); // three full stops
+        QCOMPARE(Cons_Info().count(QLatin1Char('\n')), 1);
+        QCOMPARE(Cons_Info1().count(QLatin1Char('\n')), 1);
+        QCOMPARE(Cons_DoubleKeysSelection().split(QStringLiteral("\n\n")).size(), 3);
+        QVERIFY(TivStrings::Lookup("Cons_Unknown").isEmpty());
+        QVERIFY(TivStrings::LookupScoped("LabelCase", "Cons_Unknown").isEmpty());
+    }
+
+    // Each shipped language translates every id (nothing falls back to French once the language
+    // is installed) and keeps the French text's line structure and its "$$" marker.
+    void everyKeyTranslated_data() {
+        QTest::addColumn<QString>("code");
+        QTest::newRow("en") << QStringLiteral("en");
+        QTest::newRow("de") << QStringLiteral("de");
+    }
+
+    void everyKeyTranslated() {
+        QFETCH(QString, code);
+        QTranslator file;
+        QVERIFY(file.load(QStringLiteral(":/i18n/tivpurlex_%1.qm").arg(code)));
+        QVERIFY(TivStrings::InstallLanguage(code));
+        for (const QByteArray &id : allIds()) {
+            const QString translation = file.translate(nullptr, id.constData());
+            QVERIFY2(!translation.isEmpty(), id.constData());
+            const QByteArray name = id.mid(id.lastIndexOf('.') + 1);
+            if (id.count('.') == 1)
+                QCOMPARE(TivStrings::Lookup(name.constData()), translation);
+            else
+                QCOMPARE(TivStrings::LookupScoped("LabelCase", name.constData()), translation);
+
+            const QString french = frenchOf(id);
+            QVERIFY2(translation.count(QLatin1Char('\n')) == french.count(QLatin1Char('\n')),
+                     id.constData());
+            QVERIFY2(translation.count(QStringLiteral("\n\n")) ==
+                         french.count(QStringLiteral("\n\n")),
+                     id.constData());
+            QVERIFY2(translation.count(QStringLiteral("$$")) == french.count(QStringLiteral("$$")),
+                     id.constData());
+        }
+        QCOMPARE(Cons_Title(), QStringLiteral("Tiv Purlex"));
+    }
+
+    void installedLanguageGivesItsTexts_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("settings");
+        QTest::addColumn<QString>("info1");
+        QTest::addColumn<QString>("labelCaseNo");
+        QTest::newRow("de") << QStringLiteral("de") << QStringLiteral("Einstellungen")
+                            << QStringLiteral("Verwenden Sie die Tastenkombination $$,\num den "
+                                              "Text umzuwandeln und dieses Fenster anzuzeigen.")
+                            << QStringLiteral("Nein");
+        QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Settings")
+                            << QStringLiteral("Use the key combination $$\nto convert the text "
+                                              "and show this window.")
+                            << QStringLiteral("No");
+    }
+
+    void installedLanguageGivesItsTexts() {
+        QFETCH(QString, code);
+        QFETCH(QString, settings);
+        QFETCH(QString, info1);
+        QFETCH(QString, labelCaseNo);
+        QVERIFY(TivStrings::InstallLanguage(code));
+        QCOMPARE(Cons_Settings(), settings);
+        QCOMPARE(Cons_Info1(), info1);
+        QCOMPARE(TivStrings::LookupScoped("LabelCase", "Cons_No"), labelCaseNo);
+        QCOMPARE(Cons_No(), labelCaseNo);
+
+        TivStrings::RemoveTranslators();
+        QCOMPARE(Cons_Settings(), QStringLiteral("Réglages"));
+        QCOMPARE(TivStrings::LookupScoped("LabelCase", "Cons_No"), QStringLiteral("Non"));
+    }
+
+    // "Main.<control>.<name>" first, then "Main.<name>", then French.
+    void scopedLookupFallsBack_data() {
+        QTest::addColumn<QString>("scoped");
+        QTest::addColumn<QString>("windowLevel");
+        QTest::addColumn<QString>("expectedScoped");
+        QTest::addColumn<QString>("expectedWindowLevel");
+        QTest::newRow("both") << "S"
+                              << "W"
+                              << "S"
+                              << "W";
+        QTest::newRow("scoped only") << "S" << QString() << "S"
+                                     << "Non";
+        QTest::newRow("window level only") << QString() << "W"
+                                           << "W"
+                                           << "W";
+        QTest::newRow("neither") << QString() << QString() << "Non"
+                                 << "Non";
+    }
+
+    void scopedLookupFallsBack() {
+        QFETCH(QString, scoped);
+        QFETCH(QString, windowLevel);
+        QFETCH(QString, expectedScoped);
+        QFETCH(QString, expectedWindowLevel);
+        QHash<QByteArray, QString> table;
+        if (!scoped.isNull())
+            table.insert("Main.LabelCase.Cons_No", scoped);
+        if (!windowLevel.isNull())
+            table.insert("Main.Cons_No", windowLevel);
+        table.insert("Main.Cons_Help", QStringLiteral("H")); // never empty
+        TableTranslator translator(table);
+        QCoreApplication::installTranslator(&translator);
+        QCOMPARE(TivStrings::LookupScoped("LabelCase", "Cons_No"), expectedScoped);
+        QCOMPARE(Cons_No(), expectedWindowLevel);
+        // Another control has no scoped key of its own.
+        QCOMPARE(TivStrings::LookupScoped("Label5", "Cons_No"), expectedWindowLevel);
+        QCoreApplication::removeTranslator(&translator);
+    }
+
+    void unknownLanguageStaysFrench() {
+        QVERIFY(!TivStrings::InstallLanguage(QStringLiteral("xx")));
+        QVERIFY(!TivStrings::InstallLanguage(QString()));
+        QCOMPARE(Cons_Settings(), QStringLiteral("Réglages"));
+        QCOMPARE(TivStrings::LookupScoped("LabelCase", "Cons_No"), QStringLiteral("Non"));
+    }
+
+    // The first of the user's languages that the program ships wins; French is built in.
+    void installTranslatorsPicksFirstShipped_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<QStringList>("languages");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("settings");
+        const QString de = QStringLiteral("Einstellungen");
+        const QString en = QStringLiteral("Settings");
+        const QString fr = QStringLiteral("Réglages");
+        QTest::newRow("German") << "" << QStringList{"de-DE"} << "de" << de;
+        QTest::newRow("unshipped first")
+            << "" << QStringList{"it-IT", "de-CH", "en-US"} << "de" << de;
+        QTest::newRow("underscore form") << "" << QStringList{"en_GB"} << "en" << en;
+        QTest::newRow("French first") << "" << QStringList{"fr-CA", "de-DE"} << "fr" << fr;
+        QTest::newRow("none shipped") << "" << QStringList{"C", "it"} << "" << fr;
+        QTest::newRow("no languages") << "" << QStringList{} << "" << fr;
+        QTest::newRow("replaces earlier") << "de" << QStringList{"en-US"} << "en" << en;
+        QTest::newRow("French replaces earlier") << "de" << QStringList{"fr"} << "fr" << fr;
+    }
+
+    void installTranslatorsPicksFirstShipped() {
+        QFETCH(QString, before);
+        QFETCH(QStringList, languages);
+        QFETCH(QString, code);
+        QFETCH(QString, settings);
+        if (!before.isEmpty())
+            QVERIFY(TivStrings::InstallLanguage(before));
+        QCOMPARE(TivStrings::InstallTranslators(languages), code);
+        QCOMPARE(Cons_Settings(), settings);
+    }
+
+    // The program's own call follows the default locale's interface languages.
+    void installTranslatorsFollowsLocale() {
+        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        TivStrings::InstallTranslators(*QCoreApplication::instance());
+        QCOMPARE(Cons_About(), QStringLiteral("Über Tiv Purlex"));
+
+        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        TivStrings::InstallTranslators(*QCoreApplication::instance());
+        QCOMPARE(Cons_About(), QStringLiteral("A propos de Tiv Purlex"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTivStrings)
+#include "tst_tivstrings.moc"
