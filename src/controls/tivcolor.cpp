@@ -20,8 +20,13 @@ bool TivappleColor() {
 }
 
 QColor TivaccentColor() {
-    if (TivappleColor())
-        return TivPlatform::instance().accentColor();
+    if (TivappleColor()) {
+        // Looked up at every call, so a new choice shows at the next paint. A desktop that has
+        // dropped its accent colour since the first question gets the fixed blue below.
+        const QColor accent = TivPlatform::instance().accentColor();
+        if (accent.isValid())
+            return accent;
+    }
     return TivdarkMode ? QColor(10, 95, 254) : QColor(48, 131, 251);
 }
 

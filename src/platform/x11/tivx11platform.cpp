@@ -1,5 +1,7 @@
 #include "tivx11platform.h"
 
+#include "tivportal.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
@@ -42,17 +44,46 @@ void sendWmState(xcb_connection_t *c, xcb_window_t w, bool add, xcb_atom_t state
 }
 } // namespace
 
+TivPortal *TivX11Platform::portal() {
+    if (!mPortalAsked && qGuiApp) {
+        mPortalAsked = true;
+        mPortal = new TivPortal(qGuiApp);
+        mPortal->refresh();
+    }
+    return mPortal;
+}
+
 bool TivX11Platform::darkAppearance() {
+    // The portal's colour scheme when it states a preference (1 dark, 2 light); with no portal,
+    // or "no preference", the palette decides: a dark window colour means a dark appearance.
+    if (TivPortal *p = portal()) {
+        const std::optional<uint> scheme = p->colorScheme();
+        if (scheme == 1u)
+            return true;
+        if (scheme == 2u)
+            return false;
+    }
     const QPalette pal = QGuiApplication::palette();
     return pal.color(QPalette::Window).lightness() < 128;
 }
 
 bool TivX11Platform::hasAccentColor() {
-    return false;
+    TivPortal *p = portal();
+    return p && p->accentColor().has_value();
 }
 
 QColor TivX11Platform::accentColor() {
-    return QColor();
+    TivPortal *p = portal();
+    return p ? p->accentColor().value_or(QColor()) : QColor();
+}
+
+void TivX11Platform::watchAppearance(std::function<void()> onChange) {
+    TivPortal *p = portal();
+    if (!p || !onChange)
+        return;
+    // Late answers to the first read arrive as changes too, so listen even without the notice.
+    p->watch();
+    QObject::connect(p, &TivPortal::changed, p, std::move(onChange));
 }
 
 TivModifiers TivX11Platform::queryModifiers() {

@@ -2,6 +2,10 @@
 
 #include "platform/tivplatform.h"
 
+#include <QPointer>
+
+class TivPortal;
+
 // X11 desktop: modifier state from the X server, window manager hints for the floating panel,
 // appearance and accent colour from the desktop portal when one answers, the palette otherwise.
 class TivX11Platform : public TivPlatform {
@@ -11,7 +15,16 @@ public:
     bool darkAppearance() override;
     bool hasAccentColor() override;
     QColor accentColor() override;
+    void watchAppearance(std::function<void()> onChange) override;
     TivModifiers queryModifiers() override;
     void activateWindow(QWidget *window) override;
     void setOnAllDesktops(QWidget *window, bool all) override;
+
+private:
+    // The desktop portal, asked once on first use; null without an application object. It
+    // belongs to the application object so that it goes before the bus connection does.
+    TivPortal *portal();
+
+    QPointer<TivPortal> mPortal;
+    bool mPortalAsked = false;
 };

@@ -1,0 +1,191 @@
+#include "tivportal.h"
+
+#include <QDBusArgument>
+#include <QDBusError>
+#include <QDBusMessage>
+#include <QDBusPendingCall>
+#include <QDBusPendingCallWatcher>
+#include <QDBusVariant>
+#include <QList>
+#include <cmath>
+
+namespace {
+const QString PortalService = QStringLiteral("org.freedesktop.portal.Desktop");
+const QString PortalPath = QStringLiteral("/org/freedesktop/portal/desktop");
+const QString SettingsInterface = QStringLiteral("org.freedesktop.portal.Settings");
+const QString AppearanceNamespace = QStringLiteral("org.freedesktop.appearance");
+const QString ColorSchemeKey = QStringLiteral("color-scheme");
+const QString AccentColorKey = QStringLiteral("accent-color");
+const QString ReadOneMethod = QStringLiteral("ReadOne");
+const QString ReadMethod = QStringLiteral("Read");
+} // namespace
+
+TivPortal::TivPortal(QObject *parent)
+    : TivPortal(QDBusConnection::sessionBus(), PortalService, parent) {}
+
+TivPortal::TivPortal(const QDBusConnection &bus, const QString &service, QObject *parent)
+    : QObject(parent), mBus(bus), mService(service) {}
+
+QDBusMessage TivPortal::readMessage(const QString &method, const QString &key) const {
+    QDBusMessage message =
+        QDBusMessage::createMethodCall(mService, PortalPath, SettingsInterface, method);
+    message << AppearanceNamespace << key;
+    return message;
+}
+
+TivPortal::Outcome TivPortal::classify(const QDBusMessage &reply) {
+    if (reply.type() == QDBusMessage::ReplyMessage)
+        return reply.arguments().isEmpty() ? Outcome::Missing : Outcome::Value;
+    const QString error = reply.errorName();
+    if (error == QDBusError::errorString(QDBusError::UnknownMethod))
+        return Outcome::UnknownMethod;
+    if (error == QDBusError::errorString(QDBusError::NoReply) ||
+        error == QDBusError::errorString(QDBusError::Timeout))
+        return Outcome::Slow;
+    // The portal's own errors (NotFound for a key it does not hold) still mean it answered.
+    if (error.startsWith(QLatin1String("org.freedesktop.portal.Error.")))
+        return Outcome::Missing;
+    return Outcome::NoPortal;
+}
+
+void TivPortal::refresh() {
+    mAnswered = false;
+    mColorScheme.reset();
+    mAccentColor.reset();
+    if (!mBus.isConnected())
+        return;
+
+    // Both keys are asked at once, so a portal that never answers costs one timeout, not two.
+    const QList<QString> keys{ColorSchemeKey, AccentColorKey};
+    QList<QString> pending = keys;
+    for (const QString &method : {ReadOneMethod, ReadMethod}) {
+        QList<QDBusPendingCall> calls;
+        for (const QString &key : pending)
+            calls.append(mBus.asyncCall(readMessage(method, key), CallTimeoutMs));
+        QList<QString> unknownMethod;
+        for (qsizetype i = 0; i < calls.size(); ++i) {
+            calls[i].waitForFinished();
+            const QDBusMessage reply = calls[i].reply();
+            const Outcome outcome = classify(reply);
+            if (outcome == Outcome::UnknownMethod && method == ReadOneMethod)
+                unknownMethod.append(pending[i]);
+            else if (outcome == Outcome::Slow)
+                readInBackground(method, pending[i]);
+            else
+                apply(pending[i], outcome, reply.arguments().value(0));
+        }
+        // Portals older than ReadOne only know Read.
+        pending = unknownMethod;
+        if (pending.isEmpty())
+            break;
+    }
+}
+
+void TivPortal::readInBackground(const QString &method, const QString &key) {
+    // No timeout of our own: the bus's default lets a starting portal take its time.
+    auto *watcher = new QDBusPendingCallWatcher(mBus.asyncCall(readMessage(method, key)), this);
+    connect(watcher, &QDBusPendingCallWatcher::finished, this,
+            [this, method, key](QDBusPendingCallWatcher *self) {
+                self->deleteLater();
+                const QDBusMessage reply = self->reply();
+                const Outcome outcome = classify(reply);
+                if (outcome == Outcome::UnknownMethod && method == ReadOneMethod) {
+                    readInBackground(ReadMethod, key);
+                    return;
+                }
+                if (apply(key, outcome, reply.arguments().value(0)))
+                    emit changed();
+            });
+}
+
+bool TivPortal::apply(const QString &key, Outcome outcome, const QVariant &value) {
+    switch (outcome) {
+    case Outcome::Value:
+        mAnswered = true;
+        store(key, value);
+        return true;
+    case Outcome::Missing:
+        mAnswered = true;
+        store(key, QVariant());
+        return true;
+    case Outcome::NoPortal:
+    case Outcome::Slow:
+    case Outcome::UnknownMethod:
+        break;
+    }
+    return false;
+}
+
+void TivPortal::store(const QString &key, const QVariant &value) {
+    if (key == ColorSchemeKey)
+        mColorScheme = parseColorScheme(value);
+    else if (key == AccentColorKey)
+        mAccentColor = parseAccentColor(value);
+}
+
+bool TivPortal::watch() {
+    if (!mBus.isConnected())
+        return false;
+    return mBus.connect(mService, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"),
+                        this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+}
+
+void TivPortal::onSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value) {
+    if (ns != AppearanceNamespace || (key != ColorSchemeKey && key != AccentColorKey))
+        return;
+    mAnswered = true;
+    store(key, value.variant());
+    emit changed();
+}
+
+QVariant TivPortal::unwrap(const QVariant &value) {
+    QVariant v = value;
+    while (v.metaType() == QMetaType::fromType<QDBusVariant>())
+        v = v.value<QDBusVariant>().variant();
+    return v;
+}
+
+std::optional<uint> TivPortal::parseColorScheme(const QVariant &value) {
+    const QVariant v = unwrap(value);
+    switch (v.metaType().id()) {
+    case QMetaType::UChar:
+    case QMetaType::UShort:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+        if (v.toULongLong() <= 0xFFFFFFFFull)
+            return uint(v.toULongLong());
+        break;
+    case QMetaType::Short:
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+        if (v.toLongLong() >= 0 && v.toLongLong() <= 0xFFFFFFFFll)
+            return uint(v.toLongLong());
+        break;
+    default:
+        break;
+    }
+    return std::nullopt;
+}
+
+std::optional<QColor> TivPortal::parseAccentColor(const QVariant &value) {
+    const QVariant v = unwrap(value);
+    if (v.metaType() != QMetaType::fromType<QDBusArgument>())
+        return std::nullopt;
+    const QDBusArgument arg = v.value<QDBusArgument>();
+    if (arg.currentSignature() != QLatin1String("(ddd)"))
+        return std::nullopt;
+    double red = 0, green = 0, blue = 0;
+    arg.beginStructure();
+    arg >> red >> green >> blue;
+    arg.endStructure();
+    return accentFromComponents(red, green, blue);
+}
+
+std::optional<QColor> TivPortal::accentFromComponents(double red, double green, double blue) {
+    for (const double c : {red, green, blue}) {
+        if (!(c >= 0.0 && c <= 1.0)) // also false for NaN
+            return std::nullopt;
+    }
+    return QColor(int(std::lround(red * 255)), int(std::lround(green * 255)),
+                  int(std::lround(blue * 255)));
+}
