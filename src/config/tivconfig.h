@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QStringView>
 #include <QVariant>
 #include <optional>
 
@@ -32,12 +33,17 @@ QStringList Keys();
 // The version text of the file's comment line, e.g. "1.7 (60)". Set once at start-up.
 void SetVersionText(const QString &fullVersion);
 
-// Back to the state before Init (tests).
+// Back to the state at process start: no store, no file, no version text (tests).
 void Reset();
 
 // The file text for the current store, exactly as Write saves it.
 QString FileText();
 // Parses a file text into (key, value) pairs in file order, as Read does.
 QList<QPair<QString, QVariant>> Parse(const QString &text);
+
+// The leading decimal number of a text, as the reader takes it from an <integer> or <double>
+// element: optional blanks, an optional sign, digits with an optional fraction and exponent.
+// No number gives 0; a number too large for a double gives the largest finite double.
+double LeadingNumber(QStringView text);
 
 } // namespace TivConfig
