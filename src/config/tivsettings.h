@@ -29,7 +29,7 @@ bool ToBoolean(const QVariant &value);
 // Integers and doubles give their value; clamped to [minimum, maximum], then cut toward zero.
 qint64 ToNumber(const QVariant &value, double minimum, double maximum);
 
-// Reads a setting from the store with its own range.
+// Reads a setting from the store with its own range (a key outside the catalogue: no limit).
 bool ReadBoolean(const QString &key);
 qint64 ReadNumber(const QString &key);
 
