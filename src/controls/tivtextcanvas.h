@@ -1,0 +1,60 @@
+#pragma once
+
+#include <QFont>
+#include <QSize>
+#include <QString>
+#include <QWidget>
+
+class QPaintDevice;
+
+// Shows one text centred in light grey, at the largest even size from 98 down to 14 points at
+// which it fits on one line inside the control, or wrapped at the control's width at 12 points
+// when it fits at none of them. Takes no input; the size is worked out again on every paint.
+class TivTextCanvas : public QWidget {
+    Q_OBJECT
+public:
+    // The most UTF-16 code units kept; a cut never splits a surrogate pair.
+    static constexpr int MaxLength = 800;
+    static constexpr int LargestSize = 98;
+    static constexpr int SmallestSize = 12;
+
+    explicit TivTextCanvas(QWidget *parent = nullptr);
+
+    QString Value() const { return mValue; }
+    // Keeps the first MaxLength code units (one fewer when the cut would split a surrogate pair)
+    // and repaints, also when the text is unchanged.
+    void setValue(const QString &text);
+
+    // Where and how big a paint draws the text: point size, the first line's baseline at (x, y),
+    // and the clamped one-line width and wrapped height that placed it.
+    struct Layout {
+        int size = SmallestSize;
+        int x = 0;
+        int y = 0;
+        int w = 0;
+        int h = 0;
+    };
+
+    // The text size a paint uses in `area`: 98, 96, ... down to 14 points, the first size at
+    // which the one-line width is less than the area's width and the height wrapped at the
+    // area's width is less than its height; 12 points when none fits. Measures are taken for
+    // `device` (its resolution turns points into pixels); none means the screen.
+    static int FitSize(const QString &text, QSize area, const QFont &base,
+                       const QPaintDevice *device = nullptr);
+    // The same answer as FitSize, found with fewer measures.
+    static int FastFitSize(const QString &text, QSize area, const QFont &base,
+                           const QPaintDevice *device = nullptr);
+    // The full placement of a paint, built on FastFitSize.
+    static Layout LayoutFor(const QString &text, QSize area, const QFont &base,
+                            const QPaintDevice *device = nullptr);
+
+    // The placement used by the latest paint (tests).
+    Layout lastLayout() const { return mLastLayout; }
+
+protected:
+    void paintEvent(QPaintEvent *e) override;
+
+private:
+    QString mValue;
+    Layout mLastLayout;
+};

@@ -1,0 +1,272 @@
+#include "controls/tivtextcanvas.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QTest>
+
+namespace {
+
+const QSize kWindowArea(560, 350);
+const QRgb kInk = qRgb(212, 212, 212);
+
+// The control painted into a transparent image of its size (without the window background that
+// a parentless widget would get).
+QImage shot(TivTextCanvas &canvas) {
+    QImage image(canvas.size(), QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    canvas.render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+    return image;
+}
+
+// The smallest rectangle holding every pixel that is not fully transparent.
+QRect inkBounds(const QImage &image) {
+    QRect r;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (qAlpha(image.pixel(x, y)) != 0)
+                r |= QRect(x, y, 1, 1);
+    return r;
+}
+
+bool hasInkColour(const QImage &image) {
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            if (image.pixel(x, y) == kInk)
+                return true;
+    return false;
+}
+
+double ascentAt(const TivTextCanvas &canvas, int size) {
+    QFont f = canvas.font();
+    f.setPointSizeF(size);
+    return QFontMetricsF(f, &canvas).ascent();
+}
+
+QString words(int count) {
+    static const QStringList pool = {QStringLiteral("plain"),     QStringLiteral("text"),
+                                     QStringLiteral("clipboard"), QStringLiteral("converts"),
+                                     QStringLiteral("a"),         QStringLiteral("keyboard"),
+                                     QStringLiteral("window"),    QStringLiteral("Purlex")};
+    QStringList out;
+    for (int i = 0; i < count; ++i)
+        out << pool.at((i * 5 + 3) % pool.size());
+    return out.join(u' ');
+}
+
+QString paragraph(int length) {
+    QString text;
+    while (text.size() < length)
+        text += QStringLiteral("The quick brown fox jumps over the lazy dog, twice. ");
+    return text.left(length);
+}
+
+} // namespace
+
+class TestTivTextCanvas : public QObject {
+    Q_OBJECT
+private slots:
+    void shortWordLargestAndCentred();
+    void tooWideForOneLine_data();
+    void tooWideForOneLine();
+    void tallerThanTheControl();
+    void emptyDrawsNothing();
+    void keepsTheFirst800_data();
+    void keepsTheFirst800();
+    void everyWriteRepaints();
+    void enlargingRefits();
+    void fastFitEqualsLoop_data();
+    void fastFitEqualsLoop();
+};
+
+void TestTivTextCanvas::shortWordLargestAndCentred() {
+    TivTextCanvas canvas;
+    canvas.resize(kWindowArea);
+    canvas.setValue(QStringLiteral("Tiv"));
+    const QImage image = shot(canvas);
+    const TivTextCanvas::Layout l = canvas.lastLayout();
+
+    QCOMPARE(l.size, 98);
+    QVERIFY(l.w > 0 && l.w < kWindowArea.width());
+    QVERIFY(l.h > 0 && l.h < kWindowArea.height());
+    QCOMPARE(l.x, (kWindowArea.width() - l.w) / 2);
+    QCOMPARE(l.y, int((kWindowArea.height() - l.h) / 2.0 + ascentAt(canvas, 98)));
+
+    // The ink is centred (up to the letters' side bearings) and light grey.
+    const QRect ink = inkBounds(image);
+    QVERIFY(!ink.isEmpty());
+    const int left = ink.left();
+    const int right = kWindowArea.width() - 1 - ink.right();
+    QVERIFY2(qAbs(left - right) <= 16, qPrintable(QStringLiteral("%1 %2").arg(left).arg(right)));
+    QVERIFY(ink.top() > 0 && ink.bottom() < kWindowArea.height() - 1);
+    QVERIFY(ink.bottom() <= l.y + 1);
+    QVERIFY(hasInkColour(image));
+}
+
+void TestTivTextCanvas::tooWideForOneLine_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("paragraph") << paragraph(800);
+    QTest::newRow("one long word") << QString(300, u'W');
+}
+
+// Wider than the control even at 14 points: 12 points, from the left edge, wrapped at the
+// control's width (a word longer than a line is broken too), centred vertically while it is
+// shorter than the control.
+void TestTivTextCanvas::tooWideForOneLine() {
+    QFETCH(QString, text);
+    TivTextCanvas canvas;
+    canvas.resize(kWindowArea);
+    canvas.setValue(text);
+    const QImage image = shot(canvas);
+    const TivTextCanvas::Layout l = canvas.lastLayout();
+
+    QCOMPARE(l.size, 12);
+    QCOMPARE(l.w, kWindowArea.width());
+    QCOMPARE(l.x, 0);
+    QVERIFY(l.h < kWindowArea.height());
+    QCOMPARE(l.y, int((kWindowArea.height() - l.h) / 2.0 + ascentAt(canvas, 12)));
+
+    const QRect ink = inkBounds(image);
+    QVERIFY2(ink.left() <= 3, qPrintable(QString::number(ink.left())));
+    QVERIFY2(ink.right() >= kWindowArea.width() - 40, qPrintable(QString::number(ink.right())));
+    QVERIFY2(ink.height() > 3 * ascentAt(canvas, 12), "several lines");
+    QVERIFY(ink.top() > l.y - ascentAt(canvas, 12) - 2);
+}
+
+void TestTivTextCanvas::tallerThanTheControl() {
+    QStringList lines;
+    for (int i = 1; i <= 60; ++i)
+        lines << QStringLiteral("Line %1 of the list").arg(i);
+    TivTextCanvas canvas;
+    canvas.resize(kWindowArea);
+    canvas.setValue(lines.join(u'\n'));
+    const QImage image = shot(canvas);
+    const TivTextCanvas::Layout l = canvas.lastLayout();
+
+    QCOMPARE(l.size, 12);
+    QCOMPARE(l.h, kWindowArea.height());
+    QCOMPARE(l.y, int(ascentAt(canvas, 12)));
+    const QRect ink = inkBounds(image);
+    QVERIFY(ink.top() < l.y);
+    QVERIFY2(ink.bottom() >= kWindowArea.height() - 12, "lines run on to the bottom edge");
+}
+
+void TestTivTextCanvas::emptyDrawsNothing() {
+    TivTextCanvas canvas;
+    canvas.resize(kWindowArea);
+    QVERIFY(canvas.Value().isEmpty());
+    QVERIFY(inkBounds(shot(canvas)).isEmpty());
+    canvas.setValue(QStringLiteral("x"));
+    QVERIFY(!inkBounds(shot(canvas)).isEmpty());
+    canvas.setValue(QString());
+    QVERIFY(inkBounds(shot(canvas)).isEmpty());
+}
+
+void TestTivTextCanvas::keepsTheFirst800_data() {
+    const QString smile = QStringLiteral("\U0001F600");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("kept");
+    QTest::newRow("short") << QStringLiteral("abc") << QStringLiteral("abc");
+    QTest::newRow("800") << paragraph(800) << paragraph(800);
+    QTest::newRow("801") << paragraph(801) << paragraph(800);
+    QTest::newRow("5000") << paragraph(5000) << paragraph(800);
+    QTest::newRow("pair across the cut")
+        << QString(799, u'a') + smile + QStringLiteral("bc") << QString(799, u'a');
+    QTest::newRow("pair just before the cut")
+        << QString(798, u'a') + smile + QStringLiteral("bc") << QString(798, u'a') + smile;
+    QTest::newRow("pair just after the cut") << QString(800, u'a') + smile << QString(800, u'a');
+    QTest::newRow("pair ends the text") << QString(798, u'a') + smile << QString(798, u'a') + smile;
+}
+
+// At most 800 UTF-16 units are kept, and never half of a character outside the basic plane.
+void TestTivTextCanvas::keepsTheFirst800() {
+    QFETCH(QString, text);
+    QFETCH(QString, kept);
+    TivTextCanvas canvas;
+    canvas.setValue(text);
+    QCOMPARE(canvas.Value(), kept);
+}
+
+// Each write schedules one repaint, also when the text does not change.
+void TestTivTextCanvas::everyWriteRepaints() {
+    struct PaintCounter : QObject {
+        int paints = 0;
+        bool eventFilter(QObject *, QEvent *e) override {
+            if (e->type() == QEvent::Paint)
+                ++paints;
+            return false;
+        }
+    } counter;
+    TivTextCanvas canvas;
+    canvas.resize(200, 100);
+    canvas.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&canvas));
+    QCoreApplication::processEvents();
+    canvas.installEventFilter(&counter);
+    for (int i = 1; i <= 3; ++i) {
+        canvas.setValue(QStringLiteral("same"));
+        QTRY_COMPARE(counter.paints, i);
+    }
+}
+
+// Enlarging the control fits the same text again, up to 98 points.
+void TestTivTextCanvas::enlargingRefits() {
+    TivTextCanvas canvas;
+    canvas.setValue(QStringLiteral("Plain text, at last"));
+    int previous = 0;
+    for (QSize area : {QSize(150, 80), QSize(560, 350), QSize(1100, 500), QSize(2400, 600)}) {
+        canvas.resize(area);
+        shot(canvas);
+        const int size = canvas.lastLayout().size;
+        QCOMPARE(size, TivTextCanvas::FitSize(canvas.Value(), area, canvas.font(), &canvas));
+        QVERIFY(size >= previous);
+        previous = size;
+    }
+    QCOMPARE(previous, 98);
+    QCOMPARE(TivTextCanvas::FitSize(canvas.Value(), QSize(150, 80), canvas.font(), &canvas), 12);
+}
+
+void TestTivTextCanvas::fastFitEqualsLoop_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("empty") << QString();
+    QTest::newRow("one letter") << QStringLiteral("i");
+    QTest::newRow("spaces") << QStringLiteral("     ");
+    QTest::newRow("line breaks only") << QStringLiteral("\n\n\r\n");
+    QTest::newRow("two short lines") << QStringLiteral("Tiv\nPurlex");
+    QTest::newRow("five lines") << QStringLiteral("a\nbb\nccc\ndddd\neeeee");
+    QTest::newRow("tab") << QStringLiteral("left\tright");
+    QTest::newRow("accents") << QStringLiteral("Épreuve à l'œil nu, déjà vue");
+    QTest::newRow("cjk") << QStringLiteral("剪贴板上的纯文本");
+    QTest::newRow("arabic") << QStringLiteral("نص عادي في الحافظة");
+    QTest::newRow("emoji") << QStringLiteral("ok \U0001F600\U0001F44D");
+    QTest::newRow("long word") << QString(120, u'm');
+    QTest::newRow("paragraph") << paragraph(800);
+    for (int n = 1; n <= 40; n += 3)
+        QTest::addRow("%d words", n) << words(n);
+    for (int n = 4; n <= 30; n += 9)
+        QTest::addRow("%d words on lines", n) << words(n).replace(u' ', u'\n');
+}
+
+// The faster search picks exactly the size the plain loop picks, in many control sizes.
+void TestTivTextCanvas::fastFitEqualsLoop() {
+    QFETCH(QString, text);
+    TivTextCanvas canvas;
+    const QFont font = canvas.font();
+    QList<QSize> areas = {{0, 0}, {1, 1}, {16, 16}, {560, 350}, {560, 40}, {40, 560}, {3000, 2000}};
+    for (int w = 60; w <= 1400; w += 97)
+        for (int h : {20, 45, 90, 180, 400})
+            areas << QSize(w, h);
+    for (QSize area : areas) {
+        const int loop = TivTextCanvas::FitSize(text, area, font, &canvas);
+        const int fast = TivTextCanvas::FastFitSize(text, area, font, &canvas);
+        if (loop != fast)
+            QFAIL(qPrintable(QStringLiteral("%1x%2: loop %3, fast %4")
+                                 .arg(area.width())
+                                 .arg(area.height())
+                                 .arg(loop)
+                                 .arg(fast)));
+        QVERIFY(loop >= 12 && loop <= 98 && loop % 2 == 0);
+    }
+}
+
+QTEST_MAIN(TestTivTextCanvas)
+#include "tst_tivtextcanvas.moc"
