@@ -1,6 +1,8 @@
 // Renders every custom control in each of its states to PNG files, at 1x and 2x, for a person to
 // look at. Writes into the folder named by TIV_GALLERY_DIR and does nothing when it is unset.
+#include "controls/tivcolor.h"
 #include "controls/tiviconbutton.h"
+#include "controls/tivslider.h"
 #include "controls/tivswitch.h"
 #include "controls/tivtextcanvas.h"
 
@@ -81,6 +83,8 @@ private slots:
     void iconButtons();
     void switches_data() { scales(); }
     void switches();
+    void sliders_data() { scales(); }
+    void sliders();
     void textCanvas_data() { scales(); }
     void textCanvas();
 
@@ -162,6 +166,37 @@ void TestGallery::switches() {
         sheet.put(sw, i, 0, QString::fromLatin1(states[i].caption));
     }
     QVERIFY(sheet.save(file(QStringLiteral("switch"), scale)));
+}
+
+// The time slider of the settings page (100 x 18, range 1 to 20) at several values, and pressed.
+void TestGallery::sliders() {
+    QFETCH(int, scale);
+    TivColor::TivdarkMode = true;
+    const struct {
+        const char *caption;
+        int value;
+        bool pressed;
+    } states[] = {{"1", 1, false},
+                  {"2", 2, false},
+                  {"10", 10, false},
+                  {"20", 20, false},
+                  {"10 pressed", 10, true}};
+    Sheet sheet(QSize(130, 44), 5, 1, scale);
+    for (int i = 0; i < 5; ++i) {
+        TivSlider slider;
+        slider.resize(100, 18);
+        QObject::connect(&slider, &TivSlider::ActiveColor, &slider, [](QColor &c) { c = kAccent; });
+        // In the window's order: the initial value, the range, then the value from the settings.
+        slider.setValue(2);
+        slider.setMinimum(1);
+        slider.setMaximum(20);
+        slider.ensurePolished();
+        slider.setValue(states[i].value);
+        if (states[i].pressed)
+            press(slider);
+        sheet.put(slider, i, 0, QString::fromLatin1(states[i].caption));
+    }
+    QVERIFY(sheet.save(file(QStringLiteral("slider"), scale)));
 }
 
 // The window's text page (560 x 350) with texts of each kind.
