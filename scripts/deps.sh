@@ -11,7 +11,7 @@ packages=(
     fonts-dejavu-core
 )
 if [ "${1:-}" = "--test" ]; then
-    packages+=(xvfb xauth x11-utils openbox xdotool xclip xcompmgr imagemagick clang libclang-rt-14-dev
+    packages+=(xvfb xauth x11-utils x11-xserver-utils openbox xdotool xclip xcompmgr imagemagick clang libclang-rt-14-dev
                clang-format python3 python3-gi dbus)
 fi
 

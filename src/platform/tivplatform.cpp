@@ -44,6 +44,11 @@ QString TivPlatform::applicationSupportFolder() const {
     return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation);
 }
 
+void TivPlatform::setWindowAlpha(QWidget *window, double alpha) {
+    if (window)
+        window->setWindowOpacity(alpha);
+}
+
 bool TivPlatform::startSystemMove(QWidget *window) {
     if (!window || !window->windowHandle())
         return false;

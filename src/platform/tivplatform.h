@@ -52,6 +52,8 @@ public:
     virtual void activateWindow(QWidget *window) = 0;
     // Shows the window on every virtual desktop.
     virtual void setOnAllDesktops(QWidget *window, bool all) = 0;
+    // Sets the whole window's opacity, 0.0 (invisible) to 1.0.
+    virtual void setWindowAlpha(QWidget *window, double alpha);
     // Drags the window with the pointer, starting from a press on its background.
     virtual bool startSystemMove(QWidget *window);
 

@@ -1,18 +1,315 @@
+// Creation of the window and its presentation: the fade, the display countdown, activity,
+// the rounded background, dragging by the background and the height animation.
+
 #include "tivmain.h"
 
-#include "config/tivconfig.h"
+#include "app/mainmenu.h"
+#include "controls/tivcolor.h"
+#include "controls/tiviconbutton.h"
+#include "controls/tivslider.h"
+#include "controls/tivswitch.h"
+#include "controls/tivtextcanvas.h"
+#include "controls/tivtimer.h"
+#include "platform/tivplatform.h"
 #include "strings/tivstrings.h"
+#include "tivlabel.h"
+#include "tivlistbox.h"
+#include "tivpagepanel.h"
+#include "tivpresentation.h"
+#include "tivshape.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QMenu>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+#include <QScreen>
+#include <QWindow>
 
 Main::Main(QWidget *parent) : QWidget(parent) {
+    setObjectName(QStringLiteral("Main"));
     setWindowTitle(Cons_Title());
-    resize(600, 400);
+    // A frameless panel that floats above other windows and draws its own rounded background.
+    setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
+    setAttribute(Qt::WA_TranslucentBackground);
+    // Showing the panel after a conversion must not take the focus from the user's program.
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    // The height animation goes one step (20 points) below the smallest page height.
+    setMinimumSize(DesignWidth, 180);
+    setMaximumSize(32000, 32000);
+    resize(DesignWidth, DesignHeight);
+
+    OpenUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    ShowHelpDialog = [this] { RunHelpDialog(); };
+
+    BuildLayout();
+    ConnectHandlers();
+    BuildMenu();
+    LabelVersion_Open();
+
+    // Centred on the main screen.
+    if (QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect area = screen->availableGeometry();
+        move(area.center() - QPoint(DesignWidth / 2, DesignHeight / 2));
+    }
 }
 
-void Main::Open() {}
+Main::~Main() = default;
+
+void Main::Open() {
+    // Native window set-up.
+    winId();
+    TivPlatform::instance().setOnAllDesktops(this, true);
+    MoveByBackground(true);
+    setAlphaOpaque(false);
+    setIsActive(true);
+    KeyActived = true;
+
+    LoadSettings();
+
+    MainPanel->setValue(3);
+    setHeight(200);
+    mOpened = true;
+}
+
+// ---- Native alpha ----
+
+void Main::setAlphaOpaque(bool transparent) {
+    setAlphaValue(transparent ? 0.0 : 1.0);
+}
+
+void Main::setAlphaValue(double alpha) {
+    mNativeAlpha = alpha;
+    TivPlatform::instance().setWindowAlpha(this, alpha);
+    SyncNativeVisibility();
+}
+
+void Main::SyncNativeVisibility() {
+    if (!mOpened)
+        return;
+    // A fully transparent window would still take clicks (and without a compositor it would not
+    // even be transparent): take it off the screen while it is invisible.
+    if (mNativeAlpha <= 0.0) {
+        if (isVisible())
+            hide();
+    } else if (!isVisible()) {
+        TivPlatform::instance().setOnAllDesktops(this, true);
+        show();
+    }
+}
+
+void Main::MoveByBackground(bool movable) {
+    if (movable == MovableBackground)
+        return;
+    MovableBackground = movable;
+}
+
+void Main::mousePressEvent(QMouseEvent *event) {
+    // Presses that no control took land here, on the background.
+    if (event->button() == Qt::LeftButton && MovableBackground) {
+        if (TivPlatform::instance().startSystemMove(this)) {
+            event->accept();
+            return;
+        }
+    }
+    QWidget::mousePressEvent(event);
+}
+
+// ---- Activity ----
+
+void Main::setIsActive(bool active) {
+    misActive = active;
+    if (active) {
+        TimerAlpha->setMode(2);
+        NudgeHeight();
+        backgroundColor = TivPresentation::BackgroundColor(true, TivColor::TivdarkMode);
+    } else {
+        backgroundColor = TivPresentation::BackgroundColor(false, TivColor::TivdarkMode);
+        if (KeyActived) {
+            KeyActived = false;
+            TimerAlpha->setMode(2);
+        } else {
+            TimerHide->Reset();
+        }
+    }
+    update();
+}
+
+void Main::SubDeactivate() {
+    if (!NoHide)
+        setIsActive(false);
+}
+
+void Main::Window_Activate() {
+    setIsActive(true);
+    TimerDeactivated->setMode(0);
+}
+
+void Main::Window_Deactivate() {
+    SubDeactivate();
+}
+
+void Main::TimerDeactivated_Action() {
+    SubDeactivate();
+}
+
+void Main::changeEvent(QEvent *event) {
+    if (event->type() == QEvent::ActivationChange && mOpened) {
+        if (isActiveWindow())
+            Window_Activate();
+        else
+            Window_Deactivate();
+    }
+    QWidget::changeEvent(event);
+}
+
+// ---- Fade and display countdown ----
+
+void Main::TimerHide_Action() {
+    TimerAlpha->setMode(2);
+}
+
+void Main::TimerAlpha_Action() {
+    const bool visible = KeySts() || isActive();
+    if (TivPresentation::FadeStep(myAlpha, visible)) {
+        TimerAlpha->setMode(0);
+        if (visible)
+            TivPlatform::instance().setOnAllDesktops(this, true);
+    }
+    setAlphaValue(myAlpha);
+}
+
+// ---- Paint ----
+
+void Main::paintEvent(QPaintEvent *) {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    p.fillRect(rect(), Qt::transparent);
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    p.setPen(Qt::NoPen);
+    p.setBrush(backgroundColor);
+    p.drawRoundedRect(QRectF(rect()), 8, 8);
+
+    myAccentColor =
+        TivColor::AppActive ? TivColor::TivaccentColor() : TivColor::TivdisabledControlColor();
+    RoundRecSettings->setFillColor(TivColor::TivFrameFillColor());
+}
+
+// ---- Height ----
+
+void Main::setHeight(int h) {
+    resize(width(), h);
+    // A hidden window gets its resize event only when shown; place the controls now.
+    ApplyAnchors();
+}
+
+void Main::NudgeHeight() {
+    setHeight(Height() + 1);
+    setHeight(Height() - 1);
+    update();
+}
+
+void Main::resizeEvent(QResizeEvent *event) {
+    ApplyAnchors();
+    QWidget::resizeEvent(event);
+}
+
+void Main::SubWinSize(int h) {
+    MainPanel->hide();
+    WinHeight = h;
+    TimerWinHeight->setMode(2);
+}
+
+void Main::TimerWinHeight_Action() {
+    int h = Height();
+    const bool finished = TivPresentation::HeightStep(h, WinHeight);
+    setHeight(h);
+    if (finished) {
+        MainPanel->show();
+        TimerWinHeight->setMode(0);
+    }
+}
+
+// ---- End of the deletion notice ----
+
+void Main::TimerInfo_Action() {
+    TivText->setValue(QString());
+    MainPanel->setValue(3);
+    TimerInfo->setMode(0);
+}
+
+// ---- Wiring ----
+
+void Main::WatchPointer(QWidget *control) {
+    control->installEventFilter(this);
+}
+
+bool Main::eventFilter(QObject *watched, QEvent *event) {
+    if (event->type() == QEvent::Enter)
+        MoveByBackground(false);
+    else if (event->type() == QEvent::Leave)
+        MoveByBackground(true);
+    return QWidget::eventFilter(watched, event);
+}
+
+void Main::ConnectHandlers() {
+    connect(TimerKeyboard, &TivTimer::Action, this, &Main::TimerKeyboard_Action);
+    connect(TimerHide, &TivTimer::Action, this, &Main::TimerHide_Action);
+    connect(TimerAlpha, &TivTimer::Action, this, &Main::TimerAlpha_Action);
+    connect(TimerWinHeight, &TivTimer::Action, this, &Main::TimerWinHeight_Action);
+    connect(TimerInfo, &TivTimer::Action, this, &Main::TimerInfo_Action);
+    connect(TimerUpdateButtons, &TivTimer::Action, this, &Main::TimerUpdateButtons_Action);
+    connect(TimerDeactivated, &TivTimer::Action, this, &Main::TimerDeactivated_Action);
+
+    connect(MainPanel, &TivPagePanel::Change, this, &Main::MainPanel_Change);
+
+    // Colour answers of the controls: the window's accent colour.
+    auto answerAccent = [this](QColor &c) { c = myAccentColor; };
+    for (TivIcButton *button : {TivQuit, TivSettings, TivAbout, TivGrid, TivHelp})
+        connect(button, &TivIcButton::ActiveColor, this, answerAccent, Qt::DirectConnection);
+    connect(TivsliderTime, &TivSlider::ActiveColor, this, answerAccent, Qt::DirectConnection);
+    connect(
+        TivSwitchCopy, &TivSwitch::ActiveColor, this,
+        [this](QColor &c) {
+            c = TivSwitchCopy->Value() ? myAccentColor : TivColor::TivdisabledControlColor();
+        },
+        Qt::DirectConnection);
+
+    // Header buttons and the help and delete buttons.
+    connect(TivQuit, &TivIcButton::Action, this, &Main::TivQuit_Action);
+    connect(TivSettings, &TivIcButton::Action, this, &Main::TivSettings_Action);
+    connect(TivAbout, &TivIcButton::Action, this, &Main::TivAbout_Action);
+    connect(TivGrid, &TivIcButton::Action, this, &Main::TivGrid_Action);
+    connect(TivHelp, &TivIcButton::Action, this, &Main::TivHelp_Action);
+    connect(TivDelete, &TivIcButton::Action, this, &Main::TivDelete_Action);
+
+    // Controls that take presses switch dragging by the background off while the pointer is
+    // over them.
+    for (TivIcButton *button : {TivQuit, TivSettings, TivAbout, TivGrid, TivHelp, TivDelete}) {
+        connect(button, &TivIcButton::MouseEnter, this, [this] { MoveByBackground(false); });
+        connect(button, &TivIcButton::MouseExit, this, [this] { MoveByBackground(true); });
+    }
+    connect(TextWeb, &TivLabel::MouseEnter, this, [this] { MoveByBackground(false); });
+    connect(TextWeb, &TivLabel::MouseExit, this, [this] { MoveByBackground(true); });
+    connect(TivSwitchCopy, &TivSwitch::MouseEnter, this, [this] { MoveByBackground(false); });
+    connect(TivSwitchCopy, &TivSwitch::MouseExit, this, [this] { MoveByBackground(true); });
+    connect(TivsliderTime, &TivSlider::MouseEnter, this, [this] { MoveByBackground(false); });
+    connect(TivsliderTime, &TivSlider::MouseExit, this, [this] { MoveByBackground(true); });
+    connect(ListButton, &TivListBox::MouseEnter, this, [this] { MoveByBackground(false); });
+    connect(ListButton, &TivListBox::MouseExit, this, [this] { MoveByBackground(true); });
+    for (QRadioButton *radio : RadioCase)
+        WatchPointer(radio);
+    WatchPointer(DetailArea);
+
+    ConnectSettingsHandlers();
+    ConnectTextsHandlers();
+}
 
 void Main::closeEvent(QCloseEvent *event) {
-    TivConfig::Write();
+    SaveSettings();
     event->accept();
 }

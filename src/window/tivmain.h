@@ -1,16 +1,216 @@
 #pragma once
 
+#include <QColor>
+#include <QUrl>
 #include <QWidget>
+#include <array>
+#include <functional>
+#include <memory>
 
-// The program's one window.
+class QComboBox;
+class QMenu;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class QTreeWidgetItem;
+class MainMenu;
+class TivClipboard;
+class TivIcButton;
+class TivKeyWatcher;
+class TivLabel;
+class TivListBox;
+class TivPagePanel;
+class TivShape;
+class TivSlider;
+class TivSwitch;
+class TivTextCanvas;
+class TivTimer;
+
+// The program's one window: a translucent floating panel with a header row and five pages
+// (0 text, 1 settings, 2 about, 3 information, 4 predefined-text buttons).
+//
+// Its methods are spread over several files by theme: tivmain.cpp (creation, presentation),
+// tivmain_layout.cpp (controls and their places), tivmain_pages.cpp (pages and header buttons,
+// menu), tivmain_settings.cpp (settings and about pages), tivmain_texts.cpp (button page and
+// editor), tivmain_watcher.cpp (key watcher and clipboard conversion).
 class Main : public QWidget {
     Q_OBJECT
 public:
     explicit Main(QWidget *parent = nullptr);
+    ~Main() override;
 
     // Window open: native set-up, settings into the controls, first page.
     void Open();
 
+    // ---- Presentation ----
+    void setAlphaOpaque(bool transparent);
+    void setAlphaValue(double alpha);
+    void MoveByBackground(bool movable);
+    void SubWinSize(int height);
+    void SubDeactivate();
+    bool isActive() const { return misActive; }
+    void setIsActive(bool active);
+    int Height() const { return height(); }
+    void setHeight(int height);
+    // Height + 1 and back at once: lays out and redraws the controls now.
+    void NudgeHeight();
+
+    double myAlpha = 1.0;
+    bool MovableBackground = false;
+    int WinHeight = 0;
+    bool KeyActived = false;
+    bool misActive = false;
+    bool NoHide = false;
+    QColor backgroundColor = QColor(0, 0, 0);
+    QColor myAccentColor = QColor(0, 0, 0);
+    // The alpha last sent to the native window (tests read it).
+    double NativeAlpha() const { return mNativeAlpha; }
+
+    // ---- Pages and header ----
+    void MainPanel_Change();
+    void TivSettings_Action();
+    void TivAbout_Action();
+    void TivGrid_Action();
+    void TivQuit_Action();
+    void TivHelp_Action();
+    // Shows the help dialog modally; tests replace it to avoid a blocking dialog.
+    std::function<void()> ShowHelpDialog;
+
+    // ---- Settings page and about page ----
+    void SubKeysPic(int index);
+    void PopupKeys_Change();
+    void TivsliderTime_ValueChanged(int value);
+    bool LabelCase_MouseDown(int index);
+    void LoadSettings();
+    void SaveSettings();
+    void LabelVersion_Open();
+    bool TextWeb_MouseDown(QPoint pos);
+    void TextWeb_MouseUp(QPoint pos);
+    // Opens a web address in the user's browser; tests replace it.
+    std::function<void(const QUrl &)> OpenUrl;
+    static const QUrl ProductPage;
+
+    // ---- Predefined texts ----
+    void SubReadButtons();
+    void ButtonClip_Action(int index);
+    void TivDelete_Action();
+    void SubReadList();
+    void ListButton_Change();
+    void ListButton_CellAction(int row, int column);
+    void DetailArea_TextChange();
+    bool ListButton_DragReorderRows();
+    void TimerUpdateButtons_Action();
+
+    // ---- Key watcher and conversion ----
+    void TimerKeyboard_Action();
+    void ConvertClipboard();
+    // Puts a text on the clipboard as its only, plain-text content.
+    void WritePlainClipboard(const QString &text);
+    // Brings the program to the front (front activation).
+    void Activate();
+
+    // ---- Controls ----
+    TivIcButton *TivQuit = nullptr;
+    TivLabel *LabelTitle = nullptr;
+    TivIcButton *TivGrid = nullptr;
+    TivIcButton *TivAbout = nullptr;
+    TivIcButton *TivSettings = nullptr;
+    TivPagePanel *MainPanel = nullptr;
+    // Page 0
+    TivTextCanvas *TivText = nullptr;
+    TivIcButton *TivDelete = nullptr;
+    // Page 1
+    TivShape *RoundRecSettings = nullptr;
+    TivLabel *Label5 = nullptr;
+    QComboBox *PopupKeys = nullptr;
+    TivLabel *Label2 = nullptr;
+    TivSwitch *TivSwitchCopy = nullptr;
+    TivLabel *Label4 = nullptr;
+    std::array<QRadioButton *, 4> RadioCase{};
+    std::array<TivLabel *, 4> LabelCase{};
+    TivLabel *Label3 = nullptr;
+    TivLabel *LabelTimeSet = nullptr;
+    TivSlider *TivsliderTime = nullptr;
+    TivShape *Rectangle1 = nullptr;
+    TivLabel *Label6 = nullptr;
+    TivLabel *Label7 = nullptr;
+    TivIcButton *TivHelp = nullptr;
+    TivListBox *ListButton = nullptr;
+    QPlainTextEdit *DetailArea = nullptr;
+    // Page 2
+    TivShape *Canvas1 = nullptr;
+    TivLabel *TextSoftware = nullptr;
+    TivLabel *LabelVersion = nullptr;
+    TivLabel *TextWeb = nullptr;
+    TivLabel *LabelCopyright = nullptr;
+    TivLabel *LabelAllRight = nullptr;
+    // Page 3
+    TivLabel *LabelInfo = nullptr;
+    TivShape *CanvasKeys = nullptr;
+    TivLabel *LabelInfo1 = nullptr;
+    // Page 4
+    std::array<QPushButton *, 15> ButtonClip{};
+
+    // ---- Timers ----
+    TivTimer *TimerKeyboard = nullptr;
+    TivTimer *TimerHide = nullptr;
+    TivTimer *TimerAlpha = nullptr;
+    TivTimer *TimerWinHeight = nullptr;
+    TivTimer *TimerInfo = nullptr;
+    TivTimer *TimerUpdateButtons = nullptr;
+    TivTimer *TimerDeactivated = nullptr;
+
+    bool KeySts() const;
+
+    MainMenu *Menu() const { return mMenu; }
+
+    // The design size of the window; controls keep their distances to the anchored edges.
+    static constexpr int DesignWidth = 600;
+    static constexpr int DesignHeight = 400;
+
 protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    // Creation of every control at its design place (tivmain_layout.cpp).
+    void BuildLayout();
+    // Places a control at its design rectangle in window coordinates with its anchors.
+    void Place(QWidget *control, int left, int top, int width, int height, Qt::Edges anchors);
+    void ApplyAnchors();
+    void ConnectHandlers();
+    void BuildMenu();
+    void RunHelpDialog();
+    // Wiring of the settings and about pages (tivmain_settings.cpp) and of the predefined
+    // texts (tivmain_texts.cpp).
+    void ConnectSettingsHandlers();
+    void ConnectTextsHandlers();
+    // Pointer enters/leaves a control that takes presses: no dragging by the background there.
+    void WatchPointer(QWidget *control);
+
+    void TimerHide_Action();
+    void TimerAlpha_Action();
+    void TimerWinHeight_Action();
+    void TimerInfo_Action();
+    void TimerDeactivated_Action();
+    void Window_Activate();
+    void Window_Deactivate();
+    // Shows or hides the native window with the fade, so that an invisible window never takes
+    // clicks and a desktop without a compositor still sees it go away.
+    void SyncNativeVisibility();
+
+    struct Anchored {
+        QWidget *control;
+        QRect design; // window coordinates at the design size
+        Qt::Edges anchors;
+    };
+    std::vector<Anchored> mAnchored;
+    double mNativeAlpha = 1.0;
+    bool mOpened = false;
+    MainMenu *mMenu = nullptr;
 };

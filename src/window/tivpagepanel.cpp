@@ -1,0 +1,17 @@
+#include "tivpagepanel.h"
+
+TivPagePanel::TivPagePanel(int pages, QWidget *parent) : QStackedWidget(parent) {
+    for (int i = 0; i < pages; ++i) {
+        auto *page = new QWidget(this);
+        page->setAttribute(Qt::WA_TranslucentBackground);
+        addWidget(page);
+    }
+    setCurrentIndex(0);
+}
+
+void TivPagePanel::setValue(int page) {
+    if (page < 0 || page >= count() || page == currentIndex())
+        return;
+    setCurrentIndex(page);
+    emit Change();
+}

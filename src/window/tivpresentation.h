@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QColor>
+
+// The window's presentation arithmetic, kept apart from the widgets so it can be checked step
+// by step.
+namespace TivPresentation {
+
+// One 20 ms fade step: up by 0.2 when the window should be visible, down by 0.1 otherwise.
+// Returns true when the fade has reached its end (alpha clamped to 1.0 or 0.0).
+bool FadeStep(double &alpha, bool visible);
+
+// One 20 ms height step towards target. Returns true when finished; height then equals target.
+bool HeightStep(int &height, int target);
+
+// Fill of the window's rounded background: black, more opaque when active and when dark.
+QColor BackgroundColor(bool active, bool dark);
+
+// A colour with an alpha byte on the scale where 0 is opaque and 255 fully transparent.
+inline QColor WithTransparency(QColor color, int transparency) {
+    color.setAlpha(255 - transparency);
+    return color;
+}
+
+} // namespace TivPresentation

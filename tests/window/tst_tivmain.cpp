@@ -1,0 +1,438 @@
+#include "app/mainmenu.h"
+#include "config/tivconfig.h"
+#include "config/tivsettings.h"
+#include "controls/tivcolor.h"
+#include "controls/tiviconbutton.h"
+#include "controls/tivslider.h"
+#include "controls/tivswitch.h"
+#include "controls/tivtextcanvas.h"
+#include "controls/tivtimer.h"
+#include "platform/dummy/tivdummyplatform.h"
+#include "strings/tivstrings.h"
+#include "texts/tivrecords.h"
+#include "window/tivlabel.h"
+#include "window/tivlistbox.h"
+#include "window/tivmain.h"
+#include "window/tivpagepanel.h"
+#include "window/tivshape.h"
+
+#include <QAction>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+// The window on the offscreen platform, with a fresh configuration store and a dummy desktop.
+class TestTivMain : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    TivDummyPlatform *platform = nullptr;
+    std::unique_ptr<Main> main;
+
+    QString configFile() const { return dir.filePath(QStringLiteral("Configurations.plist")); }
+
+    // Runs a timer's handler as if its period had elapsed.
+    static void fire(TivTimer *timer) { emit timer->Action(); }
+
+    // Steps the height animation to its end.
+    void finishHeight() {
+        for (int i = 0; i < 50 && main->TimerWinHeight->Mode() != 0; ++i)
+            fire(main->TimerWinHeight);
+    }
+
+    QRect windowRect(QWidget *control) const {
+        return QRect(control->mapTo(main.get(), QPoint(0, 0)), control->size());
+    }
+
+private slots:
+    void init() {
+        auto dummy = std::make_unique<TivDummyPlatform>();
+        platform = dummy.get();
+        TivPlatform::setInstance(std::move(dummy));
+        TivColor::TivdarkMode = false;
+        TivColor::AppActive = true;
+        TivConfig::Reset();
+        QFile::remove(configFile());
+        TivConfig::Init(configFile());
+        TivSettings::StoreDefaults();
+        TivRecords::StoreDefaults();
+        main = std::make_unique<Main>();
+        main->ShowHelpDialog = [] {};
+        main->OpenUrl = [](const QUrl &) {};
+        main->Open();
+        finishHeight();
+    }
+
+    void cleanup() { main.reset(); }
+
+    void openState() {
+        QCOMPARE(main->myAlpha, 1.0);
+        QCOMPARE(main->NativeAlpha(), 1.0);
+        QCOMPARE(main->MainPanel->Value(), 3);
+        QCOMPARE(main->Height(), 200);
+        QVERIFY(main->isActive());
+        QVERIFY(main->KeyActived);
+        QVERIFY(main->MovableBackground);
+        QVERIFY(platform->onAllDesktops);
+        QCOMPARE(main->LabelTitle->text(), Cons_Title());
+        QCOMPARE(main->windowTitle(), Cons_Title());
+    }
+
+    void timersAsCreated_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<int>("period");
+        QTest::newRow("keyboard") << "TimerKeyboard" << 2 << 75;
+        QTest::newRow("alpha") << "TimerAlpha" << 2 << 20; // the open handler's activation fades in
+        QTest::newRow("height") << "TimerWinHeight" << 0 << 20;
+        QTest::newRow("info") << "TimerInfo" << 0 << 2000;
+        QTest::newRow("update buttons") << "TimerUpdateButtons" << 0 << 20;
+        QTest::newRow("deactivated") << "TimerDeactivated" << 1 << 2000;
+    }
+
+    void timersAsCreated() {
+        QFETCH(QString, name);
+        QFETCH(int, mode);
+        QFETCH(int, period);
+        const std::map<QString, TivTimer *> timers{{"TimerKeyboard", main->TimerKeyboard},
+                                                   {"TimerAlpha", main->TimerAlpha},
+                                                   {"TimerWinHeight", main->TimerWinHeight},
+                                                   {"TimerInfo", main->TimerInfo},
+                                                   {"TimerUpdateButtons", main->TimerUpdateButtons},
+                                                   {"TimerDeactivated", main->TimerDeactivated}};
+        TivTimer *timer = timers.at(name);
+        QCOMPARE(timer->Mode(), mode);
+        QCOMPARE(timer->Period(), period);
+    }
+
+    void layout_data() {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QRect>("at400");
+        QTest::addColumn<QRect>("at200");
+        QTest::newRow("TivQuit") << "TivQuit" << -1 << QRect(6, 6, 16, 16) << QRect(6, 6, 16, 16);
+        QTest::newRow("LabelTitle")
+            << "LabelTitle" << -1 << QRect(60, 3, 480, 20) << QRect(60, 3, 480, 20);
+        QTest::newRow("TivGrid") << "TivGrid" << -1 << QRect(536, 6, 16, 16)
+                                 << QRect(536, 6, 16, 16);
+        QTest::newRow("TivAbout") << "TivAbout" << -1 << QRect(556, 6, 16, 16)
+                                  << QRect(556, 6, 16, 16);
+        QTest::newRow("TivSettings")
+            << "TivSettings" << -1 << QRect(576, 6, 16, 16) << QRect(576, 6, 16, 16);
+        QTest::newRow("MainPanel")
+            << "MainPanel" << -1 << QRect(0, 24, 600, 376) << QRect(0, 24, 600, 176);
+        QTest::newRow("TivText") << "TivText" << 0 << QRect(20, 30, 560, 350)
+                                 << QRect(20, 30, 560, 150);
+        QTest::newRow("TivDelete")
+            << "TivDelete" << 0 << QRect(576, 376, 16, 16) << QRect(576, 176, 16, 16);
+        QTest::newRow("PopupKeys")
+            << "PopupKeys" << 1 << QRect(410, 45, 160, 20) << QRect(410, 45, 160, 20);
+        QTest::newRow("TivSwitchCopy")
+            << "TivSwitchCopy" << 1 << QRect(530, 80, 40, 20) << QRect(530, 80, 40, 20);
+        QTest::newRow("RadioCase3")
+            << "RadioCase3" << 1 << QRect(410, 130, 20, 20) << QRect(410, 130, 20, 20);
+        QTest::newRow("LabelCase1")
+            << "LabelCase1" << 1 << QRect(160, 130, 100, 20) << QRect(160, 130, 100, 20);
+        QTest::newRow("TivsliderTime")
+            << "TivsliderTime" << 1 << QRect(470, 158, 100, 18) << QRect(470, 158, 100, 18);
+        QTest::newRow("TivHelp") << "TivHelp" << 1 << QRect(554, 202, 16, 16)
+                                 << QRect(554, 202, 16, 16);
+        QTest::newRow("ListButton")
+            << "ListButton" << 1 << QRect(30, 225, 280, 155) << QRect(30, 225, 280, 155);
+        QTest::newRow("DetailArea")
+            << "DetailArea" << 1 << QRect(320, 225, 250, 155) << QRect(320, 225, 250, 155);
+        QTest::newRow("RoundRecSettings")
+            << "RoundRecSettings" << 1 << QRect(10, 30, 580, 360) << QRect(10, 30, 580, 160);
+        QTest::newRow("Canvas1") << "Canvas1" << 2 << QRect(36, 44, 128, 128)
+                                 << QRect(36, 44, 128, 128);
+        QTest::newRow("LabelAllRight")
+            << "LabelAllRight" << 2 << QRect(200, 165, 380, 15) << QRect(200, 165, 380, 15);
+        QTest::newRow("CanvasKeys")
+            << "CanvasKeys" << 3 << QRect(250, 100, 100, 34) << QRect(250, 100, 100, 34);
+        QTest::newRow("LabelInfo1")
+            << "LabelInfo1" << 3 << QRect(20, 145, 560, 50) << QRect(20, 145, 560, 50);
+        QTest::newRow("ButtonClip0")
+            << "ButtonClip0" << 4 << QRect(18, 35, 180, 20) << QRect(18, 35, 180, 20);
+        QTest::newRow("ButtonClip14")
+            << "ButtonClip14" << 4 << QRect(402, 163, 180, 20) << QRect(402, 163, 180, 20);
+        QTest::newRow("ButtonClip7")
+            << "ButtonClip7" << 4 << QRect(210, 99, 180, 20) << QRect(210, 99, 180, 20);
+    }
+
+    void layout() {
+        QFETCH(QString, control);
+        QFETCH(int, page);
+        QFETCH(QRect, at400);
+        QFETCH(QRect, at200);
+        const std::map<QString, QWidget *> controls{
+            {"TivQuit", main->TivQuit},
+            {"LabelTitle", main->LabelTitle},
+            {"TivGrid", main->TivGrid},
+            {"TivAbout", main->TivAbout},
+            {"TivSettings", main->TivSettings},
+            {"MainPanel", main->MainPanel},
+            {"TivText", main->TivText},
+            {"TivDelete", main->TivDelete},
+            {"PopupKeys", main->PopupKeys},
+            {"TivSwitchCopy", main->TivSwitchCopy},
+            {"RadioCase3", main->RadioCase[3]},
+            {"LabelCase1", main->LabelCase[1]},
+            {"TivsliderTime", main->TivsliderTime},
+            {"TivHelp", main->TivHelp},
+            {"ListButton", main->ListButton},
+            {"DetailArea", main->DetailArea},
+            {"RoundRecSettings", main->RoundRecSettings},
+            {"Canvas1", main->Canvas1},
+            {"LabelAllRight", main->LabelAllRight},
+            {"CanvasKeys", main->CanvasKeys},
+            {"LabelInfo1", main->LabelInfo1},
+            {"ButtonClip0", main->ButtonClip[0]},
+            {"ButtonClip14", main->ButtonClip[14]},
+            {"ButtonClip7", main->ButtonClip[7]},
+        };
+        QWidget *w = controls.at(control);
+        if (page >= 0)
+            QCOMPARE(w->parentWidget(), main->MainPanel->Page(page));
+        main->setHeight(400);
+        QCOMPARE(windowRect(w), at400);
+        main->setHeight(200);
+        QCOMPARE(windowRect(w), at200);
+    }
+
+    void initialTexts() {
+        QCOMPARE(main->PopupKeys->count(), 4);
+        QCOMPARE(main->PopupKeys->itemText(0), QStringLiteral("option+shift"));
+        QCOMPARE(main->PopupKeys->itemText(3), QStringLiteral("control+option"));
+        QCOMPARE(main->TivQuit->toolTip(), Cons_QuitApp());
+        QCOMPARE(main->ListButton->headerItem()->text(0), QStringLiteral("N°"));
+        QCOMPARE(main->ListButton->headerItem()->text(1), Cons_ButtonName());
+        QCOMPARE(main->LabelCase[0]->text(), Cons_No());
+        QCOMPARE(main->TextSoftware->text(), Cons_Title());
+        QVERIFY(main->TextSoftware->font().bold());
+        QCOMPARE(main->TextSoftware->font().pointSize(), 32);
+        QVERIFY(main->TextWeb->font().underline());
+        QCOMPARE(main->TextWeb->text(), QStringLiteral("www.morvanesoftware.com"));
+        QCOMPARE(main->LabelAllRight->text(), Cons_AllRights());
+        QCOMPARE(main->TivSettings->ButtonType(), 1);
+        QVERIFY(main->TivSettings->Switch());
+        QVERIFY(!main->TivQuit->Switch());
+        QVERIFY(!main->TivDelete->UseActiveColor());
+        QCOMPARE(main->TivDelete->selectColor(), QColor(255, 0, 0));
+    }
+
+    void activityChange_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("keyActived");
+        QTest::addColumn<int>("transparency");
+        QTest::addColumn<int>("alphaMode");
+        QTest::addColumn<int>("hideMode");
+        QTest::newRow("light, raised by us: fade out now") << false << true << 128 << 2 << 0;
+        QTest::newRow("light, after a single press: countdown") << false << false << 128 << 0 << 1;
+        QTest::newRow("dark, raised by us") << true << true << 64 << 2 << 0;
+    }
+
+    void activityChange() {
+        QFETCH(bool, dark);
+        QFETCH(bool, keyActived);
+        QFETCH(int, transparency);
+        QFETCH(int, alphaMode);
+        QFETCH(int, hideMode);
+        TivColor::TivdarkMode = dark;
+        main->TimerAlpha->setMode(0);
+        main->TimerHide->setMode(0);
+        main->KeyActived = keyActived;
+        main->setIsActive(false);
+        QVERIFY(!main->isActive());
+        QVERIFY(!main->KeyActived);
+        QCOMPARE(main->backgroundColor.alpha(), 255 - transparency);
+        QCOMPARE(main->TimerAlpha->Mode(), alphaMode);
+        QCOMPARE(main->TimerHide->Mode(), hideMode);
+
+        main->TimerAlpha->setMode(0);
+        main->setIsActive(true);
+        QCOMPARE(main->TimerAlpha->Mode(), 2);
+        QCOMPARE(main->backgroundColor.alpha(), 255 - (dark ? 32 : 64));
+    }
+
+    void deactivationTimer() {
+        // Not activated within 2 s of creation: the window deactivates (and, raised by us at
+        // open, fades out at once).
+        QVERIFY(main->KeyActived);
+        fire(main->TimerDeactivated);
+        QVERIFY(!main->isActive());
+        QCOMPARE(main->TimerAlpha->Mode(), 2);
+        for (int i = 0; i < 20 && main->TimerAlpha->Mode() != 0; ++i)
+            fire(main->TimerAlpha);
+        QCOMPARE(main->myAlpha, 0.0);
+        QCOMPARE(main->NativeAlpha(), 0.0);
+    }
+
+    void noHideIgnoresDeactivation() {
+        main->NoHide = true;
+        const QColor before = main->backgroundColor;
+        main->SubDeactivate();
+        QVERIFY(main->isActive());
+        QCOMPARE(main->backgroundColor, before);
+        main->NoHide = false;
+        main->SubDeactivate();
+        QVERIFY(!main->isActive());
+    }
+
+    void hideTimerDoesNotHideActiveWindow() {
+        main->TimerAlpha->setMode(0);
+        fire(main->TimerHide);
+        QCOMPARE(main->TimerAlpha->Mode(), 2);
+        fire(main->TimerAlpha);
+        QCOMPARE(main->myAlpha, 1.0);
+        QCOMPARE(main->TimerAlpha->Mode(), 0);
+    }
+
+    void alphaOpaqueLeavesMyAlpha() {
+        main->setAlphaOpaque(true);
+        QCOMPARE(main->NativeAlpha(), 0.0);
+        QCOMPARE(main->myAlpha, 1.0);
+        main->TimerAlpha->setMode(2);
+        fire(main->TimerAlpha);
+        QCOMPARE(main->NativeAlpha(), 1.0);
+    }
+
+    void pages_data() {
+        QTest::addColumn<int>("page");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<bool>("grid");
+        QTest::addColumn<bool>("about");
+        QTest::addColumn<bool>("settings");
+        QTest::addColumn<int>("height");
+        QTest::newRow("text") << 0 << Cons_Title() << false << false << false << 200;
+        QTest::newRow("settings") << 1 << Cons_Settings() << false << false << true << 400;
+        QTest::newRow("about") << 2 << Cons_About() << false << true << false << 200;
+        QTest::newRow("buttons") << 4 << Cons_PredefinedTexts() << true << false << false << 200;
+    }
+
+    void pages() {
+        QFETCH(int, page);
+        QFETCH(QString, title);
+        QFETCH(bool, grid);
+        QFETCH(bool, about);
+        QFETCH(bool, settings);
+        QFETCH(int, height);
+        main->MainPanel->setValue(page);
+        QCOMPARE(main->LabelTitle->text(), title);
+        QCOMPARE(main->TivGrid->Value(), grid);
+        QCOMPARE(main->TivAbout->Value(), about);
+        QCOMPARE(main->TivSettings->Value(), settings);
+        if (height != 200) {
+            QVERIFY(main->MainPanel->isHidden()); // hidden while the height changes
+            QCOMPARE(main->TimerWinHeight->Mode(), 2);
+        }
+        finishHeight();
+        QCOMPARE(main->Height(), height);
+        QVERIFY(!main->MainPanel->isHidden());
+    }
+
+    void toggleOffReturnsToTextOrInformation_data() {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("expected");
+        QTest::newRow("with a text") << "converted" << 0;
+        QTest::newRow("without") << "" << 3;
+    }
+
+    void toggleOffReturnsToTextOrInformation() {
+        QFETCH(QString, text);
+        QFETCH(int, expected);
+        main->TivText->setValue(text);
+        main->MainPanel->setValue(1);
+        finishHeight();
+        QCOMPARE(main->Height(), 400);
+        // A click on the highlighted settings button switches it off.
+        main->TivSettings->setValue(false);
+        main->TivSettings_Action();
+        QCOMPARE(main->MainPanel->Value(), expected);
+        QVERIFY(!main->TivSettings->Value());
+        finishHeight();
+        QCOMPARE(main->Height(), 200);
+    }
+
+    void aboutFromButtonPage() {
+        main->MainPanel->setValue(4);
+        main->TivAbout->setValue(true);
+        main->TivAbout_Action();
+        QCOMPARE(main->MainPanel->Value(), 2);
+        QVERIFY(!main->TivGrid->Value());
+    }
+
+    void menu() {
+        main->MainPanel->setValue(4);
+        main->Menu()->MenuAbout->trigger();
+        QCOMPARE(main->MainPanel->Value(), 2);
+        main->Menu()->MenuPrefs->trigger();
+        QCOMPARE(main->MainPanel->Value(), 1);
+        QCOMPARE(main->Menu()->MenuPrefs->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+        QCOMPARE(main->Menu()->FileQuit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QCOMPARE(main->Menu()->EditSelectAll->text(), Cons_SelectAll());
+    }
+
+    void quitWritesSettings() {
+        QVERIFY(!QFile::exists(configFile()));
+        main->show();
+        main->Menu()->FileQuit->trigger();
+        QVERIFY(!main->isVisible());
+        QVERIFY(QFile::exists(configFile()));
+        TivConfig::Init();
+        TivConfig::Read();
+        QCOMPARE(TivConfig::Value(TivSettings::KeysSelection).toDouble(), 2.0);
+    }
+
+    void helpDialogHoldsNoHide() {
+        bool noHideDuring = false;
+        main->ShowHelpDialog = [&] { noHideDuring = main->NoHide; };
+        main->TivHelp_Action();
+        QVERIFY(noHideDuring);
+        QVERIFY(!main->NoHide);
+    }
+
+    void dragByBackgroundSwitchesOverControls() {
+        QVERIFY(main->MovableBackground);
+        emit main->TivQuit->MouseEnter();
+        QVERIFY(!main->MovableBackground);
+        emit main->TivQuit->MouseExit();
+        QVERIFY(main->MovableBackground);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(main->DetailArea, &enter);
+        QVERIFY(!main->MovableBackground);
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(main->DetailArea, &leave);
+        QVERIFY(main->MovableBackground);
+    }
+
+    void endOfDeletionNotice() {
+        main->MainPanel->setValue(0);
+        main->TivText->setValue(QStringLiteral("notice"));
+        main->TimerInfo->setMode(1);
+        fire(main->TimerInfo);
+        QCOMPARE(main->TivText->Value(), QString());
+        QCOMPARE(main->MainPanel->Value(), 3);
+        QCOMPARE(main->TimerInfo->Mode(), 0);
+    }
+
+    void paintTakesAccentColour() {
+        TivColor::AppActive = true;
+        main->show();
+        QImage image(main->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        main->render(&image);
+        QCOMPARE(main->myAccentColor, TivColor::TivaccentColor());
+        TivColor::AppActive = false;
+        main->render(&image);
+        QCOMPARE(main->myAccentColor, TivColor::TivdisabledControlColor());
+        QCOMPARE(main->RoundRecSettings->FillColor(), TivColor::TivFrameFillColor());
+        // The rounded background: a corner pixel stays clear, the middle is the fill.
+        QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
+        QVERIFY(qAlpha(image.pixel(300, 100)) > 0);
+    }
+};
+
+QTEST_MAIN(TestTivMain)
+#include "tst_tivmain.moc"

@@ -1,0 +1,101 @@
+#include "window/tivpresentation.h"
+
+#include <QTest>
+
+class TestTivPresentation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void fade_data() {
+        QTest::addColumn<double>("start");
+        QTest::addColumn<bool>("visible");
+        QTest::addColumn<int>("steps");
+        QTest::addColumn<double>("end");
+        QTest::newRow("fade in from 0 takes 5 steps") << 0.0 << true << 5 << 1.0;
+        // Ten subtractions of 0.1 leave about 1e-16, so the eleventh step reaches 0.
+        QTest::newRow("fade out from 1 takes 11 steps") << 1.0 << false << 11 << 0.0;
+        QTest::newRow("already shown: one step clamps") << 1.0 << true << 1 << 1.0;
+        QTest::newRow("already hidden: one step clamps") << 0.0 << false << 1 << 0.0;
+        QTest::newRow("half way in") << 0.5 << true << 3 << 1.0;
+    }
+
+    void fade() {
+        QFETCH(double, start);
+        QFETCH(bool, visible);
+        QFETCH(int, steps);
+        QFETCH(double, end);
+        double alpha = start;
+        int taken = 0;
+        bool finished = false;
+        while (!finished && taken < 100) {
+            finished = TivPresentation::FadeStep(alpha, visible);
+            ++taken;
+        }
+        QCOMPARE(taken, steps);
+        QCOMPARE(alpha, end);
+    }
+
+    void fadeReversesMidway() {
+        double alpha = 1.0;
+        QVERIFY(!TivPresentation::FadeStep(alpha, false));
+        QVERIFY(!TivPresentation::FadeStep(alpha, false));
+        QVERIFY(qAbs(alpha - 0.8) < 1e-9);
+        QVERIFY(TivPresentation::FadeStep(alpha, true));
+        QCOMPARE(alpha, 1.0);
+    }
+
+    void height_data() {
+        QTest::addColumn<int>("start");
+        QTest::addColumn<int>("target");
+        QTest::addColumn<QList<int>>("path");
+        QList<int> up, down;
+        for (int h = 220; h <= 400; h += 20)
+            up << h;
+        up << 400; // the eleventh step goes to 380 and snaps back to 400
+        for (int h = 380; h >= 200; h -= 20)
+            down << h;
+        down << 200; // down to 180, then back to 200
+        QTest::newRow("200 to 400 in 11 steps") << 200 << 400 << up;
+        QTest::newRow("400 to 200 in 11 steps") << 400 << 200 << down;
+        QTest::newRow("same height finishes at once") << 200 << 200 << QList<int>{200};
+        QTest::newRow("not a multiple of 20")
+            << 201 << 400 << QList<int>{221, 241, 261, 281, 301, 321, 341, 361, 381, 400};
+    }
+
+    void height() {
+        QFETCH(int, start);
+        QFETCH(int, target);
+        QFETCH(QList<int>, path);
+        int h = start;
+        QList<int> seen;
+        bool finished = false;
+        while (!finished && seen.size() < 100) {
+            finished = TivPresentation::HeightStep(h, target);
+            seen << h;
+        }
+        QCOMPARE(seen, path);
+        QCOMPARE(h, target);
+    }
+
+    void backgroundColours_data() {
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<int>("transparency");
+        QTest::newRow("active light") << true << false << 64;
+        QTest::newRow("active dark") << true << true << 32;
+        QTest::newRow("inactive light") << false << false << 128;
+        QTest::newRow("inactive dark") << false << true << 64;
+    }
+
+    void backgroundColours() {
+        QFETCH(bool, active);
+        QFETCH(bool, dark);
+        QFETCH(int, transparency);
+        const QColor c = TivPresentation::BackgroundColor(active, dark);
+        QCOMPARE(c.rgb() & 0xFFFFFF, 0u);
+        QCOMPARE(c.alpha(), 255 - transparency);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTivPresentation)
+#include "tst_tivpresentation.moc"
