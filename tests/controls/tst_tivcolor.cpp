@@ -132,6 +132,8 @@ private:
 class FakePortal {
 public:
     FakePortal() {
+        static const QMetaType accentType = qDBusRegisterMetaType<AccentTuple>();
+        Q_UNUSED(accentType);
         thread.start();
         host.moveToThread(&thread);
         QMetaObject::invokeMethod(
@@ -189,11 +191,20 @@ class TestTivColor : public QObject {
     TivDummyPlatform *platform = nullptr;
 
 private slots:
-    void initTestCase() {
 #ifdef Q_OS_LINUX
-        qDBusRegisterMetaType<AccentTuple>();
-#endif
+    // First on purpose: nothing in this process has carried a D-Bus variant yet, as at the
+    // program's start when the portal is slow to answer.
+    void portalWatchesBeforeAnyReply() {
+        FakePortal fake;
+        fake.settings->silent = true;
+        TivPortal portal(fake.connect(), QString());
+        QVERIFY(portal.watch());
+        QSignalSpy changed(&portal, &TivPortal::changed);
+        fake.settings->emitChange(Appearance, QStringLiteral("color-scheme"), uint(1));
+        QTRY_COMPARE(changed.count(), 1);
+        QCOMPARE(portal.colorScheme(), std::optional<uint>(1));
     }
+#endif
 
     void init() {
         auto dummy = std::make_unique<TivDummyPlatform>();

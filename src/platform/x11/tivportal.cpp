@@ -126,6 +126,9 @@ void TivPortal::store(const QString &key, const QVariant &value) {
 bool TivPortal::watch() {
     if (!mBus.isConnected())
         return false;
+    // The slot's parameter types are looked up by name, and QDBusVariant has a name only once
+    // registered; until a first reply has carried a variant, nothing else registers it.
+    qRegisterMetaType<QDBusVariant>();
     return mBus.connect(mService, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"),
                         this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
 }
