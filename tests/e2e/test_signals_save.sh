@@ -21,6 +21,7 @@ fi
 
 window_timeout=20 # seconds until the window must be there
 exit_timeout=15   # seconds until the program must have ended after the signal
+hide_timeout=30   # seconds until the window must have faded out on its own
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/tiv-e2e-signals.XXXXXX")
 pid=""
@@ -41,17 +42,32 @@ fail() {
     failures=$((failures + 1))
 }
 
-# Waits until the process has a window titled "Tiv Purlex"; false when it does not show one in
-# time or ends first.
+# True when the process has a window titled "Tiv Purlex" (only a mapped one with --onlyvisible).
+has_window() { # [--onlyvisible]
+    local id
+    for id in $(xdotool search "$@" --name '^Tiv Purlex$' 2>/dev/null); do
+        [ "$(xdotool getwindowpid "$id" 2>/dev/null)" = "$pid" ] && return 0
+    done
+    return 1
+}
+
+# Waits until the process shows its window; false when it does not in time or ends first.
 wait_for_window() {
-    local deadline=$((SECONDS + window_timeout)) id
+    local deadline=$((SECONDS + window_timeout))
     while [ "$SECONDS" -lt "$deadline" ]; do
         kill -0 "$pid" 2>/dev/null || return 1
-        for id in $(xdotool search --name '^Tiv Purlex$' 2>/dev/null); do
-            if [ "$(xdotool getwindowpid "$id" 2>/dev/null)" = "$pid" ]; then
-                return 0
-            fi
-        done
+        has_window --onlyvisible && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+# Waits until the window has faded out and left the screen; false when it stays.
+wait_for_hidden_window() {
+    local deadline=$((SECONDS + hide_timeout))
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        kill -0 "$pid" 2>/dev/null || return 1
+        has_window --onlyvisible || return 0
         sleep 0.2
     done
     return 1
@@ -79,9 +95,10 @@ value_of() { # file key
     awk -v key="  <key>$2</key>" 'found { print; exit } $0 == key { found = 1 }' "$1"
 }
 
-# Runs the program on its own data folder, ends it with a signal and checks the exit.
-run_and_signal() { # signal data_home log
-    local signal=$1 data_home=$2 log=$3
+# Runs the program on its own data folder, ends it with a signal (while its window is shown, or
+# once it has faded out with "hidden") and checks the exit.
+run_and_signal() { # signal data_home log [hidden]
+    local signal=$1 data_home=$2 log=$3 when=${4:-shown}
     QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$data_home" "$TIV_BIN" >"$log" 2>&1 &
     pid=$!
     if ! wait_for_window; then
@@ -94,17 +111,24 @@ run_and_signal() { # signal data_home log
     fi
     # Give the event loop a moment to be running with its signal handlers in place.
     sleep 0.5
+    if [ "$when" = hidden ] && ! wait_for_hidden_window; then
+        fail "SIG$signal: the window did not fade out within ${hide_timeout}s"
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        pid=""
+        return 1
+    fi
     kill "-$signal" "$pid"
     wait_for_exit
     if [ "$exit_status" = timeout ]; then
-        fail "SIG$signal: the program did not end within ${exit_timeout}s"
+        fail "SIG$signal ($when window): the program did not end within ${exit_timeout}s"
         kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
         pid=""
         return 1
     fi
     if [ "$exit_status" != 0 ]; then
-        fail "SIG$signal: exit status $exit_status, expected 0"
+        fail "SIG$signal ($when window): exit status $exit_status, expected 0"
         sed 's/^/    /' "$log"
         return 1
     fi
@@ -126,6 +150,18 @@ for signal in TERM INT HUP; do
             sed 's/^/    /' "$config"
         else
             echo "ok: SIG$signal, first run: exit 0, file written"
+        fi
+    fi
+
+    # The window is normally off the screen: the signal must end the program then as well.
+    home="$work/hidden-$signal"
+    mkdir -p "$home"
+    config="$home/MorvaneSoftware/Purlex/Configurations.plist"
+    if run_and_signal "$signal" "$home" "$work/hidden-$signal.log" hidden; then
+        if grep -qx '  <key>KeysSelection</key>' "$config" 2>/dev/null; then
+            echo "ok: SIG$signal, window faded out: exit 0, file written"
+        else
+            fail "SIG$signal, window faded out: no configuration file with KeysSelection"
         fi
     fi
 
