@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Ending the program with SIGTERM, SIGINT or SIGHUP closes its window the normal way: it exits
-# with status 0 and saves its configuration file, keeping what the file held before.
+# Ending the program with SIGTERM, SIGINT or SIGHUP closes its window the normal way, whether
+# the window is on the screen or has faded out: the program exits with status 0 and saves its
+# configuration file, keeping what the file held before.
 #
 # Needs TIV_BIN (the program) and an X server in DISPLAY with a window manager; exits 77
 # (skipped) without a display.
