@@ -3,9 +3,16 @@
 #include <QString>
 
 // Case changes applied by the conversion: 0 none, 1 upper, 2 lower, 3 title case.
+//
+// All of them follow Unicode's full, locale-independent mappings ("ß" becomes "SS" in upper
+// case, "İ" becomes "i̇" in lower case, a Greek capital sigma at the end of a word becomes "ς").
+// Title case puts the first letter or digit of every word (Unicode word boundaries) in its
+// title-case form and the rest of the word in lower case. Each runs in one pass over the text,
+// so that very large clipboards are fine.
 namespace TivCase {
 QString Upper(const QString &text);
 QString Lower(const QString &text);
 QString Title(const QString &text);
+// Any mode other than 1, 2 or 3 returns the text unchanged.
 QString Apply(int mode, const QString &text);
 } // namespace TivCase
