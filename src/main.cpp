@@ -15,11 +15,14 @@ int main(int argc, char *argv[]) {
     app.Open();
 
     Main window;
+    // A signal (logout, kill, Ctrl+C) closes the window the normal way, which saves the
+    // settings. The window is usually hidden then (faded out), and closing a hidden window does
+    // not end the program by itself, so quit explicitly.
+    TivQuitSignals::Install([&window] {
+        window.close();
+        QCoreApplication::quit();
+    });
     window.Open();
     window.show();
-
-    // A signal closes the window the normal way, which saves the settings; the program then
-    // ends with its last window.
-    TivQuitSignals::Install([&window] { window.close(); });
     return QApplication::exec();
 }
