@@ -1,0 +1,41 @@
+#pragma once
+
+#include "conversion/tivwatcherhost.h"
+#include "platform/tivplatform.h"
+
+#include <QString>
+#include <QtGlobal>
+
+// The program's main loop: one call of TimerKeyboard_Action per 75 ms tick decides whether the
+// chosen key combination was pressed, pressed a second time, held, or whether the clipboard's
+// text changed while automatic conversion is on, and drives the window through its host.
+//
+// A single press (or a clipboard change) converts the clipboard; a press that comes at most 14
+// quiet ticks after the previous one shows the button page instead; holding the keys for 26
+// ticks brings the program to the front.
+class TivKeyWatcher {
+public:
+    explicit TivKeyWatcher(TivWatcherHost &host) : mHost(host) {}
+
+    // One tick. A tick that starts while another is still running (the window processes events
+    // for 200 ms after a held combination, and the timer may fire meanwhile) returns at once.
+    void TimerKeyboard_Action();
+
+    // Whether both keys of combination `index` are down: 0 option+shift, 1 command+shift,
+    // 2 control+shift, 3 control+option. Other keys do not matter; any other index is false.
+    static bool combinationDown(int index, const TivModifiers &keys);
+
+    // Show-cycle latch: set when a trigger starts a show cycle, cleared on the first tick without
+    // a trigger once the fade has stopped. The window reads it to choose the fade direction.
+    bool KeySts = false;
+    // Consecutive ticks without a trigger, held at 20.
+    qint64 KeyCount = 0;
+    // Consecutive ticks with a trigger.
+    qint64 KeyActivCount = 0;
+    // The clipboard text seen at the last tick on which the automatic check found a change.
+    QString myLastClipboard;
+
+private:
+    TivWatcherHost &mHost;
+    bool mInTick = false;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include "platform/tivplatform.h"
+
+#include <QString>
+
+// What the key-combination watcher reads from and does to the window that holds it. The window
+// answers from its live controls and timers; tests answer from a script.
+class TivWatcherHost {
+public:
+    virtual ~TivWatcherHost() = default;
+
+    // The automatic-conversion switch (TivSwitchCopy.Value).
+    virtual bool switchCopyOn() = 0;
+    // The page shown (MainPanel.Value): 0 text, 1 settings, 2 about, 3 information, 4 buttons.
+    virtual int page() = 0;
+    virtual void setPage(int page) = 0;
+    // The selected key combination (PopupKeys.ListIndex): 0 to 3, -1 when nothing is selected.
+    virtual int keysSelection() = 0;
+    // The four modifier keys as they are down right now, whichever program has the focus.
+    virtual TivModifiers modifiers() = 0;
+    // The clipboard's text now, empty when it holds none. Called on every tick while automatic
+    // conversion is on and the settings page is not shown; it may answer from what it read
+    // before as long as the clipboard has not changed since.
+    virtual QString clipboardChangedText() = 0;
+
+    // Converts the clipboard and shows the result on the text page.
+    virtual void ConvertClipboard() = 0;
+    // Brings the program to the front.
+    virtual void Activate() = 0;
+    virtual bool isActive() = 0;
+    // KeyActived: the button page was called up while another program was active.
+    virtual void setKeyActived(bool actived) = 0;
+    // Mode of the fade timer TimerAlpha: 0 when the fade has finished.
+    virtual int alphaMode() = 0;
+    // TimerAlpha.Mode := 2, which fades the window in.
+    virtual void startFade() = 0;
+    // Height + 1 and at once Height - 1: lays the window out and redraws it now.
+    virtual void nudgeHeight() = 0;
+    // TimerHide.Reset: starts the countdown after which the window fades out.
+    virtual void resetHide() = 0;
+    // Invalidate(true) on the window, then let pending events run for `ms` milliseconds.
+    virtual void invalidateAndProcessEvents(int ms) = 0;
+};

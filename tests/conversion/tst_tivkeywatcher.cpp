@@ -1,0 +1,289 @@
+#include "conversion/tivkeywatcher.h"
+
+#include <QTest>
+
+// Each case is a script of ticks. A tick reads
+//     inputs > expected
+// and is run once, or N times when an input is xN, each time expecting the same calls.
+//
+// Inputs (persist until changed, except `fading`, `nested` and `keys`):
+//   keys:LETTERS  modifiers down during this tick: o option, s shift, m command, c control
+//   clip:TEXT     the clipboard's text from now on ("clip:" is a clipboard without text)
+//   page:N        the page shown from now on
+//   auto:on/off   the automatic-conversion switch
+//   active:1/0    whether the program is the active one
+//   fading        the fade timer is still running during this tick (otherwise it has stopped)
+//   nested        the 200 ms of event processing runs the keyboard timer once more
+// Expected, in call order:
+//   read convert activate page4 actived fade nudge hide events200
+//   =stsN =countN =actN   the watcher's KeySts, KeyCount, KeyActivCount after the tick
+class ScriptHost : public TivWatcherHost {
+public:
+    bool switchCopyOn() override { return autoOn; }
+    int page() override { return currentPage; }
+    void setPage(int p) override {
+        currentPage = p;
+        calls << QStringLiteral("page%1").arg(p);
+    }
+    int keysSelection() override { return selection; }
+    TivModifiers modifiers() override {
+        ++modifierReads;
+        return keys;
+    }
+    QString clipboardChangedText() override {
+        calls << QStringLiteral("read");
+        return clip;
+    }
+    void ConvertClipboard() override {
+        calls << QStringLiteral("convert");
+        if (!clip.isEmpty())
+            currentPage = 0;
+    }
+    void Activate() override { calls << QStringLiteral("activate"); }
+    bool isActive() override { return active; }
+    void setKeyActived(bool actived) override {
+        if (actived)
+            calls << QStringLiteral("actived");
+    }
+    int alphaMode() override { return alpha; }
+    void startFade() override {
+        alpha = 2;
+        calls << QStringLiteral("fade");
+    }
+    void nudgeHeight() override { calls << QStringLiteral("nudge"); }
+    void resetHide() override { calls << QStringLiteral("hide"); }
+    void invalidateAndProcessEvents(int ms) override {
+        calls << QStringLiteral("events%1").arg(ms);
+        // The timer fires while events are processed.
+        if (nestedTick && watcher)
+            watcher->TimerKeyboard_Action();
+    }
+
+    TivKeyWatcher *watcher = nullptr;
+    bool autoOn = false;
+    int currentPage = 3;
+    int selection = 2;
+    TivModifiers keys;
+    QString clip;
+    bool active = false;
+    int alpha = 0;
+    bool nestedTick = false;
+    int modifierReads = 0;
+    QStringList calls;
+};
+
+class TestTivKeyWatcher : public QObject {
+    Q_OBJECT
+private slots:
+    void ticks_data();
+    void ticks();
+    void combinations_data();
+    void combinations();
+};
+
+void TestTivKeyWatcher::ticks_data() {
+    QTest::addColumn<int>("selection");
+    QTest::addColumn<QStringList>("script");
+
+    // 15 quiet ticks after start make the next press a single one.
+    const QString settle = QStringLiteral("x15 >");
+    const QString convert = QStringLiteral("keys:cs > convert fade nudge =sts1 =count0 =act1");
+
+    QTest::newRow("option shift and command together trigger combination 0")
+        << 0 << QStringList{settle, "keys:osm > convert fade nudge", "> hide"};
+    QTest::newRow("option alone or shift alone do not trigger")
+        << 0 << QStringList{settle, "keys:o > =count16", "keys:s >", "keys:om >", "keys:sc >"};
+    QTest::newRow("other combination's keys do not trigger")
+        << 1
+        << QStringList{settle, "keys:os >", "keys:cs >", "keys:co >",
+                       "keys:ms > convert fade nudge"};
+    QTest::newRow("no selection: no combination, automatic conversion still works")
+        << -1
+        << QStringList{"auto:on x15 > read", "keys:osmc > read =act0",
+                       "clip:Hello > read convert fade nudge", "> read hide"};
+    QTest::newRow("press on the 15th quiet tick after start is a second press")
+        << 2 << QStringList{"x14 > =count14", "keys:cs > activate page4 actived fade nudge =sts1"};
+    QTest::newRow("press after 15 quiet ticks converts") << 2 << QStringList{settle, convert};
+    QTest::newRow("second press while the program is active")
+        << 2 << QStringList{"active:1 keys:cs > activate page4 fade nudge"};
+    QTest::newRow("quiet ticks are counted up to 20")
+        << 2 << QStringList{"x40 > =count20", convert, "> hide =sts0 =count1 =act0"};
+    QTest::newRow("automatic conversion at launch shows the button page")
+        << 2 << QStringList{"auto:on clip:Hello > read activate page4 actived fade nudge"};
+    QTest::newRow("two copies within a second: the first converts, the second shows buttons")
+        << 2
+        << QStringList{"auto:on x15 > read", "clip:One > read convert fade nudge", "> read hide",
+                       "x13 > read", "clip:Two > read activate page4 actived fade nudge"};
+    QTest::newRow("two copies more than a second apart both convert")
+        << 2
+        << QStringList{"auto:on x15 > read", "clip:One > read convert fade nudge", "> read hide",
+                       "x14 > read", "clip:Two > read convert fade nudge"};
+    QTest::newRow("copying the same text again triggers nothing")
+        << 2 << QStringList{"auto:on x15 > read", "clip:One > read convert fade nudge",
+                            "> read hide",        "x20 > read",
+                            "clip:One > read",    "> read =sts0 =count20"};
+    QTest::newRow("a clipboard that loses its text is a change")
+        << 2
+        << QStringList{"auto:on x15 > read", "clip:One > read convert fade nudge", "> read hide",
+                       "x20 > read", "clip: > read convert fade nudge"};
+    QTest::newRow("second press while the button page is shown converts")
+        << 2 << QStringList{"page:4 clip:Text keys:cs > convert fade nudge"};
+    QTest::newRow("second press during the fade is ignored")
+        << 2
+        << QStringList{settle,
+                       convert,
+                       "fading >",
+                       "fading keys:cs > =act1",
+                       "fading >",
+                       "> hide =sts0",
+                       "keys:cs > activate page4 actived fade nudge"};
+    QTest::newRow("holding the keys activates once, on the 26th tick")
+        << 2
+        << QStringList{settle,
+                       convert,
+                       "x24 keys:cs >",
+                       "keys:cs > activate events200 =act26",
+                       "x10 keys:cs > =act36",
+                       "> hide =act0"};
+    QTest::newRow("a clipboard change held with the keys counts as one press")
+        << 2
+        << QStringList{"auto:on x15 > read", "clip:A keys:cs > read convert fade nudge",
+                       "clip:B keys:cs > read =act2", "> read hide"};
+    QTest::newRow("switch turned on on the settings page waits for another page")
+        << 2
+        << QStringList{"page:1 x15 >", "auto:on clip:Hello x5 >",
+                       "page:0 > read convert fade nudge"};
+    QTest::newRow("the last text seen before the switch went off still counts")
+        << 2
+        << QStringList{"auto:on x15 > read",
+                       "clip:A > read convert fade nudge",
+                       "auto:off > hide",
+                       "x20 >",
+                       "page:1 auto:on >",
+                       "page:3 > read",
+                       "clip:B > read convert fade nudge"};
+    QTest::newRow("press without text on the clipboard still starts a show cycle")
+        << 2 << QStringList{"clip: x15 >", "keys:cs > convert fade nudge =sts1", "> hide =sts0"};
+    QTest::newRow("tick during the event processing is ignored")
+        << 2
+        << QStringList{
+               "auto:on x15 > read", "keys:cs > read convert fade nudge", "x24 keys:cs > read",
+               "nested keys:cs > read activate events200 =act26 =sts1", "keys:cs > read =act27"};
+}
+
+void TestTivKeyWatcher::ticks() {
+    QFETCH(int, selection);
+    QFETCH(QStringList, script);
+
+    ScriptHost host;
+    TivKeyWatcher watcher(host);
+    host.watcher = &watcher;
+    host.selection = selection;
+
+    int tickNumber = 0;
+    for (const QString &line : script) {
+        const qsizetype arrow = line.indexOf(u'>');
+        QVERIFY2(arrow >= 0, qPrintable(line));
+        QStringList inputs = line.left(arrow).split(u' ', Qt::SkipEmptyParts);
+        const QStringList expected = line.mid(arrow + 1).split(u' ', Qt::SkipEmptyParts);
+
+        int repeat = 1;
+        host.keys = TivModifiers();
+        bool fading = false;
+        host.nestedTick = false;
+        for (const QString &input : inputs) {
+            bool isCount = false;
+            const int count = input.startsWith(u'x') ? input.mid(1).toInt(&isCount) : 0;
+            if (isCount && count > 0) {
+                repeat = count;
+            } else if (input.startsWith(u"keys:")) {
+                const QString k = input.mid(5);
+                host.keys.option = k.contains(u'o');
+                host.keys.shift = k.contains(u's');
+                host.keys.command = k.contains(u'm');
+                host.keys.control = k.contains(u'c');
+            } else if (input.startsWith(u"clip:")) {
+                host.clip = input.mid(5);
+            } else if (input.startsWith(u"page:")) {
+                host.currentPage = input.mid(5).toInt();
+            } else if (input.startsWith(u"auto:")) {
+                host.autoOn = input == u"auto:on";
+            } else if (input.startsWith(u"active:")) {
+                host.active = input == u"active:1";
+            } else if (input == u"fading") {
+                fading = true;
+            } else if (input == u"nested") {
+                host.nestedTick = true;
+            } else {
+                QFAIL(qPrintable(QStringLiteral("unknown input %1").arg(input)));
+            }
+        }
+
+        QStringList expectedCalls;
+        for (const QString &e : expected) {
+            if (!e.startsWith(u'='))
+                expectedCalls << e;
+        }
+
+        for (int r = 0; r < repeat; ++r) {
+            ++tickNumber;
+            // The fade of a show cycle has stopped by the next tick unless the script says not.
+            host.alpha = fading ? 2 : 0;
+            host.calls.clear();
+            host.modifierReads = 0;
+            watcher.TimerKeyboard_Action();
+            const QString where = QStringLiteral("tick %1: %2").arg(tickNumber).arg(line);
+            QVERIFY2(host.calls == expectedCalls,
+                     qPrintable(where + QStringLiteral(" -> got: ") + host.calls.join(u' ')));
+            QVERIFY2(host.modifierReads == 1, qPrintable(where + QStringLiteral(" reads keys ") +
+                                                         QString::number(host.modifierReads)));
+        }
+
+        for (const QString &e : expected) {
+            if (!e.startsWith(u'='))
+                continue;
+            const QString where = QStringLiteral("tick %1: %2 (%3)").arg(tickNumber).arg(line, e);
+            if (e.startsWith(u"=sts"))
+                QVERIFY2(watcher.KeySts == (e.mid(4).toInt() != 0), qPrintable(where));
+            else if (e.startsWith(u"=count"))
+                QVERIFY2(watcher.KeyCount == e.mid(6).toLongLong(), qPrintable(where));
+            else if (e.startsWith(u"=act"))
+                QVERIFY2(watcher.KeyActivCount == e.mid(4).toLongLong(), qPrintable(where));
+            else
+                QFAIL(qPrintable(QStringLiteral("unknown check %1").arg(e)));
+        }
+    }
+}
+
+void TestTivKeyWatcher::combinations_data() {
+    QTest::addColumn<int>("index");
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<bool>("down");
+
+    QTest::newRow("0 option shift") << 0 << "os" << true;
+    QTest::newRow("0 all four") << 0 << "osmc" << true;
+    QTest::newRow("0 option control") << 0 << "oc" << false;
+    QTest::newRow("1 command shift") << 1 << "ms" << true;
+    QTest::newRow("1 command alone") << 1 << "m" << false;
+    QTest::newRow("2 control shift") << 2 << "cs" << true;
+    QTest::newRow("2 control option") << 2 << "co" << false;
+    QTest::newRow("3 control option") << 3 << "co" << true;
+    QTest::newRow("3 control shift") << 3 << "cs" << false;
+    QTest::newRow("none selected") << -1 << "osmc" << false;
+    QTest::newRow("out of range") << 4 << "osmc" << false;
+}
+
+void TestTivKeyWatcher::combinations() {
+    QFETCH(int, index);
+    QFETCH(QString, keys);
+    QFETCH(bool, down);
+    TivModifiers m;
+    m.option = keys.contains(u'o');
+    m.shift = keys.contains(u's');
+    m.command = keys.contains(u'm');
+    m.control = keys.contains(u'c');
+    QCOMPARE(TivKeyWatcher::combinationDown(index, m), down);
+}
+
+QTEST_GUILESS_MAIN(TestTivKeyWatcher)
+#include "tst_tivkeywatcher.moc"
