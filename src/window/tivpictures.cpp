@@ -1,19 +1,30 @@
 #include "tivpictures.h"
 
+#include <QFile>
+#include <QGuiApplication>
 #include <QHash>
-#include <QIcon>
 
 namespace TivPictures {
 
+QString Path(const QString &name, int ratio) {
+    return ratio > 1 ? QStringLiteral(":/pictures/%1@2x.png").arg(name)
+                     : QStringLiteral(":/pictures/%1.png").arg(name);
+}
+
 QPixmap Get(const QString &name) {
     static QHash<QString, QPixmap> cache;
-    auto it = cache.find(name);
-    if (it == cache.end()) {
-        // ":/pictures/<name>.png" with an "@2x" twin for high-resolution screens.
-        QPixmap picture(QStringLiteral(":/pictures/%1.png").arg(name));
-        it = cache.insert(name, picture);
-    }
-    return it.value();
+    auto it = cache.constFind(name);
+    if (it != cache.constEnd())
+        return it.value();
+
+    QPixmap picture;
+    const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
+    const bool highResolution = app && app->devicePixelRatio() > 1.0;
+    if (highResolution && QFile::exists(Path(name, 2)) && picture.load(Path(name, 2)))
+        picture.setDevicePixelRatio(2.0);
+    else
+        picture.load(Path(name, 1));
+    return cache.insert(name, picture).value();
 }
 
 } // namespace TivPictures

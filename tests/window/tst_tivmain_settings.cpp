@@ -1,0 +1,548 @@
+// The settings page (loading the four options at open, their live effects, saving at close),
+// the information page's key text and picture, and the about page's version line and link.
+
+#include "app/tivapp.h"
+#include "app/tivbundleversion.h"
+#include "config/tivconfig.h"
+#include "config/tivsettings.h"
+#include "controls/tivcolor.h"
+#include "controls/tivslider.h"
+#include "controls/tivswitch.h"
+#include "controls/tivtimer.h"
+#include "platform/dummy/tivdummyplatform.h"
+#include "strings/tivstrings.h"
+#include "texts/tivrecords.h"
+#include "window/tivlabel.h"
+#include "window/tivmain.h"
+#include "window/tivpagepanel.h"
+#include "window/tivpictures.h"
+#include "window/tivshape.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QRadioButton>
+#include <QRegularExpression>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTranslator>
+
+namespace {
+
+const char *const KeyPictures[] = {"PicKeysA", "PicKeysB", "PicKeysC", "PicKeysD"};
+
+// Answers one translation id with a fixed text; everything else stays untranslated.
+class OneTextTranslator : public QTranslator {
+public:
+    OneTextTranslator(const char *id, QString text) : mId(id), mText(std::move(text)) {}
+    bool isEmpty() const override { return false; }
+    QString translate(const char *, const char *sourceText, const char *, int) const override {
+        return sourceText && mId == sourceText ? mText : QString();
+    }
+
+private:
+    QByteArray mId;
+    QString mText;
+};
+
+// Counts the presses that reach the window itself (which would start a drag by the background).
+class PressSpy : public QObject {
+public:
+    explicit PressSpy(QWidget *window) : mWindow(window) { window->installEventFilter(this); }
+    int presses = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == mWindow && event->type() == QEvent::MouseButtonPress)
+            ++presses;
+        return false;
+    }
+
+private:
+    QWidget *mWindow;
+};
+
+} // namespace
+
+// Each test prepares the configuration store as the start-up would have left it, then opens the
+// window on the offscreen platform with a dummy desktop.
+class TestTivMainSettings : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    TivDummyPlatform *platform = nullptr;
+    std::unique_ptr<Main> main;
+    std::vector<QUrl> opened;
+    QLocale defaultLocale;
+
+    QString configFile() const { return dir.filePath(QStringLiteral("Configurations.plist")); }
+
+    void openWindow() {
+        main = std::make_unique<Main>();
+        main->ShowHelpDialog = [] {};
+        main->OpenUrl = [this](const QUrl &url) { opened.push_back(url); };
+        main->Open();
+    }
+
+    void showPage(int page) {
+        main->show();
+        main->MainPanel->setValue(page);
+        for (int i = 0; i < 50 && main->TimerWinHeight->Mode() != 0; ++i)
+            emit main->TimerWinHeight->Action();
+    }
+
+    int checkedCase() const {
+        int checked = -1;
+        for (int i = 0; i < 4; ++i) {
+            if (main->RadioCase[i]->isChecked()) {
+                if (checked >= 0)
+                    return -2; // more than one
+                checked = i;
+            }
+        }
+        return checked;
+    }
+
+    QString infoWith(const QString &keys) const {
+        QString text = Cons_Info1();
+        return text.replace(text.indexOf(QLatin1String("$$")), 2, keys);
+    }
+
+    qint64 backdropKey(TivShape *canvas) const { return canvas->Backdrop().cacheKey(); }
+
+    static qint64 pictureKey(const char *name) {
+        return TivPictures::Get(QString::fromLatin1(name)).cacheKey();
+    }
+
+    // The element line that follows a key's line in the file text.
+    static QString entryOf(const QString &fileText, const QString &key) {
+        const QStringList lines = fileText.split(QLatin1Char('\n'));
+        const qsizetype at = lines.indexOf(QStringLiteral("  <key>%1</key>").arg(key));
+        return at >= 0 && at + 1 < lines.size() ? lines.at(at + 1) : QString();
+    }
+
+    QString fileText() const {
+        QFile file(configFile());
+        if (!file.open(QIODevice::ReadOnly))
+            return QString();
+        return QString::fromUtf8(file.readAll());
+    }
+
+private slots:
+    void initTestCase() {
+        QVERIFY(dir.isValid());
+        defaultLocale = QLocale();
+    }
+
+    void init() {
+        auto dummy = std::make_unique<TivDummyPlatform>();
+        platform = dummy.get();
+        TivPlatform::setInstance(std::move(dummy));
+        TivColor::TivdarkMode = false;
+        TivColor::AppActive = true;
+        TivConfig::Reset();
+        QFile::remove(configFile());
+        TivConfig::Init(configFile());
+        TivSettings::StoreDefaults();
+        TivRecords::StoreDefaults();
+        opened.clear();
+    }
+
+    void cleanup() {
+        main.reset();
+        QLocale::setDefault(defaultLocale);
+    }
+
+    // ---- Loading at open ----
+
+    void firstStart_data() {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("timeText");
+        QTest::newRow("English") << QLocale(QLocale::English) << "1.25 sec";
+        QTest::newRow("French") << QLocale(QLocale::French) << "1,25 sec";
+    }
+
+    void firstStart() {
+        QFETCH(QLocale, locale);
+        QFETCH(QString, timeText);
+        QLocale::setDefault(locale);
+        openWindow();
+        QCOMPARE(main->PopupKeys->currentIndex(), 2);
+        QCOMPARE(main->PopupKeys->currentText(), QStringLiteral("control+shift"));
+        QVERIFY(!main->TivSwitchCopy->Value());
+        QCOMPARE(checkedCase(), 0);
+        QCOMPARE(main->TivsliderTime->Value(), 5);
+        QCOMPARE(main->LabelTimeSet->text(), timeText);
+        QCOMPARE(main->TimerHide->Period(), 1250);
+        QCOMPARE(main->LabelInfo1->text(), infoWith(QStringLiteral("control+shift")));
+        QVERIFY(main->LabelInfo1->text().contains(QLatin1String("control+shift")));
+        QVERIFY(!main->CanvasKeys->Backdrop().isNull());
+        QCOMPARE(backdropKey(main->CanvasKeys), pictureKey("PicKeysC"));
+        // Loading reads the store; nothing is written before the window closes.
+        QVERIFY(!QFile::exists(configFile()));
+    }
+
+    void storedCase_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("1") << QVariant(qint64(1)) << 1;
+        QTest::newRow("7 is limited to 3") << QVariant(qint64(7)) << 3;
+        QTest::newRow("-2 is limited to 0") << QVariant(qint64(-2)) << 0;
+        QTest::newRow("2.9 counts as 2") << QVariant(2.9) << 2;
+        QTest::newRow("2.0 read from a file") << QVariant(2.0) << 2;
+        QTest::newRow("a text reads as 0") << QVariant(QStringLiteral("3")) << 0;
+        QTest::newRow("absent reads as 0") << QVariant() << 0;
+    }
+
+    void storedCase() {
+        QFETCH(QVariant, stored);
+        QFETCH(int, selected);
+        TivConfig::setValue(TivSettings::ConvertCase, stored);
+        openWindow();
+        QCOMPARE(checkedCase(), selected);
+    }
+
+    void storedKeys_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("selected");
+        QTest::newRow("0") << QVariant(qint64(0)) << 0;
+        QTest::newRow("1.0 read from a file") << QVariant(1.0) << 1;
+        QTest::newRow("7 is limited to 3") << QVariant(qint64(7)) << 3;
+        QTest::newRow("-1 is limited to 0") << QVariant(qint64(-1)) << 0;
+    }
+
+    void storedKeys() {
+        QFETCH(QVariant, stored);
+        QFETCH(int, selected);
+        TivConfig::setValue(TivSettings::KeysSelection, stored);
+        openWindow();
+        QCOMPARE(main->PopupKeys->currentIndex(), selected);
+        // The open handler fills the information page even when the entry does not change.
+        QCOMPARE(main->LabelInfo1->text(), infoWith(main->PopupKeys->itemText(selected)));
+        QCOMPARE(backdropKey(main->CanvasKeys), pictureKey(KeyPictures[selected]));
+    }
+
+    void storedSwitch_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<bool>("on");
+        QTest::newRow("true") << QVariant(true) << true;
+        QTest::newRow("false") << QVariant(false) << false;
+        QTest::newRow("absent") << QVariant() << false;
+    }
+
+    void storedSwitch() {
+        QFETCH(QVariant, stored);
+        QFETCH(bool, on);
+        TivConfig::setValue(TivSettings::SwitchCopy, stored);
+        openWindow();
+        QCOMPARE(main->TivSwitchCopy->Value(), on);
+    }
+
+    void storedShowTime_data() {
+        QTest::addColumn<QVariant>("stored");
+        QTest::addColumn<int>("slider");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("period");
+        QTest::newRow("35 is limited to 20") << QVariant(qint64(35)) << 20 << "5.00 sec" << 5000;
+        QTest::newRow("0 stays 0") << QVariant(qint64(0)) << 0 << "0.50 sec" << 0;
+        QTest::newRow("12.0 read from a file") << QVariant(12.0) << 12 << "3.00 sec" << 3000;
+        QTest::newRow("-4 is limited to 0") << QVariant(qint64(-4)) << 0 << "0.50 sec" << 0;
+    }
+
+    void storedShowTime() {
+        QFETCH(QVariant, stored);
+        QFETCH(int, slider);
+        QFETCH(QString, label);
+        QFETCH(int, period);
+        QLocale::setDefault(QLocale(QLocale::English));
+        TivConfig::setValue(TivSettings::ShowTime, stored);
+        openWindow();
+        QCOMPARE(main->TivsliderTime->Value(), slider);
+        QCOMPARE(main->LabelTimeSet->text(), label);
+        QCOMPARE(main->TimerHide->Period(), period);
+    }
+
+    void uninitialisedStore() {
+        // No store at all: every option shows its lowest choice, and closing writes nothing.
+        TivConfig::Reset();
+        openWindow();
+        QVERIFY(!main->TivSwitchCopy->Value());
+        QCOMPARE(checkedCase(), 0);
+        QCOMPARE(main->TivsliderTime->Value(), 0);
+        QCOMPARE(main->PopupKeys->currentIndex(), 0);
+        QCOMPARE(backdropKey(main->CanvasKeys), pictureKey("PicKeysA"));
+        main->close();
+        QVERIFY(!QFile::exists(configFile()));
+    }
+
+    // ---- Live changes ----
+
+    void sliderChange_data() {
+        QTest::addColumn<int>("value");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<int>("period");
+        QTest::newRow("1: the label shows at least 0.50") << 1 << "0.50 sec" << 250;
+        QTest::newRow("2") << 2 << "0.50 sec" << 500;
+        QTest::newRow("3") << 3 << "0.75 sec" << 750;
+        QTest::newRow("20") << 20 << "5.00 sec" << 5000;
+    }
+
+    void sliderChange() {
+        QFETCH(int, value);
+        QFETCH(QString, label);
+        QFETCH(int, period);
+        QLocale::setDefault(QLocale(QLocale::English));
+        openWindow();
+        main->TimerHide->setMode(0);
+        main->TivsliderTime->setValue(value);
+        QCOMPARE(main->LabelTimeSet->text(), label);
+        QCOMPARE(main->TimerHide->Period(), period);
+        QCOMPARE(main->TimerHide->Mode(), 0); // the period only; the timer is not started
+    }
+
+    void popupChangeShowsAtOnce_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("keys");
+        QTest::newRow("option+shift") << 0 << "option+shift";
+        QTest::newRow("command+shift") << 1 << "command+shift";
+        QTest::newRow("control+option") << 3 << "control+option";
+    }
+
+    void popupChangeShowsAtOnce() {
+        QFETCH(int, index);
+        QFETCH(QString, keys);
+        openWindow();
+        main->PopupKeys->setCurrentIndex(index);
+        QCOMPARE(main->LabelInfo1->text(), infoWith(keys));
+        QCOMPARE(backdropKey(main->CanvasKeys), pictureKey(KeyPictures[index]));
+        // The store and the file follow only at close.
+        QVERIFY(!QFile::exists(configFile()));
+        QCOMPARE(TivConfig::Value(TivSettings::KeysSelection).toLongLong(), 2);
+        main->close();
+        QCOMPARE(entryOf(fileText(), TivSettings::KeysSelection),
+                 QStringLiteral("  <integer>%1</integer>").arg(index));
+    }
+
+    void noEntryKeepsPicture() {
+        openWindow();
+        const qint64 before = backdropKey(main->CanvasKeys);
+        main->SubKeysPic(-1);
+        main->SubKeysPic(4);
+        QCOMPARE(backdropKey(main->CanvasKeys), before);
+        main->PopupKeys->setCurrentIndex(-1);
+        QCOMPARE(backdropKey(main->CanvasKeys), before);
+        QCOMPARE(main->LabelInfo1->text(), infoWith(QString()));
+    }
+
+    void translationWithTwoMarkers() {
+        // Only the first "$$" is replaced; a second one stays as it is.
+        OneTextTranslator translator("Main.Cons_Info1", QStringLiteral("Use $$, not $$!"));
+        QVERIFY(QCoreApplication::installTranslator(&translator));
+        openWindow();
+        main->PopupKeys->setCurrentIndex(3);
+        const QString shown = main->LabelInfo1->text();
+        QCoreApplication::removeTranslator(&translator);
+        QCOMPARE(shown, QStringLiteral("Use control+option, not $$!"));
+    }
+
+    void labelClickSelectsCase_data() {
+        QTest::addColumn<int>("index");
+        QTest::newRow("no change") << 0;
+        QTest::newRow("lower case") << 2;
+        QTest::newRow("title case") << 3;
+    }
+
+    void labelClickSelectsCase() {
+        QFETCH(int, index);
+        TivConfig::setValue(TivSettings::ConvertCase, qint64(1));
+        openWindow();
+        showPage(1);
+        QTest::mousePress(main->LabelCase[index], Qt::LeftButton);
+        QTest::mouseRelease(main->LabelCase[index], Qt::LeftButton);
+        QCOMPARE(checkedCase(), index);
+        QCOMPARE(TivConfig::Value(TivSettings::ConvertCase).toLongLong(), 1);
+        main->close();
+        QCOMPARE(entryOf(fileText(), TivSettings::ConvertCase),
+                 QStringLiteral("  <integer>%1</integer>").arg(index));
+    }
+
+    // ---- Saving at close ----
+
+    void closeWritesIntegersAndBooleans_data() {
+        QTest::addColumn<bool>("change");
+        QTest::addColumn<QString>("switchCopy");
+        QTest::addColumn<QString>("convertCase");
+        QTest::addColumn<QString>("showTime");
+        QTest::addColumn<QString>("keysSelection");
+        QTest::newRow("as read from a file") << false << "  <true/>"
+                                             << "  <integer>1</integer>"
+                                             << "  <integer>7</integer>"
+                                             << "  <integer>1</integer>";
+        QTest::newRow("after changes on the page") << true << "  <false/>"
+                                                   << "  <integer>3</integer>"
+                                                   << "  <integer>1</integer>"
+                                                   << "  <integer>0</integer>";
+    }
+
+    void closeWritesIntegersAndBooleans() {
+        QFETCH(bool, change);
+        QFETCH(QString, switchCopy);
+        QFETCH(QString, convertCase);
+        QFETCH(QString, showTime);
+        QFETCH(QString, keysSelection);
+        // Numbers come back from a file as doubles; the file gets integers again.
+        TivConfig::setValue(TivSettings::SwitchCopy, true);
+        TivConfig::setValue(TivSettings::ConvertCase, 1.0);
+        TivConfig::setValue(TivSettings::ShowTime, 7.0);
+        TivConfig::setValue(TivSettings::KeysSelection, 1.0);
+        openWindow();
+        if (change) {
+            main->TivSwitchCopy->setValue(false);
+            main->RadioCase[3]->setChecked(true);
+            main->TivsliderTime->setValue(1);
+            main->PopupKeys->setCurrentIndex(0);
+        }
+        main->close();
+        const QString text = fileText();
+        QCOMPARE(entryOf(text, TivSettings::SwitchCopy), switchCopy);
+        QCOMPARE(entryOf(text, TivSettings::ConvertCase), convertCase);
+        QCOMPARE(entryOf(text, TivSettings::ShowTime), showTime);
+        QCOMPARE(entryOf(text, TivSettings::KeysSelection), keysSelection);
+        QVERIFY(!text.contains(QLatin1String("<double>")));
+        // The keys keep their places (the order their defaults were stored in), and the texts
+        // are saved with them.
+        QVERIFY(text.indexOf(QLatin1String("<key>KeysSelection</key>")) <
+                text.indexOf(QLatin1String("<key>SwitchCopy</key>")));
+        QVERIFY(text.indexOf(QLatin1String("<key>ConvertCase</key>")) <
+                text.indexOf(QLatin1String("<key>ShowTime</key>")));
+        QVERIFY(text.contains(QLatin1String("<key>Button1</key>")));
+    }
+
+    // ---- Colour answers ----
+
+    void activeColours_data() {
+        QTest::addColumn<bool>("slider");
+        QTest::addColumn<bool>("switchOn");
+        QTest::addColumn<bool>("accent");
+        QTest::newRow("switch on: accent") << false << true << true;
+        QTest::newRow("switch off: disabled control colour") << false << false << false;
+        QTest::newRow("slider: accent") << true << false << true;
+    }
+
+    void activeColours() {
+        QFETCH(bool, slider);
+        QFETCH(bool, switchOn);
+        QFETCH(bool, accent);
+        openWindow();
+        main->myAccentColor = QColor(0x12, 0x34, 0x56);
+        main->TivSwitchCopy->setValue(switchOn);
+        QColor c(Qt::black);
+        if (slider)
+            emit main->TivsliderTime->ActiveColor(c);
+        else
+            emit main->TivSwitchCopy->ActiveColor(c);
+        QCOMPARE(c, accent ? main->myAccentColor : TivColor::TivdisabledControlColor());
+    }
+
+    // ---- Pictures ----
+
+    void pictures_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("PicLogo") << "PicLogo" << QSize(128, 128);
+        for (const char *name : KeyPictures)
+            QTest::newRow(name) << QString::fromLatin1(name) << QSize(100, 34);
+    }
+
+    void pictures() {
+        // Compiled into the window library's resources, at 1x and 2x.
+        QFETCH(QString, name);
+        QFETCH(QSize, size);
+        const QPixmap picture = TivPictures::Get(name);
+        QVERIFY(!picture.isNull());
+        QCOMPARE(picture.deviceIndependentSize().toSize(), size);
+        QCOMPARE(picture.devicePixelRatio(), 1.0); // the offscreen screen has one pixel a point
+        QCOMPARE(TivPictures::Get(name).cacheKey(), picture.cacheKey());
+        QCOMPARE(QImage(TivPictures::Path(name, 2)).size(), size * 2);
+        QVERIFY(QImage(TivPictures::Path(name, 1)).hasAlphaChannel());
+    }
+
+    void unknownPicture() { QVERIFY(TivPictures::Get(QStringLiteral("PicNothing")).isNull()); }
+
+    void logoOnAboutPage() {
+        openWindow();
+        QCOMPARE(main->Canvas1->Backdrop().cacheKey(), pictureKey("PicLogo"));
+    }
+
+    // ---- About page ----
+
+    void versionLine() {
+        const TivBundleVersion bundle(QStringLiteral(TIV_BUNDLE_DIR "/Contents/Info.plist"));
+        QCOMPARE(bundle.FullVersion, QStringLiteral("1.7 (60)"));
+        App app;
+        app.TivVersion = std::make_unique<TivBundleVersion>(bundle);
+        openWindow();
+#if defined(Q_PROCESSOR_X86_64)
+        QCOMPARE(main->LabelVersion->text(), QStringLiteral("Version 1.7 (60) - Intel"));
+#elif defined(Q_PROCESSOR_ARM_64)
+        QCOMPARE(main->LabelVersion->text(), QStringLiteral("Version 1.7 (60) - Apple Silicon"));
+#else
+        QVERIFY(main->LabelVersion->text().startsWith(QLatin1String("Version 1.7 (60) - ")));
+#endif
+        main.reset(); // before the application object
+    }
+
+    void aboutTexts() {
+        openWindow();
+        QCOMPARE(main->TextWeb->text(), QStringLiteral("www.morvanesoftware.com"));
+        QCOMPARE(main->LabelCopyright->text(), Cons_Copyright());
+        QCOMPARE(main->LabelAllRight->text(), Cons_AllRights());
+        QVERIFY(!Cons_Copyright().isEmpty());
+    }
+
+    void linkRelease_data() {
+        QTest::addColumn<QPoint>("release");
+        QTest::addColumn<bool>("opens");
+        // The label is 300 x 20.
+        QTest::newRow("inside") << QPoint(40, 10) << true;
+        QTest::newRow("inside, last pixel") << QPoint(299, 19) << true;
+        QTest::newRow("inside, first pixel") << QPoint(1, 1) << true;
+        QTest::newRow("left edge") << QPoint(0, 10) << false;
+        QTest::newRow("top edge") << QPoint(40, 0) << false;
+        QTest::newRow("right edge") << QPoint(300, 10) << false;
+        QTest::newRow("bottom edge") << QPoint(40, 20) << false;
+        QTest::newRow("moved out to the left") << QPoint(-30, 10) << false;
+        QTest::newRow("moved out below") << QPoint(40, 60) << false;
+    }
+
+    void linkRelease() {
+        QFETCH(QPoint, release);
+        QFETCH(bool, opens);
+        openWindow();
+        showPage(2);
+        QCOMPARE(main->TextWeb->size(), QSize(300, 20));
+        PressSpy spy(main.get());
+        QTest::mousePress(main->TextWeb, Qt::LeftButton, {}, QPoint(40, 10));
+        // The link takes the press: it does not reach the window, so no drag starts.
+        QCOMPARE(spy.presses, 0);
+        QTest::mouseRelease(main->TextWeb, Qt::LeftButton, {}, release);
+        if (opens) {
+            QCOMPARE(opened.size(), size_t(1));
+            QCOMPARE(opened.front(),
+                     QUrl(QStringLiteral("https://www.morvanesoftware.com/apps/products-purlex/"
+                                         "index.html")));
+        } else {
+            QVERIFY(opened.empty());
+        }
+    }
+
+    void linkSwitchesDragOff() {
+        openWindow();
+        QVERIFY(main->MovableBackground);
+        emit main->TextWeb->MouseEnter();
+        QVERIFY(!main->MovableBackground);
+        emit main->TextWeb->MouseExit();
+        QVERIFY(main->MovableBackground);
+    }
+};
+
+QTEST_MAIN(TestTivMainSettings)
+#include "tst_tivmain_settings.moc"
