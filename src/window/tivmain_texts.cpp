@@ -14,6 +14,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 
 void Main::ConnectTextsHandlers() {
     for (int i = 0; i < 15; ++i)
@@ -26,6 +27,8 @@ void Main::ConnectTextsHandlers() {
     connect(ListButton, &TivListBox::DragReorderRows, this, &Main::ListButton_DragReorderRows);
 }
 
+// Captions and enabled states of the fifteen buttons from the records; a button is enabled when
+// its text is not blank, and a disabled one still shows its name.
 void Main::SubReadButtons() {
     for (int n = 1; n <= TivRecords::SlotCount; ++n) {
         QPushButton *button = ButtonClip[n - 1];
@@ -35,11 +38,14 @@ void Main::SubReadButtons() {
             continue;
         }
         const TivRecords::Record record = TivRecords::ReadSlot(n);
-        button->setText(record.name);
+        // The caption shows the name as it is: a "&" is not a shortcut marker here.
+        button->setText(QString(record.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
         button->setEnabled(TivRecords::IsUsable(record.text));
     }
 }
 
+// The clicked slot's text goes to the clipboard and to the text page. The window stays where it
+// is: nothing here starts the hide countdown.
 void Main::ButtonClip_Action(int index) {
     const QString text = TivRecords::ReadSlot(index + 1).text;
     TivText->setValue(text);
@@ -48,6 +54,8 @@ void Main::ButtonClip_Action(int index) {
     NudgeHeight();
 }
 
+// Empties the clipboard and shows the notice for the time of TimerInfo, which then returns to
+// the information page.
 void Main::TivDelete_Action() {
     WritePlainClipboard(QString());
     const QString pad(10, QLatin1Char(' '));
@@ -56,19 +64,86 @@ void Main::TivDelete_Action() {
     TimerInfo->setMode(1);
 }
 
-void Main::SubReadList() {}
+// Fills the editor from the store: row r shows slot r + 1's name and carries its stored string
+// as tag (no tag when the slot has no key). Filling raises no edit of its own; the selection of
+// row 0 at the end shows slot 1's text.
+void Main::SubReadList() {
+    {
+        const QSignalBlocker blocker(ListButton);
+        ListButton->clear();
+        for (int n = 1; n <= TivRecords::SlotCount; ++n) {
+            const QString key = TivRecords::KeyOfSlot(n);
+            if (!TivConfig::HasKey(key)) {
+                ListButton->AddRow(QString(), QVariant());
+                continue;
+            }
+            const QString stored = TivConfig::Value(key).toString();
+            ListButton->AddRow(TivRecords::DecodeName(stored), stored);
+        }
+    }
+    ListButton->scrollToTop();
+    if (ListButton->RowCount() > 0)
+        ListButton->SelectRow(0);
+}
 
-void Main::ListButton_Change() {}
+// Shows the selected row's text. Putting the text in is not the user's edit, so it stores
+// nothing: a row whose slot has no key keeps it absent until the user types or renames.
+void Main::ListButton_Change() {
+    const int row = ListButton->SelectedRow();
+    const QSignalBlocker blocker(DetailArea);
+    if (row < 0) {
+        DetailArea->clear();
+        DetailArea->setEnabled(false);
+        return;
+    }
+    const QString tag = ListButton->Tag(row).toString();
+    DetailArea->setPlainText(tag.isEmpty() ? QString() : TivRecords::DecodeText(tag));
+    DetailArea->setEnabled(true);
+}
 
-void Main::ListButton_CellAction(int, int) {}
+namespace {
+// Stores the record (name, text) in the slot of the row and gives the row the stored string.
+void storeRow(TivListBox *list, int row, const QString &name, const QString &text) {
+    const QString key = TivRecords::KeyOfSlot(row + 1);
+    TivConfig::setValue(key, TivRecords::Encode(name, text));
+    list->setTag(row, TivConfig::Value(key));
+}
+} // namespace
 
-void Main::DetailArea_TextChange() {}
+void Main::ListButton_CellAction(int row, int column) {
+    if (row < 0 || row >= ListButton->RowCount() || column != 1)
+        return;
+    // The text area shows the selected row's text. A name committed on another row (the
+    // keyboard can edit the current row after its selection was taken away) keeps that row's
+    // own text instead of taking the text area's.
+    const QString text = row == ListButton->SelectedRow()
+                             ? DetailArea->toPlainText()
+                             : TivRecords::DecodeText(ListButton->Tag(row).toString());
+    storeRow(ListButton, row, ListButton->Name(row), text);
+}
 
+void Main::DetailArea_TextChange() {
+    const int row = ListButton->SelectedRow();
+    if (row < 0)
+        return;
+    storeRow(ListButton, row, ListButton->Name(row), DetailArea->toPlainText());
+}
+
+// The list moves the rows itself right after this; the slots are rewritten from the tags once
+// the move is done.
 bool Main::ListButton_DragReorderRows() {
     TimerUpdateButtons->setMode(1);
     return false;
 }
 
+// Each slot takes the stored string of the row now at its position, unchanged. A row without
+// one gives its slot a present, empty value.
 void Main::TimerUpdateButtons_Action() {
+    for (int i = 0; i < ListButton->RowCount(); ++i) {
+        const QVariant tag = ListButton->Tag(i);
+        const QString key = TivRecords::KeyOfSlot(i + 1);
+        TivConfig::setValue(key, tag.isValid() ? tag : QVariant(QString()));
+        ListButton->setTag(i, TivConfig::Value(key));
+    }
     TimerUpdateButtons->setMode(0);
 }

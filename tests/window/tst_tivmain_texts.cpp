@@ -1,0 +1,562 @@
+#include "config/tivconfig.h"
+#include "config/tivsettings.h"
+#include "controls/tivcolor.h"
+#include "controls/tiviconbutton.h"
+#include "controls/tivtextcanvas.h"
+#include "controls/tivtimer.h"
+#include "platform/dummy/tivdummyplatform.h"
+#include "strings/tivstrings.h"
+#include "texts/tivrecords.h"
+#include "window/tivlistbox.h"
+#include "window/tivlistboxdelegate.h"
+#include "window/tivmain.h"
+#include "window/tivpagepanel.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeySequence>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+const QString English = TivRecords::Defaults()[0].text;
+const QString German = TivRecords::Defaults()[1].text;
+
+QString base64(const QString &text) {
+    return QString::fromLatin1(text.toUtf8().toBase64());
+}
+
+// The stored value of every slot, "<absent>" for a slot without a key.
+QStringList slotValues() {
+    QStringList values;
+    for (int n = 1; n <= TivRecords::SlotCount; ++n) {
+        const QString key = TivRecords::KeyOfSlot(n);
+        values << (TivConfig::HasKey(key) ? TivConfig::Value(key).toString()
+                                          : QStringLiteral("<absent>"));
+    }
+    return values;
+}
+
+// Types text into a widget key by key; unlike QTest::keyClicks it takes any characters.
+void typeText(QWidget *widget, const QString &text) {
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+QString stored(int slot) {
+    return TivConfig::Value(TivRecords::KeyOfSlot(slot)).toString();
+}
+} // namespace
+
+// The button page, the clear button and the predefined text editor of the window, on the
+// offscreen platform with a fresh store holding the defaults.
+class TestTivMainTexts : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    std::unique_ptr<Main> main;
+
+    QString configFile() const { return dir.filePath(QStringLiteral("Configurations.plist")); }
+
+    static void fire(TivTimer *timer) { emit timer->Action(); }
+
+    void finishAnimations() {
+        for (int i = 0; i < 50 && main->TimerWinHeight->Mode() != 0; ++i)
+            fire(main->TimerWinHeight);
+        for (int i = 0; i < 50 && main->TimerAlpha->Mode() != 0; ++i)
+            fire(main->TimerAlpha);
+    }
+
+    void showPage(int page) {
+        main->MainPanel->setValue(page);
+        finishAnimations();
+        QCOMPARE(main->MainPanel->Value(), page);
+    }
+
+    TivListBox *list() const { return main->ListButton; }
+    QTreeWidgetItem *row(int r) const { return main->ListButton->topLevelItem(r); }
+
+    // The point of a row's cell in the list's viewport.
+    QPoint cellCentre(int r, int column) const {
+        return list()->visualItemRect(row(r)).center() +
+               QPoint(column == 0 ? -list()->columnWidth(1) / 2 : list()->columnWidth(0) / 2, 0);
+    }
+
+    static void putOnClipboard(const QString &plain, const QString &html) {
+        auto *data = new QMimeData;
+        data->setText(plain);
+        data->setHtml(html);
+        QGuiApplication::clipboard()->setMimeData(data);
+    }
+
+    // The clipboard holds exactly text, as plain text and nothing else.
+    static void verifyPlainClipboard(const QString &text) {
+        const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(data);
+        QCOMPARE(data->text().toUtf8(), text.toUtf8());
+        QVERIFY2(!data->hasHtml(), "a rich format survived on the clipboard");
+        QCOMPARE(data->formats(), QStringList{QStringLiteral("text/plain")});
+    }
+
+private slots:
+    void init() {
+        TivPlatform::setInstance(std::make_unique<TivDummyPlatform>());
+        TivColor::TivdarkMode = false;
+        TivColor::AppActive = true;
+        TivConfig::Reset();
+        QFile::remove(configFile());
+        TivConfig::Init(configFile());
+        TivSettings::StoreDefaults();
+        TivRecords::StoreDefaults();
+        main = std::make_unique<Main>();
+        main->ShowHelpDialog = [] {};
+        main->OpenUrl = [](const QUrl &) {};
+        main->Open();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        finishAnimations();
+    }
+
+    void cleanup() { main.reset(); }
+
+    // ---- Button page ----
+
+    void defaultButtons() {
+        showPage(4);
+        const QStringList names{QStringLiteral("Mail body EN"), QStringLiteral("Mail-Nachricht DE"),
+                                QStringLiteral("Corps de courrier FR")};
+        for (int i = 0; i < 15; ++i) {
+            QCOMPARE(main->ButtonClip[i]->text(), i < 3 ? names[i] : QString());
+            QCOMPARE(main->ButtonClip[i]->isEnabled(), i < 3);
+        }
+    }
+
+    void buttonFromRecord_data() {
+        QTest::addColumn<QVariant>("value"); // stored in slot 5; invalid: key absent
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<bool>("enabled");
+        auto rec = [](const QString &name, const QString &text) {
+            return QVariant(TivRecords::Encode(name, text));
+        };
+        QTest::newRow("absent key") << QVariant() << QString() << false;
+        QTest::newRow("present, empty value") << QVariant(QString()) << QString() << false;
+        QTest::newRow("empty record") << QVariant(QStringLiteral("|")) << QString() << false;
+        QTest::newRow("text of three spaces")
+            << rec(QStringLiteral("Spaces"), QStringLiteral("   ")) << "Spaces" << false;
+        QTest::newRow("white space of all kinds")
+            << rec(QStringLiteral("Blank"), QStringLiteral(" \t\n\r\n ")) << "Blank" << false;
+        QTest::newRow("one visible character among spaces")
+            << rec(QStringLiteral("Dot"), QStringLiteral("   .   ")) << "Dot" << true;
+        QTest::newRow("empty name, some text")
+            << rec(QString(), QStringLiteral("Hi")) << QString() << true;
+        QTest::newRow("name kept untrimmed")
+            << rec(QStringLiteral("  Padded  "), QStringLiteral("x")) << "  Padded  " << true;
+        QTest::newRow("accented name")
+            << rec(QStringLiteral("Gr\u00fc\u00dfe"), QStringLiteral("x")) << "Gr\u00fc\u00dfe"
+            << true;
+        QTest::newRow("value without bar: name only")
+            << QVariant(base64(QStringLiteral("Solo"))) << "Solo" << false;
+        // A "&" is shown as it is: the caption holds it doubled so that it is no shortcut.
+        QTest::newRow("ampersand")
+            << rec(QStringLiteral("Tom & Jerry"), QStringLiteral("x")) << "Tom && Jerry" << true;
+    }
+
+    void buttonFromRecord() {
+        QFETCH(QVariant, value);
+        QFETCH(QString, caption);
+        QFETCH(bool, enabled);
+        if (value.isValid())
+            TivConfig::setValue(TivRecords::KeyOfSlot(5), value);
+        showPage(4);
+        QPushButton *button = main->ButtonClip[4];
+        QCOMPARE(button->text(), caption);
+        QCOMPARE(button->isEnabled(), enabled);
+        QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
+        // The neighbours are untouched.
+        QVERIFY(!main->ButtonClip[3]->isEnabled());
+        QVERIFY(!main->ButtonClip[5]->isEnabled());
+    }
+
+    void clickPutsTextOnClipboard_data() {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("German default") << 1 << QStringLiteral("Mail-Nachricht DE") << German;
+        QTest::newRow("empty name") << 7 << QString() << QStringLiteral("Nur Text\n");
+        QTest::newRow("accents and line ends, untrimmed")
+            << 14 << QStringLiteral("\u00c9t\u00e9")
+            << QStringLiteral("  \u00e9l\u00e8ve\n\n\tfin  \n");
+    }
+
+    void clickPutsTextOnClipboard() {
+        QFETCH(int, index);
+        QFETCH(QString, name);
+        QFETCH(QString, text);
+        if (index >= 3)
+            TivConfig::setValue(TivRecords::KeyOfSlot(index + 1), TivRecords::Encode(name, text));
+        putOnClipboard(QStringLiteral("before"), QStringLiteral("<b>before</b>"));
+        showPage(4);
+        QPushButton *button = main->ButtonClip[index];
+        QCOMPARE(button->text(), name);
+        QVERIFY(button->isEnabled());
+
+        QTest::mouseClick(button, Qt::LeftButton);
+        verifyPlainClipboard(text);
+        QCOMPARE(main->TivText->Value(), text);
+        QCOMPARE(main->MainPanel->Value(), 0);
+        // The click leaves the window as it is: no hide countdown, no fade.
+        QCOMPARE(main->TimerHide->Mode(), 0);
+        QCOMPARE(main->TimerAlpha->Mode(), 0);
+        QCOMPARE(main->myAlpha, 1.0);
+        finishAnimations();
+        QCOMPARE(main->Height(), 200);
+    }
+
+    void clickOnSlotWithoutKey() {
+        // A slot whose key is absent at the moment of the click gives an empty text.
+        putOnClipboard(QStringLiteral("before"), QStringLiteral("<b>before</b>"));
+        showPage(4);
+        main->ButtonClip_Action(8);
+        verifyPlainClipboard(QString());
+        QCOMPARE(main->TivText->Value(), QString());
+        QCOMPARE(main->MainPanel->Value(), 0);
+    }
+
+    void captionsRefreshOnlyOnEntry() {
+        // Renamed in the editor: the button page shows it when it is entered.
+        showPage(1);
+        list()->SelectRow(4);
+        row(4)->setText(1, QStringLiteral("Renamed"));
+        QCOMPARE(stored(5), TivRecords::Encode(QStringLiteral("Renamed"), QString()));
+        showPage(4);
+        QCOMPARE(main->ButtonClip[4]->text(), QStringLiteral("Renamed"));
+        QVERIFY(!main->ButtonClip[4]->isEnabled());
+
+        // A change while the page stays open shows only the next time it is entered.
+        TivConfig::setValue(TivRecords::KeyOfSlot(5),
+                            TivRecords::Encode(QStringLiteral("Later"), QStringLiteral("t")));
+        QCOMPARE(main->ButtonClip[4]->text(), QStringLiteral("Renamed"));
+        showPage(3);
+        showPage(4);
+        QCOMPARE(main->ButtonClip[4]->text(), QStringLiteral("Later"));
+        QVERIFY(main->ButtonClip[4]->isEnabled());
+    }
+
+    void deleteButton() {
+        putOnClipboard(QStringLiteral("secret"), QStringLiteral("<b>secret</b>"));
+        showPage(0);
+        QVERIFY(main->MovableBackground);
+        QEvent enter(QEvent::Enter);
+        QCoreApplication::sendEvent(main->TivDelete, &enter);
+        QVERIFY(!main->MovableBackground);
+        QTest::mouseClick(main->TivDelete, Qt::LeftButton, {}, QPoint(8, 8));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(main->TivDelete, &leave);
+        QVERIFY(main->MovableBackground);
+
+        verifyPlainClipboard(QString());
+        const QString pad(10, QLatin1Char(' '));
+        QCOMPARE(main->TivText->Value(), pad + Cons_Deleted() + pad);
+        QCOMPARE(main->MainPanel->Value(), 0);
+        QCOMPARE(main->TimerInfo->Mode(), 1);
+        QCOMPARE(main->TimerInfo->Period(), 2000);
+        QCOMPARE(main->TimerHide->Mode(), 0);
+
+        fire(main->TimerInfo);
+        QCOMPARE(main->TivText->Value(), QString());
+        QCOMPARE(main->MainPanel->Value(), 3);
+        QCOMPARE(main->TimerInfo->Mode(), 0);
+    }
+
+    // ---- Editor ----
+
+    void listControl() {
+        TivListBox *l = list();
+        QCOMPARE(l->columnCount(), 2);
+        QCOMPARE(l->headerItem()->text(0), QStringLiteral("N\u00b0"));
+        QCOMPARE(l->headerItem()->text(1), Cons_ButtonName());
+        QVERIFY(!l->isHeaderHidden());
+        QCOMPARE(l->columnWidth(0), 40);
+        QCOMPARE(l->header()->sectionResizeMode(0), QHeaderView::Fixed);
+        QCOMPARE(l->header()->sectionResizeMode(1), QHeaderView::Stretch);
+        QVERIFY(!l->isSortingEnabled());
+        QVERIFY(!l->header()->sectionsClickable());
+        QCOMPARE(l->selectionMode(), QAbstractItemView::SingleSelection);
+        QCOMPARE(l->dragDropMode(), QAbstractItemView::InternalMove);
+        QVERIFY(!l->showDropIndicator());
+        QCOMPARE(l->verticalScrollBarPolicy(), Qt::ScrollBarAsNeeded);
+        QCOMPARE(l->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOff);
+        QVERIFY(l->frameShape() != QFrame::NoFrame);
+        // Dropped rows land between rows, never inside one.
+        QVERIFY(l->invisibleRootItem()->flags() & Qt::ItemIsDropEnabled);
+        showPage(1);
+        for (int r = 0; r < l->RowCount(); ++r) {
+            QVERIFY(!(row(r)->flags() & Qt::ItemIsDropEnabled));
+            QVERIFY(row(r)->flags() & Qt::ItemIsEditable);
+            QVERIFY(row(r)->flags() & Qt::ItemIsDragEnabled);
+        }
+        QVERIFY(qobject_cast<TivListBoxDelegate *>(l->itemDelegate()));
+    }
+
+    void editorWithDefaults() {
+        const QStringList before = slotValues();
+        showPage(1);
+        QCOMPARE(main->Height(), 400);
+        QCOMPARE(list()->RowCount(), 15);
+        for (int r = 0; r < 15; ++r) {
+            QCOMPARE(row(r)->text(0), QString());
+            QCOMPARE(TivListBoxDelegate::CellText(list()->model()->index(r, 0)),
+                     QString::number(r + 1));
+            QCOMPARE(row(r)->text(1), r < 3 ? TivRecords::Defaults()[r].name : QString());
+            QCOMPARE(list()->Tag(r),
+                     r < 3 ? QVariant(TivRecords::Encode(TivRecords::Defaults()[r].name,
+                                                         TivRecords::Defaults()[r].text))
+                           : QVariant());
+        }
+        QCOMPARE(list()->SelectedRow(), 0);
+        QCOMPARE(main->DetailArea->toPlainText(), English);
+        QVERIFY(main->DetailArea->isEnabled());
+
+        // Looking at the rows changes nothing in the store: slots without a key stay absent.
+        for (int r = 0; r < 15; ++r) {
+            list()->SelectRow(r);
+            QCOMPARE(main->DetailArea->toPlainText(),
+                     r < 3 ? TivRecords::Defaults()[r].text : QString());
+        }
+        QCOMPARE(slotValues(), before);
+    }
+
+    void listKeepsHandEditedValues() {
+        // Values that no editor wrote are shown as readers see them and kept as they are.
+        TivConfig::setValue(TivRecords::KeyOfSlot(4), QStringLiteral("|"));
+        TivConfig::setValue(TivRecords::KeyOfSlot(6), base64(QStringLiteral("N")) + "|" +
+                                                          base64(QStringLiteral("T")) + "|" +
+                                                          base64(QStringLiteral("rest")));
+        TivConfig::setValue(TivRecords::KeyOfSlot(7), QString());
+        const QStringList before = slotValues();
+        showPage(1);
+        QCOMPARE(row(5)->text(1), QStringLiteral("N"));
+        list()->SelectRow(5);
+        QCOMPARE(main->DetailArea->toPlainText(), QStringLiteral("T"));
+        list()->SelectRow(6);
+        QCOMPARE(main->DetailArea->toPlainText(), QString());
+        QCOMPARE(list()->Tag(6), QVariant(QString()));
+        QCOMPARE(slotValues(), before);
+    }
+
+    void typingStoresRecord() {
+        showPage(1);
+        list()->SelectRow(4);
+        QCOMPARE(main->DetailArea->toPlainText(), QString());
+        QVERIFY(!TivConfig::HasKey(TivRecords::KeyOfSlot(5)));
+        main->DetailArea->setFocus();
+        QTest::keyClicks(main->DetailArea, QStringLiteral("x"));
+        const QString expected = QStringLiteral("|") + base64(QStringLiteral("x"));
+        QCOMPARE(stored(5), expected);
+        QCOMPARE(list()->Tag(4), QVariant(expected));
+        QTest::keyClick(main->DetailArea, Qt::Key_Return);
+        QTest::keyClicks(main->DetailArea, QStringLiteral("y"));
+        QCOMPARE(stored(5), TivRecords::Encode(QString(), QStringLiteral("x\ny")));
+        QCOMPARE(list()->Tag(4), QVariant(stored(5)));
+
+        // Typing in row 1 rewrites the whole record with its name.
+        list()->SelectRow(0);
+        QTextCursor cursor = main->DetailArea->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        main->DetailArea->setTextCursor(cursor);
+        QTest::keyClicks(main->DetailArea, QStringLiteral("!"));
+        QCOMPARE(stored(1), TivRecords::Encode(QStringLiteral("Mail body EN"), English + "!"));
+
+        showPage(4);
+        QCOMPARE(main->ButtonClip[4]->text(), QString());
+        QVERIFY(main->ButtonClip[4]->isEnabled());
+    }
+
+    void renameRow_data() {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("commit of the cell") << "setText";
+        QTest::newRow("editor, Return") << "editor";
+        QTest::newRow("F2 on the number cell, Return") << "f2";
+    }
+
+    void renameRow() {
+        QFETCH(QString, how);
+        showPage(1);
+        list()->SelectRow(1);
+        QCOMPARE(main->DetailArea->toPlainText(), German);
+        const QString name = QStringLiteral("Brief \u00e4\u00f6\u00fc");
+        if (how == QLatin1String("setText")) {
+            row(1)->setText(1, name);
+        } else {
+            if (how == QLatin1String("editor")) {
+                list()->editItem(row(1), 1);
+            } else {
+                list()->setCurrentItem(row(1), 0);
+                list()->setFocus();
+                QTest::keyClick(list(), Qt::Key_F2);
+            }
+            auto *editor = list()->viewport()->findChild<QLineEdit *>();
+            QVERIFY(editor);
+            QCOMPARE(editor->text(), QStringLiteral("Mail-Nachricht DE"));
+            editor->selectAll();
+            typeText(editor, name);
+            QTest::keyClick(editor, Qt::Key_Return);
+        }
+        const QString expected = TivRecords::Encode(name, German);
+        QTRY_COMPARE(stored(2), expected); // the editor commits from the event loop
+        QCOMPARE(list()->Tag(1), QVariant(expected));
+        QCOMPARE(row(1)->text(0), QString());
+        QCOMPARE(row(1)->text(1), name);
+        QCOMPARE(main->DetailArea->toPlainText(), German);
+        // Only slot 2 changed.
+        QCOMPARE(stored(1), TivRecords::Encode(TivRecords::Defaults()[0].name, English));
+        QVERIFY(!TivConfig::HasKey(TivRecords::KeyOfSlot(4)));
+    }
+
+    void renameWithoutSelectionKeepsText() {
+        // The keyboard can rename the current row after its selection was taken away; the text
+        // area is empty then, and the row must keep its own text.
+        showPage(1);
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                          cellCentre(0, 1));
+        QCOMPARE(list()->SelectedRow(), -1);
+        row(0)->setText(1, QStringLiteral("Renamed"));
+        QCOMPARE(stored(1), TivRecords::Encode(QStringLiteral("Renamed"), English));
+    }
+
+    void numberColumnIsNotEdited() {
+        showPage(1);
+        const QStringList before = slotValues();
+        row(3)->setText(0, QStringLiteral("99"));
+        QCOMPARE(slotValues(), before);
+        QVERIFY(!list()->itemDelegate()->createEditor(list()->viewport(), QStyleOptionViewItem(),
+                                                      list()->model()->index(3, 0)));
+    }
+
+    void dragRowThreeToTop() {
+        TivConfig::setValue(TivRecords::KeyOfSlot(6), QStringLiteral("|"));
+        const QStringList old = slotValues();
+        showPage(1);
+        list()->SelectRow(2);
+
+        // What the list does on a drop: the signal, then the move of the row with its data.
+        emit list()->DragReorderRows();
+        QCOMPARE(main->TimerUpdateButtons->Mode(), 1);
+        QTreeWidgetItem *moved = list()->takeTopLevelItem(2);
+        list()->insertTopLevelItem(0, moved);
+        QCOMPARE(slotValues(), old); // nothing is copied before the timer
+        for (int r = 0; r < 15; ++r)
+            QCOMPARE(TivListBoxDelegate::CellText(list()->model()->index(r, 0)),
+                     QString::number(r + 1));
+
+        fire(main->TimerUpdateButtons);
+        QCOMPARE(main->TimerUpdateButtons->Mode(), 0);
+        QCOMPARE(stored(1), old[2]);
+        QCOMPARE(stored(2), old[0]);
+        QCOMPARE(stored(3), old[1]);
+        QCOMPARE(stored(6), QStringLiteral("|"));
+        for (int n = 4; n <= 15; ++n) {
+            const QString key = TivRecords::KeyOfSlot(n);
+            QVERIFY2(TivConfig::HasKey(key), qPrintable(key));
+            if (n != 6) {
+                QCOMPARE(TivConfig::Value(key).typeId(), QMetaType::QString);
+                QCOMPARE(stored(n), QString());
+            }
+        }
+        for (int r = 0; r < 15; ++r)
+            QCOMPARE(list()->Tag(r).toString(), stored(r + 1));
+
+        showPage(4);
+        QCOMPARE(main->ButtonClip[0]->text(), QStringLiteral("Corps de courrier FR"));
+        QCOMPARE(main->ButtonClip[1]->text(), QStringLiteral("Mail body EN"));
+        QCOMPARE(main->ButtonClip[2]->text(), QStringLiteral("Mail-Nachricht DE"));
+        QVERIFY(!main->ButtonClip[3]->isEnabled());
+    }
+
+    void dragHandlerLeavesMoveToList() {
+        QVERIFY(!main->ListButton_DragReorderRows());
+        QCOMPARE(main->TimerUpdateButtons->Mode(), 1);
+    }
+
+    void deselect_data() {
+        QTest::addColumn<bool>("ctrlClick"); // else a click below the rows
+        QTest::newRow("Ctrl+click on the selected row") << true;
+        QTest::newRow("click below the rows") << false;
+    }
+
+    void deselect() {
+        QFETCH(bool, ctrlClick);
+        showPage(1);
+        list()->SelectRow(2);
+        if (ctrlClick) {
+            QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              cellCentre(2, 1));
+        } else {
+            // Tall enough to leave room below the last row.
+            list()->resize(list()->width(), 1000);
+            const QRect last = list()->visualItemRect(row(14));
+            QVERIFY(last.bottom() + 10 < list()->viewport()->height());
+            QTest::mouseClick(list()->viewport(), Qt::LeftButton, {},
+                              QPoint(last.center().x(), last.bottom() + 10));
+        }
+        QCOMPARE(list()->SelectedRow(), -1);
+        QCOMPARE(main->DetailArea->toPlainText(), QString());
+        QVERIFY(!main->DetailArea->isEnabled());
+
+        const QStringList before = slotValues();
+        QTest::keyClicks(main->DetailArea, QStringLiteral("abc"));
+        QCOMPARE(main->DetailArea->toPlainText(), QString());
+        QCOMPARE(slotValues(), before);
+
+        // A click on a row selects it again.
+        QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cellCentre(1, 1));
+        QCOMPARE(list()->SelectedRow(), 1);
+        QCOMPARE(main->DetailArea->toPlainText(), German);
+        QVERIFY(main->DetailArea->isEnabled());
+    }
+
+    void reenteringSettingsRereadsStore() {
+        showPage(1);
+        list()->SelectRow(2);
+        // Changes that reach the store while the page is away.
+        TivConfig::setValue(TivRecords::KeyOfSlot(1),
+                            TivRecords::Encode(QStringLiteral("Changed"), QStringLiteral("T1")));
+        TivConfig::setValue(TivRecords::KeyOfSlot(9),
+                            TivRecords::Encode(QStringLiteral("Nine"), QStringLiteral("T9")));
+        showPage(3);
+        showPage(1);
+        QCOMPARE(list()->SelectedRow(), 0);
+        QCOMPARE(row(0)->text(1), QStringLiteral("Changed"));
+        QCOMPARE(row(8)->text(1), QStringLiteral("Nine"));
+        QCOMPARE(main->DetailArea->toPlainText(), QStringLiteral("T1"));
+        QVERIFY(main->DetailArea->isEnabled());
+    }
+
+    void editsReachTheFileOnClose() {
+        showPage(1);
+        list()->SelectRow(6);
+        row(6)->setText(1, QStringLiteral("Gr\u00fc\u00dfe"));
+        main->DetailArea->setPlainText(QStringLiteral("Zeile \u00e9\n\nEnde\n"));
+        const QString expected = TivRecords::Encode(QStringLiteral("Gr\u00fc\u00dfe"),
+                                                    QStringLiteral("Zeile \u00e9\n\nEnde\n"));
+        QCOMPARE(stored(7), expected);
+        QVERIFY(!QFile::exists(configFile())); // edits change only the store
+        main->close();
+        QVERIFY(QFile::exists(configFile()));
+
+        TivConfig::Reset();
+        TivConfig::Init(configFile());
+        TivConfig::Read();
+        QCOMPARE(stored(7), expected);
+        QCOMPARE(TivRecords::ReadSlot(7).text, QStringLiteral("Zeile \u00e9\n\nEnde\n"));
+        QCOMPARE(TivRecords::ReadSlot(7).name, QStringLiteral("Gr\u00fc\u00dfe"));
+    }
+};
+
+QTEST_MAIN(TestTivMainTexts)
+#include "tst_tivmain_texts.moc"
