@@ -1,0 +1,60 @@
+#include "tivclipboard.h"
+
+#include "conversion/tivhtmltext.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+
+TivClipboard::TivClipboard(std::unique_ptr<TivClipboardReader> reader)
+    : mReader(reader ? std::move(reader) : TivClipboardReader::create()) {}
+
+TivClipboard::~TivClipboard() = default;
+
+std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
+    const quint64 changes = mReader->changeCount();
+    const bool changed = !mHaveRead || mWritten || changes != mReadAtChange;
+    // An owner that did not answer is not asked again before something new is copied.
+    if (!changed && (mTimedOut || onlyWhenChanged))
+        return mLast;
+
+    mHaveRead = true;
+    mWritten = false;
+    mReadAtChange = changes;
+    mLast.reset(); // no need to hold two large texts while reading
+    const TivClipboardContent content = mReader->read(ReadTimeoutMs);
+    mTimedOut = content.kind == TivClipboardContent::TimedOut;
+    QString text;
+    if (content.kind == TivClipboardContent::PlainText)
+        text = content.data;
+    else if (content.kind == TivClipboardContent::Html)
+        text = TivHtmlText::toPlainText(content.data);
+    if (!text.isEmpty())
+        mLast = std::move(text);
+    return mLast;
+}
+
+std::optional<QString> TivClipboard::readText() {
+    return read(false);
+}
+
+bool TivClipboard::hasText() {
+    return read(true).has_value();
+}
+
+QString TivClipboard::changedText() {
+    return read(true).value_or(QString());
+}
+
+void TivClipboard::writePlainText(const QString &text) {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    if (!clipboard)
+        return;
+    // A fresh item holding text/plain only: no rich format of the previous content survives.
+    auto *data = new QMimeData;
+    data->setText(text);
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+    mWritten = true;
+    mTimedOut = false;
+    mLast.reset();
+}

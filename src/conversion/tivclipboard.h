@@ -1,0 +1,51 @@
+#pragma once
+
+#include "platform/tivclipboardreader.h"
+
+#include <QString>
+
+#include <memory>
+#include <optional>
+
+// The system clipboard as the conversion sees it: its text (plain text, or what an HTML-only
+// clipboard shows), and writing one plain text as its whole content.
+//
+// Reads are safe against clipboard owners that never answer: a read waits at most
+// ReadTimeoutMs for each answer, and after a read has timed out the clipboard counts as
+// holding no text, without asking again, until it changes (a new copy, or its owner gone).
+class TivClipboard {
+public:
+    static constexpr int ReadTimeoutMs = 1000;
+
+    // Uses the reader for the running platform unless given one.
+    explicit TivClipboard(std::unique_ptr<TivClipboardReader> reader = nullptr);
+    ~TivClipboard();
+    TivClipboard(const TivClipboard &) = delete;
+    TivClipboard &operator=(const TivClipboard &) = delete;
+
+    // The clipboard's text now, asked for afresh; nothing when it holds no text (or an empty
+    // one), when its text is too large, or when its owner did not answer.
+    std::optional<QString> readText();
+    // Whether the clipboard holds text; answers from the last read while nothing has changed.
+    bool hasText();
+    // For the automatic conversion, on every tick: the clipboard's text, empty when it holds
+    // none. Read again only when the clipboard has changed since the previous read, since an
+    // unchanged clipboard holds the same text.
+    QString changedText();
+
+    // Replaces everything on the clipboard (all formats) by this one plain text.
+    void writePlainText(const QString &text);
+
+    TivClipboardReader &reader() { return *mReader; }
+
+private:
+    std::optional<QString> read(bool onlyWhenChanged);
+
+    std::unique_ptr<TivClipboardReader> mReader;
+    bool mHaveRead = false;
+    // Our own write: the next read must not trust the change count, which may not yet show it.
+    bool mWritten = false;
+    quint64 mReadAtChange = 0;
+    bool mTimedOut = false;
+    std::optional<QString> mLast;
+};

@@ -1,0 +1,19 @@
+#pragma once
+
+#include "conversion/tivclipboard.h"
+
+#include <QString>
+
+#include <functional>
+
+// The conversion of the clipboard into plain text with an optional case change.
+class TivConversion {
+public:
+    // Reads the clipboard's text; when there is none, changes nothing and returns false.
+    // Otherwise applies the case change (TivCase modes: 0 none, 1 upper, 2 lower, 3 title),
+    // hands the result to `show`, writes it back as the clipboard's only, plain-text content,
+    // calls `toTextPage` and returns true.
+    static bool Convert(TivClipboard &clipboard, int caseMode,
+                        const std::function<void(const QString &)> &show,
+                        const std::function<void()> &toTextPage);
+};

@@ -1,0 +1,21 @@
+#pragma once
+
+#include "platform/tivclipboardreader.h"
+
+#include <QObject>
+
+// Reads through QClipboard. Qt cannot be told to wait less for a clipboard owner, so a read
+// that came back empty after the timeout or later counts as timed out; the caller then waits
+// for the next change (QClipboard::changed) before asking again.
+class TivQtClipboardReader : public TivClipboardReader {
+public:
+    TivQtClipboardReader();
+
+    QString backendName() const override { return QStringLiteral("qt"); }
+    quint64 changeCount() override { return mChanges; }
+    TivClipboardContent read(int timeoutMs) override;
+
+private:
+    QObject mContext;
+    quint64 mChanges = 0;
+};

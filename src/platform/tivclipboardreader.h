@@ -1,0 +1,41 @@
+#pragma once
+
+#include <QString>
+#include <QtGlobal>
+
+#include <memory>
+
+// What one read of the clipboard found.
+struct TivClipboardContent {
+    enum Kind {
+        Nothing,   // no owner, or nothing that is text (a picture, files)
+        PlainText, // `data` is the text
+        Html,      // no plain text, but HTML: `data` is its source
+        TimedOut,  // the owner did not answer in time
+        TooLarge,  // more than the reader accepts; left alone
+    };
+    Kind kind = Nothing;
+    QString data;
+};
+
+// Reads the system clipboard's text, safely: other programs' data may be huge, badly encoded,
+// or never come at all. One backend per platform; core code only sees this interface.
+class TivClipboardReader {
+public:
+    virtual ~TivClipboardReader();
+
+    // The reader for the running platform: its own X11 selection reader on xcb, which can give
+    // up on an owner that does not answer; Qt's clipboard everywhere else.
+    static std::unique_ptr<TivClipboardReader> create();
+
+    virtual QString backendName() const = 0;
+
+    // Moves on whenever the clipboard may have changed since the last call: something was
+    // copied (also by this program), or its owner went away. Never blocks. While it stays the
+    // same, a new read would find what the last one found.
+    virtual quint64 changeCount() = 0;
+
+    // The clipboard's text: plain text when there is any, the HTML source otherwise. Waits at
+    // most `timeoutMs` for each answer of the clipboard's owner.
+    virtual TivClipboardContent read(int timeoutMs) = 0;
+};

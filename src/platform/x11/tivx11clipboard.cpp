@@ -1,0 +1,463 @@
+#include "tivx11clipboard.h"
+
+#include "platform/dummy/tivqtclipboardreader.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QStringDecoder>
+
+#include <xcb/xcb.h>
+#include <xcb/xfixes.h>
+
+#include <poll.h>
+
+#include <algorithm>
+#include <array>
+#include <climits>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+// From Xlib, which is not included here because its macros clash with Qt's names.
+extern "C" char *XDisplayString(Display *display);
+
+namespace {
+
+constexpr qint64 DefaultMaxBytes = qint64(256) * 1024 * 1024;
+constexpr int DefaultTotalTimeoutMs = 10000;
+// Property data is fetched in pieces of this many 32-bit words (4 MB).
+constexpr uint32_t PieceWords = 1024 * 1024;
+
+struct Freer {
+    void operator()(void *p) const { std::free(p); }
+};
+template <typename T> using Reply = std::unique_ptr<T, Freer>;
+
+QByteArray qtDisplayName() {
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 && x11->display()) {
+        if (const char *name = XDisplayString(x11->display()))
+            return QByteArray(name);
+    }
+    return QByteArray();
+}
+
+// Text of an HTML clipboard item: UTF-16 when it starts with a byte order mark or looks like
+// UTF-16LE (some browsers write it that way), UTF-8 otherwise.
+QString decodeHtml(const QByteArray &bytes) {
+    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
+    const qsizetype n = bytes.size();
+    if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
+        QStringDecoder decoder(b[0] == 0xFF ? QStringConverter::Utf16LE
+                                            : QStringConverter::Utf16BE);
+        return decoder(bytes.mid(2));
+    }
+    if (n >= 2 && b[0] != 0 && b[1] == 0) {
+        QStringDecoder decoder(QStringConverter::Utf16LE);
+        return decoder(bytes);
+    }
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
+        return QString::fromUtf8(bytes.constData() + 3, n - 3);
+    return QString::fromUtf8(bytes);
+}
+
+} // namespace
+
+struct TivX11Clipboard::Private {
+    enum class Answer { Data, Refused, TimedOut, TooLarge, Failed };
+    struct Transfer {
+        Answer answer = Answer::Failed;
+        xcb_atom_t type = XCB_ATOM_NONE;
+        QByteArray bytes;
+    };
+    struct Property {
+        bool exists = false;
+        bool tooLarge = false;
+        xcb_atom_t type = XCB_ATOM_NONE;
+        QByteArray bytes;
+    };
+
+    xcb_connection_t *c = nullptr;
+    xcb_window_t window = XCB_WINDOW_NONE;
+    uint8_t xfixesFirstEvent = 0;
+    quint64 changes = 0;
+
+    // Windows whose id lies in Qt's range belong to this process.
+    bool qtRangeKnown = false;
+    uint32_t qtIdBase = 0;
+    uint32_t qtIdMask = 0;
+    TivQtClipboardReader ownReader;
+
+    xcb_atom_t clipboard = XCB_ATOM_NONE;
+    xcb_atom_t targets = XCB_ATOM_NONE;
+    xcb_atom_t incr = XCB_ATOM_NONE;
+    xcb_atom_t utf8String = XCB_ATOM_NONE;
+    xcb_atom_t textPlainUtf8 = XCB_ATOM_NONE;
+    xcb_atom_t textPlain = XCB_ATOM_NONE;
+    xcb_atom_t textHtml = XCB_ATOM_NONE;
+    // Each request gets the next of these properties, so that a late answer to a request
+    // given up on cannot be taken for the answer to a new one.
+    std::array<xcb_atom_t, 8> properties{};
+    std::size_t nextProperty = 0;
+
+    // The request waiting for its answer.
+    xcb_atom_t pendingTarget = XCB_ATOM_NONE;
+    xcb_atom_t pendingProperty = XCB_ATOM_NONE;
+    bool answered = false;
+    xcb_atom_t answerProperty = XCB_ATOM_NONE;
+    bool newValue = false;
+
+    qint64 maxBytes = DefaultMaxBytes;
+    int totalTimeoutMs = DefaultTotalTimeoutMs;
+
+    ~Private() {
+        if (c)
+            xcb_disconnect(c);
+    }
+
+    bool connect(const QByteArray &displayName);
+    void handle(const xcb_generic_event_t *event);
+    void drain();
+    bool waitUntil(const std::function<bool()> &done, const QDeadlineTimer &deadline);
+    Property takeProperty(xcb_atom_t property);
+    Transfer convert(xcb_atom_t target, int timeoutMs, const QDeadlineTimer &total);
+    bool ownedByThisProcess(xcb_window_t owner) const {
+        return qtRangeKnown && (owner & ~qtIdMask) == qtIdBase;
+    }
+    TivClipboardContent read(int timeoutMs);
+};
+
+bool TivX11Clipboard::Private::connect(const QByteArray &displayName) {
+    const QByteArray name = displayName.isEmpty() ? qtDisplayName() : displayName;
+    int screenNumber = 0;
+    c = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
+    if (!c || xcb_connection_has_error(c))
+        return false;
+
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem)
+        return false;
+    const xcb_window_t root = screens.data->root;
+
+    const char *names[] = {"CLIPBOARD",
+                           "TARGETS",
+                           "INCR",
+                           "UTF8_STRING",
+                           "text/plain;charset=utf-8",
+                           "text/plain",
+                           "text/html",
+                           "TIV_CLIPBOARD_0",
+                           "TIV_CLIPBOARD_1",
+                           "TIV_CLIPBOARD_2",
+                           "TIV_CLIPBOARD_3",
+                           "TIV_CLIPBOARD_4",
+                           "TIV_CLIPBOARD_5",
+                           "TIV_CLIPBOARD_6",
+                           "TIV_CLIPBOARD_7"};
+    constexpr std::size_t count = std::size(names);
+    std::array<xcb_intern_atom_cookie_t, count> cookies{};
+    for (std::size_t i = 0; i < count; ++i)
+        cookies[i] = xcb_intern_atom(c, 0, uint16_t(qstrlen(names[i])), names[i]);
+    std::array<xcb_atom_t, count> atoms{};
+    for (std::size_t i = 0; i < count; ++i) {
+        Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(c, cookies[i], nullptr));
+        if (!reply)
+            return false;
+        atoms[i] = reply->atom;
+    }
+    clipboard = atoms[0];
+    targets = atoms[1];
+    incr = atoms[2];
+    utf8String = atoms[3];
+    textPlainUtf8 = atoms[4];
+    textPlain = atoms[5];
+    textHtml = atoms[6];
+    std::copy(atoms.begin() + 7, atoms.end(), properties.begin());
+
+    const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
+    if (!xfixes || !xfixes->present)
+        return false;
+    xfixesFirstEvent = xfixes->first_event;
+    Reply<xcb_xfixes_query_version_reply_t> version(
+        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 1, 0), nullptr));
+    if (!version)
+        return false;
+
+    window = xcb_generate_id(c);
+    const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                      &eventMask);
+    xcb_xfixes_select_selection_input(c, window, clipboard,
+                                      XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_WINDOW_DESTROY |
+                                          XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
+    xcb_flush(c);
+
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 && x11->connection()) {
+        const xcb_setup_t *qtSetup = xcb_get_setup(x11->connection());
+        qtIdBase = qtSetup->resource_id_base;
+        qtIdMask = qtSetup->resource_id_mask;
+        qtRangeKnown = true;
+    }
+    return !xcb_connection_has_error(c);
+}
+
+void TivX11Clipboard::Private::handle(const xcb_generic_event_t *event) {
+    const uint8_t type = event->response_type & 0x7F;
+    if (type == uint8_t(xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY)) {
+        const auto *e = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
+        if (e->selection == clipboard)
+            ++changes;
+    } else if (type == XCB_SELECTION_NOTIFY) {
+        const auto *e = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
+        if (e->requestor != window || e->selection != clipboard || answered ||
+            pendingProperty == XCB_ATOM_NONE)
+            return;
+        // A refusal names no property, only the target.
+        if (e->property == pendingProperty ||
+            (e->property == XCB_ATOM_NONE && e->target == pendingTarget)) {
+            answered = true;
+            answerProperty = e->property;
+        }
+    } else if (type == XCB_PROPERTY_NOTIFY) {
+        const auto *e = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+        if (e->window == window && e->atom == pendingProperty && e->state == XCB_PROPERTY_NEW_VALUE)
+            newValue = true;
+    }
+}
+
+void TivX11Clipboard::Private::drain() {
+    while (xcb_generic_event_t *event = xcb_poll_for_event(c)) {
+        handle(event);
+        std::free(event);
+    }
+}
+
+bool TivX11Clipboard::Private::waitUntil(const std::function<bool()> &done,
+                                         const QDeadlineTimer &deadline) {
+    xcb_flush(c);
+    for (;;) {
+        drain();
+        if (done())
+            return true;
+        if (xcb_connection_has_error(c))
+            return false;
+        const qint64 left = deadline.remainingTime();
+        if (left == 0)
+            return false;
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&fd, 1, left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX)));
+    }
+}
+
+// Reads a property of our window whole and deletes it, which tells an INCR owner to send on.
+TivX11Clipboard::Private::Property TivX11Clipboard::Private::takeProperty(xcb_atom_t property) {
+    Property result;
+    Reply<xcb_get_property_reply_t> head(xcb_get_property_reply(
+        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+    if (!head || head->type == XCB_ATOM_NONE)
+        return result;
+    result.exists = true;
+    result.type = head->type;
+    if (qint64(head->bytes_after) > maxBytes) {
+        result.tooLarge = true;
+        xcb_delete_property(c, window, property);
+        return result;
+    }
+    result.bytes.reserve(qsizetype(head->bytes_after));
+    uint32_t offsetWords = 0;
+    for (;;) {
+        Reply<xcb_get_property_reply_t> piece(xcb_get_property_reply(
+            c,
+            xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, offsetWords,
+                             PieceWords),
+            nullptr));
+        if (!piece || piece->type == XCB_ATOM_NONE)
+            break;
+        const int length = xcb_get_property_value_length(piece.get());
+        result.bytes.append(static_cast<const char *>(xcb_get_property_value(piece.get())), length);
+        if (piece->bytes_after == 0 || length <= 0)
+            break;
+        offsetWords += uint32_t(length) / 4;
+    }
+    xcb_delete_property(c, window, property);
+    return result;
+}
+
+TivX11Clipboard::Private::Transfer
+TivX11Clipboard::Private::convert(xcb_atom_t target, int timeoutMs, const QDeadlineTimer &total) {
+    Transfer transfer;
+    const auto nextAnswerBy = [&] { return std::min(QDeadlineTimer(timeoutMs), total); };
+
+    drain();
+    pendingTarget = target;
+    pendingProperty = properties[nextProperty];
+    nextProperty = (nextProperty + 1) % properties.size();
+    answered = false;
+    answerProperty = XCB_ATOM_NONE;
+    newValue = false;
+    const auto finish = [&](Answer answer) {
+        pendingTarget = XCB_ATOM_NONE;
+        pendingProperty = XCB_ATOM_NONE;
+        transfer.answer = answer;
+        return transfer;
+    };
+
+    xcb_delete_property(c, window, pendingProperty);
+    xcb_convert_selection(c, window, clipboard, target, pendingProperty, XCB_CURRENT_TIME);
+    if (!waitUntil([this] { return answered; }, nextAnswerBy()))
+        return finish(xcb_connection_has_error(c) ? Answer::Failed : Answer::TimedOut);
+    if (answerProperty == XCB_ATOM_NONE)
+        return finish(Answer::Refused);
+
+    Property first = takeProperty(pendingProperty);
+    if (first.tooLarge)
+        return finish(Answer::TooLarge);
+    if (!first.exists)
+        return finish(Answer::Refused);
+    if (first.type != incr) {
+        transfer.type = first.type;
+        transfer.bytes = std::move(first.bytes);
+        return finish(Answer::Data);
+    }
+
+    // INCR: the property held a lower bound of the size; deleting it (done by takeProperty)
+    // asks for the first piece, and each deletion after that for the next, until an empty one.
+    if (first.bytes.size() >= 4) {
+        const qint64 atLeast = *reinterpret_cast<const uint32_t *>(first.bytes.constData());
+        if (atLeast > maxBytes)
+            return finish(Answer::TooLarge);
+        transfer.bytes.reserve(qsizetype(atLeast));
+    }
+    for (;;) {
+        if (!waitUntil([this] { return newValue; }, nextAnswerBy()))
+            return finish(xcb_connection_has_error(c) ? Answer::Failed : Answer::TimedOut);
+        newValue = false;
+        Property piece = takeProperty(pendingProperty);
+        if (!piece.exists)
+            continue;
+        if (piece.tooLarge || transfer.bytes.size() + piece.bytes.size() > maxBytes)
+            return finish(Answer::TooLarge);
+        if (piece.bytes.isEmpty()) {
+            transfer.type = piece.type;
+            return finish(Answer::Data);
+        }
+        transfer.bytes.append(piece.bytes);
+    }
+}
+
+TivClipboardContent TivX11Clipboard::Private::read(int timeoutMs) {
+    TivClipboardContent content;
+    drain();
+    const QDeadlineTimer total(totalTimeoutMs);
+
+    Reply<xcb_get_selection_owner_reply_t> ownerReply(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr));
+    if (!ownerReply || ownerReply->owner == XCB_WINDOW_NONE)
+        return content;
+    if (ownedByThisProcess(ownerReply->owner))
+        return ownReader.read(timeoutMs);
+
+    // Which forms does the owner offer? Owners that do not answer TARGETS are asked for the
+    // two oldest text forms directly.
+    std::vector<xcb_atom_t> wanted;
+    Transfer offered = convert(targets, timeoutMs, total);
+    switch (offered.answer) {
+    case Answer::TimedOut:
+        content.kind = TivClipboardContent::TimedOut;
+        return content;
+    case Answer::Failed:
+    case Answer::TooLarge:
+        return content;
+    case Answer::Refused:
+        wanted = {utf8String, XCB_ATOM_STRING};
+        break;
+    case Answer::Data: {
+        const auto *atoms = reinterpret_cast<const xcb_atom_t *>(offered.bytes.constData());
+        const auto *end = atoms + offered.bytes.size() / qsizetype(sizeof(xcb_atom_t));
+        const auto offers = [&](xcb_atom_t atom) { return std::find(atoms, end, atom) != end; };
+        for (xcb_atom_t text :
+             {utf8String, textPlainUtf8, xcb_atom_t(XCB_ATOM_STRING), textPlain}) {
+            if (offers(text)) {
+                wanted.push_back(text);
+                break;
+            }
+        }
+        if (offers(textHtml))
+            wanted.push_back(textHtml);
+        break;
+    }
+    }
+
+    for (xcb_atom_t target : wanted) {
+        Transfer data = convert(target, timeoutMs, total);
+        switch (data.answer) {
+        case Answer::TimedOut:
+            content.kind = TivClipboardContent::TimedOut;
+            return content;
+        case Answer::TooLarge:
+            content.kind = TivClipboardContent::TooLarge;
+            return content;
+        case Answer::Failed:
+            return content;
+        case Answer::Refused:
+            continue;
+        case Answer::Data:
+            break;
+        }
+        if (target == textHtml) {
+            content.data = decodeHtml(data.bytes);
+            content.kind = TivClipboardContent::Html;
+        } else if (target == XCB_ATOM_STRING) {
+            content.data = QString::fromLatin1(data.bytes);
+            content.kind = TivClipboardContent::PlainText;
+        } else {
+            content.data = QString::fromUtf8(data.bytes);
+            content.kind = TivClipboardContent::PlainText;
+        }
+        if (!content.data.isEmpty())
+            return content;
+    }
+    content.kind = TivClipboardContent::Nothing;
+    content.data.clear();
+    return content;
+}
+
+TivX11Clipboard::TivX11Clipboard(const QByteArray &displayName) : d(std::make_unique<Private>()) {
+    if (!d->connect(displayName)) {
+        if (d->c)
+            xcb_disconnect(d->c);
+        d->c = nullptr;
+        d->window = XCB_WINDOW_NONE;
+    }
+}
+
+TivX11Clipboard::~TivX11Clipboard() = default;
+
+bool TivX11Clipboard::isValid() const {
+    return d->c && d->window != XCB_WINDOW_NONE;
+}
+
+quint64 TivX11Clipboard::changeCount() {
+    if (isValid())
+        d->drain();
+    return d->changes;
+}
+
+TivClipboardContent TivX11Clipboard::read(int timeoutMs) {
+    if (!isValid())
+        return TivClipboardContent();
+    return d->read(timeoutMs);
+}
+
+void TivX11Clipboard::setMaxBytes(qint64 bytes) {
+    d->maxBytes = bytes;
+}
+
+void TivX11Clipboard::setTotalTimeout(int ms) {
+    d->totalTimeoutMs = ms;
+}

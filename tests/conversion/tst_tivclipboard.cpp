@@ -1,0 +1,186 @@
+#include "conversion/tivclipboard.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// A clipboard reader whose answers and change count the test sets.
+class FakeReader : public TivClipboardReader {
+public:
+    QString backendName() const override { return u"fake"_s; }
+    quint64 changeCount() override { return changes; }
+    TivClipboardContent read(int timeoutMs) override {
+        ++reads;
+        lastTimeout = timeoutMs;
+        return answer;
+    }
+
+    quint64 changes = 0;
+    TivClipboardContent answer;
+    int reads = 0;
+    int lastTimeout = 0;
+};
+
+class TestTivClipboard : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void contentKinds_data();
+    void contentKinds();
+    void changedTextReadsOnlyAfterAChange();
+    void timedOutOwnerIsNotAskedAgainUntilAChange();
+    void tooLargeTextIsLeftAlone();
+    void ownWriteIsReadBackEvenBeforeItsNotice();
+    void qtReaderCountsChanges();
+
+private:
+    FakeReader *fake = nullptr;
+    std::unique_ptr<TivClipboard> clipboard;
+};
+
+static TivClipboardContent content(TivClipboardContent::Kind kind, const QString &data = {}) {
+    TivClipboardContent c;
+    c.kind = kind;
+    c.data = data;
+    return c;
+}
+
+void TestTivClipboard::init() {
+    auto reader = std::make_unique<FakeReader>();
+    fake = reader.get();
+    clipboard = std::make_unique<TivClipboard>(std::move(reader));
+}
+
+void TestTivClipboard::contentKinds_data() {
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("data");
+    QTest::addColumn<bool>("hasText");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("plain text") << int(TivClipboardContent::PlainText) << u"a <b>"_s << true
+                                << u"a <b>"_s;
+    QTest::newRow("html") << int(TivClipboardContent::Html) << u"<p>a &lt;b&gt;</p>"_s << true
+                          << u"a <b>"_s;
+    QTest::newRow("empty text") << int(TivClipboardContent::PlainText) << QString() << false
+                                << QString();
+    QTest::newRow("nothing") << int(TivClipboardContent::Nothing) << QString() << false
+                             << QString();
+    QTest::newRow("timed out") << int(TivClipboardContent::TimedOut) << QString() << false
+                               << QString();
+    QTest::newRow("too large") << int(TivClipboardContent::TooLarge) << QString() << false
+                               << QString();
+}
+
+void TestTivClipboard::contentKinds() {
+    QFETCH(int, kind);
+    QFETCH(QString, data);
+    QFETCH(bool, hasText);
+    QFETCH(QString, text);
+
+    fake->answer = content(TivClipboardContent::Kind(kind), data);
+    const std::optional<QString> read = clipboard->readText();
+    QCOMPARE(read.has_value(), hasText);
+    QCOMPARE(read.value_or(QString()), text);
+    QCOMPARE(clipboard->changedText(), text);
+    QCOMPARE(clipboard->hasText(), hasText);
+    QCOMPARE(fake->reads, 1);
+    QCOMPARE(fake->lastTimeout, TivClipboard::ReadTimeoutMs);
+}
+
+void TestTivClipboard::changedTextReadsOnlyAfterAChange() {
+    fake->answer = content(TivClipboardContent::PlainText, u"one"_s);
+    QCOMPARE(clipboard->changedText(), u"one"_s);
+    for (int tick = 0; tick < 10; ++tick)
+        QCOMPARE(clipboard->changedText(), u"one"_s);
+    QCOMPARE(fake->reads, 1);
+
+    fake->answer = content(TivClipboardContent::PlainText, u"two"_s);
+    ++fake->changes;
+    QCOMPARE(clipboard->changedText(), u"two"_s);
+    QCOMPARE(clipboard->changedText(), u"two"_s);
+    QCOMPARE(fake->reads, 2);
+
+    // A key press asks afresh.
+    QCOMPARE(clipboard->readText().value_or(QString()), u"two"_s);
+    QCOMPARE(fake->reads, 3);
+
+    fake->answer = content(TivClipboardContent::Nothing);
+    ++fake->changes;
+    QCOMPARE(clipboard->changedText(), QString());
+    QCOMPARE(clipboard->changedText(), QString());
+    QCOMPARE(fake->reads, 4);
+}
+
+void TestTivClipboard::timedOutOwnerIsNotAskedAgainUntilAChange() {
+    fake->answer = content(TivClipboardContent::TimedOut);
+    QVERIFY(!clipboard->readText());
+    QCOMPARE(fake->reads, 1);
+    // Neither key presses nor ticks wait for it again.
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(!clipboard->readText());
+        QCOMPARE(clipboard->changedText(), QString());
+        QVERIFY(!clipboard->hasText());
+    }
+    QCOMPARE(fake->reads, 1);
+
+    // Something new is copied (or the owner went away): the next read works at once.
+    fake->answer = content(TivClipboardContent::PlainText, u"fresh"_s);
+    ++fake->changes;
+    QCOMPARE(clipboard->readText().value_or(QString()), u"fresh"_s);
+    QCOMPARE(fake->reads, 2);
+}
+
+void TestTivClipboard::tooLargeTextIsLeftAlone() {
+    fake->answer = content(TivClipboardContent::TooLarge);
+    QCOMPARE(clipboard->changedText(), QString());
+    QCOMPARE(clipboard->changedText(), QString());
+    QCOMPARE(fake->reads, 1);
+    QVERIFY(!clipboard->readText());
+    QCOMPARE(fake->reads, 2);
+}
+
+// The notice of our own write may come later than the next tick; the tick must read what we
+// wrote anyway, as the watcher's comparison expects.
+void TestTivClipboard::ownWriteIsReadBackEvenBeforeItsNotice() {
+    fake->answer = content(TivClipboardContent::PlainText, u"Hello"_s);
+    QCOMPARE(clipboard->changedText(), u"Hello"_s);
+
+    clipboard->writePlainText(u"HELLO"_s);
+    QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_s});
+    QCOMPARE(QGuiApplication::clipboard()->text(), u"HELLO"_s);
+
+    fake->answer = content(TivClipboardContent::PlainText, u"HELLO"_s);
+    QCOMPARE(clipboard->changedText(), u"HELLO"_s);
+    QCOMPARE(fake->reads, 2);
+    // The late notice costs one more read of the same text, nothing else.
+    ++fake->changes;
+    QCOMPARE(clipboard->changedText(), u"HELLO"_s);
+    QCOMPARE(clipboard->changedText(), u"HELLO"_s);
+    QCOMPARE(fake->reads, 3);
+}
+
+// The reader of platforms without their own: Qt's clipboard and its change signal.
+void TestTivClipboard::qtReaderCountsChanges() {
+    TivClipboard real;
+    QCOMPARE(real.reader().backendName(), u"qt"_s);
+    QGuiApplication::clipboard()->setText(u"first"_s);
+    QCOMPARE(real.changedText(), u"first"_s);
+    const quint64 before = real.reader().changeCount();
+    QCOMPARE(real.reader().changeCount(), before);
+
+    QGuiApplication::clipboard()->setText(u"second"_s);
+    QVERIFY(real.reader().changeCount() != before);
+    QCOMPARE(real.changedText(), u"second"_s);
+
+    real.writePlainText(u"third"_s);
+    QCOMPARE(real.changedText(), u"third"_s);
+
+    QGuiApplication::clipboard()->clear();
+    QCOMPARE(real.changedText(), QString());
+}
+
+QTEST_MAIN(TestTivClipboard)
+#include "tst_tivclipboard.moc"
