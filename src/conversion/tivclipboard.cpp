@@ -5,6 +5,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QThread>
 
 TivClipboard::TivClipboard(std::unique_ptr<TivClipboardReader> reader)
     : mReader(reader ? std::move(reader) : TivClipboardReader::create()) {}
@@ -50,10 +51,20 @@ void TivClipboard::writePlainText(const QString &text) {
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return;
-    // A fresh item holding text/plain only: no rich format of the previous content survives.
-    auto *data = new QMimeData;
-    data->setText(text);
-    clipboard->setMimeData(data, QClipboard::Clipboard);
+    for (int attempt = 1;; ++attempt) {
+        // A fresh item holding text/plain only: no rich format of the previous content survives.
+        auto *data = new QMimeData;
+        data->setText(text);
+        clipboard->setMimeData(data, QClipboard::Clipboard);
+        if (mReader->holdsOwnWrite() || attempt == WriteAttempts)
+            break;
+        // Refused: another program copied so recently that Qt has not yet handled the notice
+        // that carries the time it needs. Let it handle that notice (timers and input wait),
+        // then write again.
+        QThread::msleep(attempt == 1 ? 0 : 5);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::X11ExcludeTimers);
+    }
     mWritten = true;
     mTimedOut = false;
     mLast.reset();

@@ -16,6 +16,8 @@
 class TivClipboard {
 public:
     static constexpr int ReadTimeoutMs = 1000;
+    // Writes the system refuses are tried again this often in all.
+    static constexpr int WriteAttempts = 4;
 
     // Uses the reader for the running platform unless given one.
     explicit TivClipboard(std::unique_ptr<TivClipboardReader> reader = nullptr);

@@ -38,4 +38,9 @@ public:
     // The clipboard's text: plain text when there is any, the HTML source otherwise. Waits at
     // most `timeoutMs` for each answer of the clipboard's owner.
     virtual TivClipboardContent read(int timeoutMs) = 0;
+
+    // Right after this program wrote the clipboard: whether the system took the write. X11
+    // refuses it while the toolkit's idea of the time lags behind another program's copy.
+    // Readers that cannot tell answer true.
+    virtual bool holdsOwnWrite() { return true; }
 };

@@ -454,6 +454,14 @@ TivClipboardContent TivX11Clipboard::read(int timeoutMs) {
     return d->read(timeoutMs);
 }
 
+bool TivX11Clipboard::holdsOwnWrite() {
+    if (!isValid())
+        return true;
+    Reply<xcb_get_selection_owner_reply_t> owner(
+        xcb_get_selection_owner_reply(d->c, xcb_get_selection_owner(d->c, d->clipboard), nullptr));
+    return owner && d->ownedByThisProcess(owner->owner);
+}
+
 void TivX11Clipboard::setMaxBytes(qint64 bytes) {
     d->maxBytes = bytes;
 }

@@ -29,6 +29,7 @@ public:
     QString backendName() const override { return QStringLiteral("x11"); }
     quint64 changeCount() override;
     TivClipboardContent read(int timeoutMs) override;
+    bool holdsOwnWrite() override;
 
     // The largest text accepted, in bytes as the owner sends it (default 256 MiB).
     void setMaxBytes(qint64 bytes);

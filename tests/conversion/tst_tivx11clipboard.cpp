@@ -1,0 +1,430 @@
+// The X11 clipboard reader against real clipboard owners (xclip). Needs an X display and the
+// xcb platform, so the unit run (offscreen) skips it; tests/e2e/test_clipboard_reader.sh runs it
+// on the test display.
+#include "conversion/tivclipboard.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QGuiApplication>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTest>
+#include <QThread>
+
+#include <xcb/xcb.h>
+
+#include <signal.h>
+
+#include <algorithm>
+#include <cstdlib>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+int runIncrOwner(int argc, char **argv);
+
+// A clipboard owner in a process of its own, serving `data` as `target` until it is replaced:
+// xclip, which puts even large data into one property, or this program run as an owner that
+// sends it in INCR pieces of `incrPiece` bytes and, if told, stops answering after
+// `stallAfterPieces` pieces.
+class Owner {
+public:
+    Owner(const QByteArray &data, const QString &target, int incrPiece = 0,
+          int stallAfterPieces = -1) {
+        mFile.open();
+        mFile.write(data);
+        mFile.flush();
+        mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        mProcess.setStandardOutputFile(QProcess::nullDevice());
+        if (incrPiece > 0) {
+            mProcess.start(QCoreApplication::applicationFilePath(),
+                           {u"--incr-owner"_s, mFile.fileName(), target, QString::number(incrPiece),
+                            QString::number(stallAfterPieces)});
+        } else {
+            // -quiet keeps xclip in the foreground, so that its process id is the owner's.
+            mProcess.start(u"xclip"_s, {u"-quiet"_s, u"-selection"_s, u"clipboard"_s, u"-t"_s,
+                                        target, u"-i"_s, mFile.fileName()});
+        }
+    }
+    ~Owner() { end(); }
+    bool started() { return mProcess.waitForStarted(5000); }
+    void stop() { ::kill(pid_t(mProcess.processId()), SIGSTOP); }
+    void end() {
+        if (mProcess.state() == QProcess::NotRunning)
+            return;
+        ::kill(pid_t(mProcess.processId()), SIGCONT);
+        mProcess.kill();
+        mProcess.waitForFinished(3000);
+    }
+
+private:
+    QTemporaryFile mFile;
+    QProcess mProcess;
+};
+
+// Waits until the reader has seen a new owner, handling events meanwhile.
+bool waitForChange(TivClipboardReader &reader, quint64 since) {
+    QElapsedTimer waited;
+    waited.start();
+    while (reader.changeCount() == since) {
+        if (waited.elapsed() > 5000)
+            return false;
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+QByteArray sampleText(qsizetype size) {
+    const QByteArray line = "Ligne \xC3\xA9t\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x98\x80 0123456789\n";
+    QByteArray text;
+    text.reserve(size);
+    while (text.size() + line.size() <= size)
+        text += line;
+    text += QByteArray(size - text.size(), 'x');
+    return text;
+}
+} // namespace
+
+class TestTivX11Clipboard : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void readsTextOfOtherPrograms_data();
+    void readsTextOfOtherPrograms();
+    void htmlAndPictures();
+    void silentOwnerTimesOutOnceThenNewOwnerIsReadAtOnce();
+    void ownerStoppingInTheMiddleOfPiecesTimesOut();
+    void ownerGoneIsNoticedAtOnce();
+    void ownTextIsReadWithoutAskingTheServer();
+    void writeRightAfterAnotherProgramsCopyHolds();
+
+private:
+    std::unique_ptr<TivClipboard> clipboard;
+};
+
+void TestTivX11Clipboard::initTestCase() {
+    if (QGuiApplication::platformName() != u"xcb"_s)
+        QSKIP("needs the xcb platform; run by tests/e2e/test_clipboard_reader.sh");
+    if (QStandardPaths::findExecutable(u"xclip"_s).isEmpty())
+        QSKIP("needs xclip");
+    clipboard = std::make_unique<TivClipboard>();
+    QCOMPARE(clipboard->reader().backendName(), u"x11"_s);
+}
+
+void TestTivX11Clipboard::readsTextOfOtherPrograms_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<int>("incrPiece");
+    QTest::newRow("1 KB") << sampleText(1024) << u"UTF8_STRING"_s << 0;
+    QTest::newRow("10 MB in one property") << sampleText(10 * 1024 * 1024) << u"UTF8_STRING"_s << 0;
+    QTest::newRow("10 MB in INCR pieces")
+        << sampleText(10 * 1024 * 1024) << u"UTF8_STRING"_s << 256 * 1024;
+    QTest::newRow("INCR of an odd size, Latin-1")
+        << QByteArray(100001, '\xE9') << u"STRING"_s << 4096;
+    QTest::newRow("Latin-1 STRING") << QByteArray("caf\xE9") << u"STRING"_s << 0;
+    QTest::newRow("text/plain;charset=utf-8")
+        << QByteArray("caf\xC3\xA9") << u"text/plain;charset=utf-8"_s << 0;
+    QTest::newRow("invalid UTF-8 is replaced") << QByteArray("a\xFF\xFE"
+                                                             "b")
+                                               << u"UTF8_STRING"_s << 0;
+}
+
+void TestTivX11Clipboard::readsTextOfOtherPrograms() {
+    QFETCH(QByteArray, data);
+    QFETCH(QString, target);
+    QFETCH(int, incrPiece);
+
+    TivClipboardReader &reader = clipboard->reader();
+    const quint64 before = reader.changeCount();
+    Owner owner(data, target, incrPiece);
+    QVERIFY(owner.started());
+    QVERIFY(waitForChange(reader, before));
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const TivClipboardContent content = reader.read(TivClipboard::ReadTimeoutMs);
+    qInfo("read %lld bytes in %lld ms", qint64(data.size()), elapsed.elapsed());
+    QCOMPARE(int(content.kind), int(TivClipboardContent::PlainText));
+    const QString expected =
+        target == u"STRING"_s ? QString::fromLatin1(data) : QString::fromUtf8(data);
+    QCOMPARE(content.data.size(), expected.size());
+    QVERIFY(content.data == expected);
+    QCOMPARE(clipboard->changedText().size(), expected.size());
+}
+
+void TestTivX11Clipboard::htmlAndPictures() {
+    TivClipboardReader &reader = clipboard->reader();
+    {
+        const quint64 before = reader.changeCount();
+        Owner owner("<p>Hello <b>World</b> &amp; co</p>", u"text/html"_s);
+        QVERIFY(owner.started());
+        QVERIFY(waitForChange(reader, before));
+        const TivClipboardContent content = reader.read(TivClipboard::ReadTimeoutMs);
+        QCOMPARE(int(content.kind), int(TivClipboardContent::Html));
+        QCOMPARE(clipboard->readText().value_or(QString()), u"Hello World & co"_s);
+    }
+    {
+        const quint64 before = reader.changeCount();
+        Owner owner(QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(64, '\0'), u"image/png"_s);
+        QVERIFY(owner.started());
+        QVERIFY(waitForChange(reader, before));
+        QCOMPARE(int(reader.read(TivClipboard::ReadTimeoutMs).kind),
+                 int(TivClipboardContent::Nothing));
+        QVERIFY(!clipboard->readText());
+    }
+}
+
+void TestTivX11Clipboard::silentOwnerTimesOutOnceThenNewOwnerIsReadAtOnce() {
+    TivClipboardReader &reader = clipboard->reader();
+    quint64 before = reader.changeCount();
+    Owner silent("never delivered", u"UTF8_STRING"_s);
+    QVERIFY(silent.started());
+    QVERIFY(waitForChange(reader, before));
+    silent.stop();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QVERIFY(!clipboard->readText());
+    const qint64 firstMs = elapsed.elapsed();
+    qInfo("silent owner given up after %lld ms", firstMs);
+    QVERIFY(firstMs >= TivClipboard::ReadTimeoutMs - 50);
+    QVERIFY(firstMs < TivClipboard::ReadTimeoutMs + 1000);
+
+    // Not asked again: neither a key press nor the automatic check waits for it.
+    elapsed.restart();
+    for (int i = 0; i < 5; ++i) {
+        QVERIFY(!clipboard->readText());
+        QCOMPARE(clipboard->changedText(), QString());
+    }
+    QVERIFY(elapsed.elapsed() < 500);
+
+    // Another program copies: its text is read at once.
+    before = reader.changeCount();
+    Owner fresh("fresh text", u"UTF8_STRING"_s);
+    QVERIFY(fresh.started());
+    QVERIFY(waitForChange(reader, before));
+    elapsed.restart();
+    QCOMPARE(clipboard->readText().value_or(QString()), u"fresh text"_s);
+    QVERIFY(elapsed.elapsed() < 500);
+
+    // The stopped owner wakes up late; its answer to the old request must not get in the way.
+    silent.end();
+    QTest::qWait(100);
+    QCOMPARE(clipboard->readText().value_or(QString()), u"fresh text"_s);
+}
+
+void TestTivX11Clipboard::ownerStoppingInTheMiddleOfPiecesTimesOut() {
+    TivClipboardReader &reader = clipboard->reader();
+    quint64 before = reader.changeCount();
+    Owner stalling(sampleText(1024 * 1024), u"UTF8_STRING"_s, 64 * 1024, 3);
+    QVERIFY(stalling.started());
+    QVERIFY(waitForChange(reader, before));
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(int(reader.read(TivClipboard::ReadTimeoutMs).kind),
+             int(TivClipboardContent::TimedOut));
+    const qint64 ms = elapsed.elapsed();
+    qInfo("owner silent after 3 pieces given up after %lld ms", ms);
+    QVERIFY(ms >= TivClipboard::ReadTimeoutMs - 50);
+    QVERIFY(ms < TivClipboard::ReadTimeoutMs + 1000);
+
+    before = reader.changeCount();
+    Owner fresh("fresh", u"UTF8_STRING"_s);
+    QVERIFY(fresh.started());
+    QVERIFY(waitForChange(reader, before));
+    QCOMPARE(clipboard->readText().value_or(QString()), u"fresh"_s);
+}
+
+void TestTivX11Clipboard::ownerGoneIsNoticedAtOnce() {
+    TivClipboardReader &reader = clipboard->reader();
+    quint64 before = reader.changeCount();
+    Owner silent("silent", u"UTF8_STRING"_s);
+    QVERIFY(silent.started());
+    QVERIFY(waitForChange(reader, before));
+    silent.stop();
+    QVERIFY(!clipboard->readText()); // times out
+
+    before = reader.changeCount();
+    silent.end();
+    QVERIFY(waitForChange(reader, before));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QVERIFY(!clipboard->readText()); // no owner: nothing, at once
+    QVERIFY(elapsed.elapsed() < 500);
+
+    before = reader.changeCount();
+    Owner next("next", u"UTF8_STRING"_s);
+    QVERIFY(next.started());
+    QVERIFY(waitForChange(reader, before));
+    QCOMPARE(clipboard->changedText(), u"next"_s);
+}
+
+// While this program owns the clipboard, asking through the X server would wait for the event
+// loop that the read itself blocks. Other programs see plain text only.
+void TestTivX11Clipboard::ownTextIsReadWithoutAskingTheServer() {
+    const QString text = QString::fromUtf8(sampleText(2 * 1024 * 1024));
+    clipboard->writePlainText(text);
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(clipboard->changedText().size(), text.size());
+    QVERIFY(clipboard->readText() == text);
+    QVERIFY(elapsed.elapsed() < 500);
+
+    QProcess targets;
+    targets.start(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-o"_s, u"-t"_s, u"TARGETS"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(targets.state() == QProcess::NotRunning, 10000);
+    const QStringList offered =
+        QString::fromLatin1(targets.readAllStandardOutput()).split(u'\n', Qt::SkipEmptyParts);
+    QVERIFY2(offered.contains(u"UTF8_STRING"_s), qPrintable(offered.join(u' ')));
+    for (const QString &target : offered) {
+        QVERIFY2(!target.contains(u"html"_s) && !target.startsWith(u"image/"_s) &&
+                     !target.startsWith(u"application/"_s),
+                 qPrintable(target));
+    }
+
+    QProcess paste;
+    paste.start(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-o"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(paste.state() == QProcess::NotRunning, 10000);
+    QVERIFY(QString::fromUtf8(paste.readAllStandardOutput()) == text);
+}
+
+// Another program copies, and this one converts before Qt has handled the notice of that copy:
+// X11 refuses a write stamped with Qt's older time unless it is made again.
+void TestTivX11Clipboard::writeRightAfterAnotherProgramsCopyHolds() {
+    TivClipboardReader &reader = clipboard->reader();
+    const quint64 before = reader.changeCount();
+    Owner other("other", u"UTF8_STRING"_s);
+    QVERIFY(other.started());
+    // Wait without letting Qt handle any event.
+    QElapsedTimer waited;
+    waited.start();
+    while (reader.changeCount() == before && waited.elapsed() < 5000)
+        QThread::msleep(5);
+    QCOMPARE(clipboard->readText().value_or(QString()), u"other"_s);
+
+    clipboard->writePlainText(u"mine"_s);
+    QVERIFY(reader.holdsOwnWrite());
+    QCOMPARE(clipboard->changedText(), u"mine"_s);
+
+    QProcess paste;
+    paste.start(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-o"_s});
+    QTRY_VERIFY_WITH_TIMEOUT(paste.state() == QProcess::NotRunning, 10000);
+    QCOMPARE(QString::fromUtf8(paste.readAllStandardOutput()), u"mine"_s);
+}
+
+namespace {
+xcb_atom_t atom(xcb_connection_t *c, const QByteArray &name) {
+    std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+        xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(name.size()), name.constData()),
+                              nullptr),
+        &std::free);
+    return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+}
+
+void notify(xcb_connection_t *c, const xcb_selection_request_event_t *request,
+            xcb_atom_t property) {
+    xcb_selection_notify_event_t answer{};
+    answer.response_type = XCB_SELECTION_NOTIFY;
+    answer.time = request->time;
+    answer.requestor = request->requestor;
+    answer.selection = request->selection;
+    answer.target = request->target;
+    answer.property = property;
+    xcb_send_event(c, 0, request->requestor, XCB_EVENT_MASK_NO_EVENT,
+                   reinterpret_cast<const char *>(&answer));
+}
+
+// Owner mode: --incr-owner FILE TARGET PIECE STALL_AFTER. Owns the clipboard and sends the file
+// in INCR pieces; with STALL_AFTER >= 0 it stops answering after that many pieces. Ends when
+// another program takes the clipboard.
+int runIncrOwner(int argc, char **argv) {
+    if (argc < 6)
+        return 2;
+    QFile file(QString::fromLocal8Bit(argv[2]));
+    if (!file.open(QIODevice::ReadOnly))
+        return 2;
+    const QByteArray data = file.readAll();
+    const int piece = std::max(1, atoi(argv[4]));
+    const int stallAfter = atoi(argv[5]);
+
+    xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    if (xcb_connection_has_error(c))
+        return 2;
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const xcb_window_t window = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+    const xcb_atom_t clipboardAtom = atom(c, "CLIPBOARD");
+    const xcb_atom_t targetsAtom = atom(c, "TARGETS");
+    const xcb_atom_t incrAtom = atom(c, "INCR");
+    const xcb_atom_t target = atom(c, argv[3]);
+    xcb_set_selection_owner(c, window, clipboardAtom, XCB_CURRENT_TIME);
+    xcb_flush(c);
+
+    // The transfer in progress.
+    xcb_window_t requestor = XCB_WINDOW_NONE;
+    xcb_atom_t property = XCB_ATOM_NONE;
+    qsizetype sent = 0;
+    int pieces = 0;
+    while (xcb_generic_event_t *event = xcb_wait_for_event(c)) {
+        const uint8_t type = event->response_type & 0x7F;
+        if (type == XCB_SELECTION_CLEAR) {
+            std::free(event);
+            break;
+        }
+        if (type == XCB_SELECTION_REQUEST) {
+            const auto *r = reinterpret_cast<const xcb_selection_request_event_t *>(event);
+            if (r->target == targetsAtom) {
+                const xcb_atom_t offered[] = {targetsAtom, target};
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property,
+                                    XCB_ATOM_ATOM, 32, 2, offered);
+                notify(c, r, r->property);
+            } else if (r->target == target && requestor == XCB_WINDOW_NONE) {
+                const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(c, r->requestor, XCB_CW_EVENT_MASK, &mask);
+                const uint32_t size = uint32_t(data.size());
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, incrAtom,
+                                    32, 1, &size);
+                requestor = r->requestor;
+                property = r->property;
+                sent = 0;
+                pieces = 0;
+                notify(c, r, r->property);
+            } else {
+                notify(c, r, XCB_ATOM_NONE);
+            }
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            if (p->window == requestor && p->atom == property && p->state == XCB_PROPERTY_DELETE &&
+                !(stallAfter >= 0 && pieces >= stallAfter)) {
+                const qsizetype n = std::min<qsizetype>(piece, data.size() - sent);
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, requestor, property, target, 8,
+                                    uint32_t(n), data.constData() + sent);
+                sent += n;
+                ++pieces;
+                if (n == 0)
+                    requestor = XCB_WINDOW_NONE; // the empty piece ends the transfer
+            }
+        }
+        std::free(event);
+        xcb_flush(c);
+    }
+    xcb_disconnect(c);
+    return 0;
+}
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc > 1 && qstrcmp(argv[1], "--incr-owner") == 0)
+        return runIncrOwner(argc, argv);
+    QApplication app(argc, argv);
+    TestTivX11Clipboard test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_tivx11clipboard.moc"
