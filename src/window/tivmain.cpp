@@ -10,6 +10,9 @@
 #include "controls/tivswitch.h"
 #include "controls/tivtextcanvas.h"
 #include "controls/tivtimer.h"
+#include "conversion/tivclipboard.h"
+#include "conversion/tivkeywatcher.h"
+#include "conversion/tivwatcherhost.h"
 #include "platform/tivplatform.h"
 #include "strings/tivstrings.h"
 #include "tivlabel.h"
@@ -45,6 +48,7 @@ Main::Main(QWidget *parent) : QWidget(parent) {
     OpenUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     ShowHelpDialog = [this] { RunHelpDialog(); };
 
+    CreateWatcher();
     BuildLayout();
     ConnectHandlers();
     BuildMenu();

@@ -17,6 +17,7 @@ class MainMenu;
 class TivClipboard;
 class TivIcButton;
 class TivKeyWatcher;
+class TivWatcherHost;
 class TivLabel;
 class TivListBox;
 class TivPagePanel;
@@ -161,6 +162,9 @@ public:
     TivTimer *TimerDeactivated = nullptr;
 
     bool KeySts() const;
+    // The watcher's counters and last clipboard text (tests read them).
+    TivKeyWatcher *Watcher() const { return mWatcher.get(); }
+    TivClipboard *Clipboard() const { return mClipboard.get(); }
 
     MainMenu *Menu() const { return mMenu; }
 
@@ -190,6 +194,8 @@ private:
     // texts (tivmain_texts.cpp).
     void ConnectSettingsHandlers();
     void ConnectTextsHandlers();
+    // The clipboard, the watcher and the watcher's view of this window (tivmain_watcher.cpp).
+    void CreateWatcher();
     // Pointer enters/leaves a control that takes presses: no dragging by the background there.
     void WatchPointer(QWidget *control);
 
@@ -213,4 +219,7 @@ private:
     double mNativeAlpha = 1.0;
     bool mOpened = false;
     MainMenu *mMenu = nullptr;
+    std::unique_ptr<TivClipboard> mClipboard;
+    std::unique_ptr<TivWatcherHost> mWatcherHost;
+    std::unique_ptr<TivKeyWatcher> mWatcher;
 };

@@ -2,17 +2,89 @@
 
 #include "tivmain.h"
 
+#include "controls/tivswitch.h"
+#include "controls/tivtextcanvas.h"
+#include "controls/tivtimer.h"
+#include "conversion/tivclipboard.h"
+#include "conversion/tivconversion.h"
+#include "conversion/tivkeywatcher.h"
+#include "conversion/tivwatcherhost.h"
 #include "platform/tivplatform.h"
+#include "tivpagepanel.h"
 
-void Main::TimerKeyboard_Action() {}
+#include <QComboBox>
+#include <QEventLoop>
+#include <QRadioButton>
+#include <QTimer>
 
-bool Main::KeySts() const {
-    return false;
+namespace {
+
+// The watcher's view of the window: its live controls and timers.
+class MainWatcherHost : public TivWatcherHost {
+public:
+    explicit MainWatcherHost(Main &main, TivClipboard &clipboard)
+        : mMain(main), mClipboard(clipboard) {}
+
+    bool switchCopyOn() override { return mMain.TivSwitchCopy->Value(); }
+    int page() override { return mMain.MainPanel->Value(); }
+    void setPage(int page) override { mMain.MainPanel->setValue(page); }
+    int keysSelection() override { return mMain.PopupKeys->currentIndex(); }
+    TivModifiers modifiers() override { return TivPlatform::instance().queryModifiers(); }
+    QString clipboardChangedText() override { return mClipboard.changedText(); }
+    void ConvertClipboard() override { mMain.ConvertClipboard(); }
+    void Activate() override { mMain.Activate(); }
+    bool isActive() override { return mMain.isActive(); }
+    void setKeyActived(bool actived) override { mMain.KeyActived = actived; }
+    int alphaMode() override { return mMain.TimerAlpha->Mode(); }
+    void startFade() override { mMain.TimerAlpha->setMode(2); }
+    void nudgeHeight() override { mMain.NudgeHeight(); }
+    void resetHide() override { mMain.TimerHide->Reset(); }
+    void invalidateAndProcessEvents(int ms) override {
+        mMain.update();
+        QEventLoop loop;
+        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+        loop.exec();
+    }
+
+private:
+    Main &mMain;
+    TivClipboard &mClipboard;
+};
+
+} // namespace
+
+void Main::CreateWatcher() {
+    mClipboard = std::make_unique<TivClipboard>();
+    mWatcherHost = std::make_unique<MainWatcherHost>(*this, *mClipboard);
+    mWatcher = std::make_unique<TivKeyWatcher>(*mWatcherHost);
 }
 
-void Main::ConvertClipboard() {}
+void Main::TimerKeyboard_Action() {
+    mWatcher->TimerKeyboard_Action();
+}
 
-void Main::WritePlainClipboard(const QString &) {}
+bool Main::KeySts() const {
+    return mWatcher && mWatcher->KeySts;
+}
+
+void Main::ConvertClipboard() {
+    // The case change selected right now, so that a change on the settings page takes effect
+    // before it is saved.
+    int caseMode = 0;
+    for (int i = 1; i < 4; ++i)
+        if (RadioCase[i]->isChecked())
+            caseMode = i;
+    TivConversion::Convert(
+        *mClipboard, caseMode, [this](const QString &text) { TivText->setValue(text); },
+        [this] {
+            if (MainPanel->Value() != 0)
+                MainPanel->setValue(0);
+        });
+}
+
+void Main::WritePlainClipboard(const QString &text) {
+    mClipboard->writePlainText(text);
+}
 
 void Main::Activate() {
     TivPlatform::instance().activateWindow(this);
