@@ -26,6 +26,21 @@ using namespace Qt::StringLiterals;
 namespace {
 int runIncrOwner(int argc, char **argv);
 
+// The clipboard's owner window as the X server sees it now, asked over a connection of the
+// test's own.
+xcb_window_t currentOwner() {
+    static xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+    static const xcb_atom_t clipboardAtom = [] {
+        std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr), &std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    }();
+    std::unique_ptr<xcb_get_selection_owner_reply_t, decltype(&std::free)> owner(
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboardAtom), nullptr),
+        &std::free);
+    return owner ? owner->owner : xcb_window_t(XCB_WINDOW_NONE);
+}
+
 // A clipboard owner in a process of its own, serving `data` as `target` until it is replaced:
 // xclip, which puts even large data into one property, or this program run as an owner that
 // sends it in INCR pieces of `incrPiece` bytes and, if told, stops answering after
@@ -33,7 +48,8 @@ int runIncrOwner(int argc, char **argv);
 class Owner {
 public:
     Owner(const QByteArray &data, const QString &target, int incrPiece = 0,
-          int stallAfterPieces = -1) {
+          int stallAfterPieces = -1)
+        : mOwnerBefore(currentOwner()) {
         mFile.open();
         mFile.write(data);
         mFile.flush();
@@ -50,7 +66,21 @@ public:
         }
     }
     ~Owner() { end(); }
-    bool started() { return mProcess.waitForStarted(5000); }
+    // Waits until the process owns the clipboard. Qt handles no event meanwhile.
+    bool started() {
+        if (!mProcess.waitForStarted(5000))
+            return false;
+        QElapsedTimer waited;
+        waited.start();
+        for (;;) {
+            const xcb_window_t owner = currentOwner();
+            if (owner != XCB_WINDOW_NONE && owner != mOwnerBefore)
+                return true;
+            if (waited.elapsed() > 5000)
+                return false;
+            QThread::msleep(5);
+        }
+    }
     void stop() { ::kill(pid_t(mProcess.processId()), SIGSTOP); }
     void end() {
         if (mProcess.state() == QProcess::NotRunning)
@@ -61,6 +91,7 @@ public:
     }
 
 private:
+    xcb_window_t mOwnerBefore;
     QTemporaryFile mFile;
     QProcess mProcess;
 };
@@ -298,8 +329,7 @@ void TestTivX11Clipboard::writeRightAfterAnotherProgramsCopyHolds() {
     TivClipboardReader &reader = clipboard->reader();
     const quint64 before = reader.changeCount();
     Owner other("other", u"UTF8_STRING"_s);
-    QVERIFY(other.started());
-    // Wait without letting Qt handle any event.
+    QVERIFY(other.started()); // Qt has not handled the notice of this copy
     QElapsedTimer waited;
     waited.start();
     while (reader.changeCount() == before && waited.elapsed() < 5000)
