@@ -158,7 +158,15 @@ void Main::BuildLayout() {
         RadioCase[i] = new QRadioButton(page1);
         RadioCase[i]->setAutoFillBackground(false);
         Place(RadioCase[i], radioLeft[i], 130, 20, 20, LT);
-        LabelCase[i] = makeLabel(page1, caseTexts[i], grey, i == 0 ? 0 : 11);
+        LabelCase[i] = makeLabel(page1, caseTexts[i], grey);
+        if (i > 0) {
+            // Size 11 of the design is meant smaller than the default text: 11 window points,
+            // that is 11 pixels at 1x (11 typographic points would be larger than the default
+            // size here and "Chaque 1er En Majuscule" would not fit its 140 points).
+            QFont font = LabelCase[i]->font();
+            font.setPixelSize(11);
+            LabelCase[i]->setFont(font);
+        }
         Place(LabelCase[i], labelLeft[i], 130, labelWidth[i], 20, LT);
     }
     RadioCase[0]->setChecked(true);
