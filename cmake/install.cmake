@@ -1,0 +1,92 @@
+# Installation and the Debian package.
+#
+# Installed layout (relative to the prefix, /usr for the package):
+#   bin/tiv-purlex                                  starter script: runs the bundle's program
+#   lib/tiv-purlex/Contents/MacOS/tiv-purlex        the program
+#   lib/tiv-purlex/Contents/Info.plist              read by the program for its version
+#   lib/tiv-purlex/Contents/Resources/              the bundle's resources, as built
+#   share/applications/<id>.desktop                 application menu entry
+#   share/metainfo/<id>.metainfo.xml                AppStream description for software centres
+#   share/icons/hicolor/{48x48,128x128,256x256,scalable}/apps/<id>.{png,svg}
+#   share/tiv-purlex/autostart/tiv-purlex.desktop   login entry; users copy it to
+#                                                   ~/.config/autostart/ (not enabled for anyone)
+# <id> is the bundle identifier, com.morvanesoftware.purlex.
+#
+# The program finds Info.plist two folders above its executable, so the bundle keeps its shape
+# when installed. Nothing else from the build tree is installed.
+#
+# Package: cpack -G DEB in the build folder writes tiv-purlex_<version>-1_<arch>.deb.
+
+include(GNUInstallDirs)
+
+set(TIV_APP_ID "com.morvanesoftware.purlex")
+set(TIV_INSTALL_BUNDLEDIR "lib/tiv-purlex" CACHE STRING
+    "Folder, relative to the prefix, that receives the program's bundle (Contents/...)")
+set(TIV_DEB_MAINTAINER "Morvane Software" CACHE STRING
+    "Maintainer field of the Debian package (\"Name <address>\")")
+
+# The starter script finds the program relative to its own folder.
+file(RELATIVE_PATH TIV_WRAPPER_TO_PROGRAM "/prefix/${CMAKE_INSTALL_BINDIR}"
+     "/prefix/${TIV_INSTALL_BUNDLEDIR}/Contents/MacOS/tiv-purlex")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/../resources/tiv-purlex.sh.in"
+               "${CMAKE_BINARY_DIR}/packaging/tiv-purlex" @ONLY)
+
+# The bundle. The program links only system libraries, so it needs no run path (Qt's project
+# setup would otherwise ask for $ORIGIN ones).
+set_target_properties(tiv-purlex PROPERTIES INSTALL_RPATH "")
+install(TARGETS tiv-purlex RUNTIME DESTINATION "${TIV_INSTALL_BUNDLEDIR}/Contents/MacOS")
+install(FILES "${TIV_BUNDLE_DIR}/Contents/Info.plist" DESTINATION "${TIV_INSTALL_BUNDLEDIR}/Contents")
+install(DIRECTORY "${TIV_RESOURCES_DIR}/" DESTINATION "${TIV_INSTALL_BUNDLEDIR}/Contents/Resources")
+
+# The command.
+install(PROGRAMS "${CMAKE_BINARY_DIR}/packaging/tiv-purlex" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+# Desktop integration.
+set(tiv_desktop_dir "${CMAKE_CURRENT_LIST_DIR}/../resources/desktop")
+set(tiv_icons_dir "${CMAKE_CURRENT_LIST_DIR}/../resources/icons")
+install(FILES "${tiv_desktop_dir}/${TIV_APP_ID}.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
+install(FILES "${tiv_desktop_dir}/${TIV_APP_ID}.metainfo.xml"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
+install(FILES "${tiv_desktop_dir}/tiv-purlex-autostart.desktop"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/tiv-purlex/autostart" RENAME tiv-purlex.desktop)
+foreach(size IN ITEMS 48 128 256)
+    install(FILES "${tiv_icons_dir}/tiv-purlex-${size}.png"
+            DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
+            RENAME "${TIV_APP_ID}.png")
+endforeach()
+install(FILES "${tiv_icons_dir}/tiv-purlex.svg"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/scalable/apps"
+        RENAME "${TIV_APP_ID}.svg")
+
+# The Debian package. The Qt libraries come from dpkg-shlibdeps, which reads the program's
+# dynamic links; on Debian 12 the xcb platform plugin ships inside libqt6gui6, which the program
+# links. The icon cache and the menu are refreshed by the triggers of hicolor-icon-theme and
+# desktop-file-utils, so the package needs no maintainer scripts.
+set(CPACK_GENERATOR "DEB")
+set(CPACK_PACKAGE_NAME "tiv-purlex")
+set(CPACK_PACKAGE_VENDOR "Morvane Software")
+set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turns styled text on the clipboard into plain text")
+# Debian wants the long description in lines shorter than 80 columns; CPack indents each line.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+       "Tiv Purlex puts the text on the clipboard back as one plain-text item,"
+       "optionally in upper, lower or title case, when a chosen pair of modifier"
+       "keys is pressed. A small translucent panel shows the result. A quick double"
+       "press shows fifteen buttons with the user's own texts. It can also convert"
+       "every copied text automatically."
+       ""
+       "It reads the modifier keys from the X server and needs an X11 session or"
+       "XWayland.")
+set(CPACK_PACKAGING_INSTALL_PREFIX "/usr")
+set(CPACK_STRIP_FILES TRUE)
+set(CPACK_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
+    OWNER_READ OWNER_WRITE OWNER_EXECUTE GROUP_READ GROUP_EXECUTE WORLD_READ WORLD_EXECUTE)
+set(CPACK_DEBIAN_FILE_NAME "DEB-DEFAULT")
+set(CPACK_DEBIAN_PACKAGE_RELEASE "1")
+set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${TIV_DEB_MAINTAINER}")
+set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
+set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
+set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.morvanesoftware.com/apps/products-purlex/index.html")
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+include(CPack)
