@@ -8,7 +8,6 @@
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QWidget>
-#include <QWindow>
 
 namespace {
 std::unique_ptr<TivPlatform> &slot() {
@@ -47,12 +46,6 @@ QString TivPlatform::applicationSupportFolder() const {
 void TivPlatform::setWindowAlpha(QWidget *window, double alpha) {
     if (window)
         window->setWindowOpacity(alpha);
-}
-
-bool TivPlatform::startSystemMove(QWidget *window) {
-    if (!window || !window->windowHandle())
-        return false;
-    return window->windowHandle()->startSystemMove();
 }
 
 void TivPlatform::watchAppearance(std::function<void()>) {}

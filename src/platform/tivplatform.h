@@ -54,8 +54,6 @@ public:
     virtual void setOnAllDesktops(QWidget *window, bool all) = 0;
     // Sets the whole window's opacity, 0.0 (invisible) to 1.0.
     virtual void setWindowAlpha(QWidget *window, double alpha);
-    // Drags the window with the pointer, starting from a press on its background.
-    virtual bool startSystemMove(QWidget *window);
 
     // Process activity that keeps the desktop from slowing the program's timers down. Linux has
     // no such thing; the backends just keep the last options for inspection.

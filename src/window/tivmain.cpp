@@ -30,6 +30,7 @@
 #include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 Main::Main(QWidget *parent) : QWidget(parent) {
@@ -100,9 +101,18 @@ void Main::SyncNativeVisibility() {
         if (isVisible())
             hide();
     } else if (!isVisible()) {
-        TivPlatform::instance().setOnAllDesktops(this, true);
         show();
     }
+}
+
+void Main::showEvent(QShowEvent *event) {
+    QWidget::showEvent(event);
+    // The window manager takes the sticky state only from a message about a mapped window, and
+    // the window maps right after this event.
+    QTimer::singleShot(0, this, [this] {
+        if (isVisible())
+            TivPlatform::instance().setOnAllDesktops(this, true);
+    });
 }
 
 void Main::MoveByBackground(bool movable) {
@@ -112,14 +122,31 @@ void Main::MoveByBackground(bool movable) {
 }
 
 void Main::mousePressEvent(QMouseEvent *event) {
-    // Presses that no control took land here, on the background.
+    // Presses that no control took land here, on the background: they drag the window.
     if (event->button() == Qt::LeftButton && MovableBackground) {
-        if (TivPlatform::instance().startSystemMove(this)) {
-            event->accept();
-            return;
-        }
+        mDragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        mDragging = true;
+        event->accept();
+        return;
     }
     QWidget::mousePressEvent(event);
+}
+
+void Main::mouseMoveEvent(QMouseEvent *event) {
+    // The window follows the pointer itself rather than handing the move to the window
+    // manager: a manager's move grabs the keyboard, which would count as a deactivation and
+    // fade the panel out under the user's hand.
+    if (mDragging && (event->buttons() & Qt::LeftButton)) {
+        move(event->globalPosition().toPoint() - mDragOffset);
+        event->accept();
+        return;
+    }
+    QWidget::mouseMoveEvent(event);
+}
+
+void Main::mouseReleaseEvent(QMouseEvent *event) {
+    mDragging = false;
+    QWidget::mouseReleaseEvent(event);
 }
 
 // ---- Activity ----

@@ -175,6 +175,9 @@ public:
 protected:
     void paintEvent(QPaintEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -217,6 +220,8 @@ private:
     };
     std::vector<Anchored> mAnchored;
     double mNativeAlpha = 1.0;
+    bool mDragging = false;
+    QPoint mDragOffset;
     bool mOpened = false;
     MainMenu *mMenu = nullptr;
     std::unique_ptr<TivClipboard> mClipboard;

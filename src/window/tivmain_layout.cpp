@@ -35,7 +35,9 @@ QColor rgb(unsigned value) {
 }
 
 // A transparent, single-line, left-aligned label in one colour.
-TivLabel *makeLabel(QWidget *parent, const QString &text, const QColor &color, int pointSize = 0) {
+// A size is in the window's points, one pixel each at 1× (typographic points would come out a
+// third larger on a 96 dpi desktop and overflow the design's boxes).
+TivLabel *makeLabel(QWidget *parent, const QString &text, const QColor &color, int size = 0) {
     auto *label = new TivLabel(text, parent);
     QPalette pal = label->palette();
     pal.setColor(QPalette::WindowText, color);
@@ -43,9 +45,9 @@ TivLabel *makeLabel(QWidget *parent, const QString &text, const QColor &color, i
     label->setAttribute(Qt::WA_TranslucentBackground);
     label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     label->setTextInteractionFlags(Qt::NoTextInteraction);
-    if (pointSize > 0) {
+    if (size > 0) {
         QFont font = label->font();
-        font.setPointSize(pointSize);
+        font.setPixelSize(size);
         label->setFont(font);
     }
     return label;
@@ -158,15 +160,7 @@ void Main::BuildLayout() {
         RadioCase[i] = new QRadioButton(page1);
         RadioCase[i]->setAutoFillBackground(false);
         Place(RadioCase[i], radioLeft[i], 130, 20, 20, LT);
-        LabelCase[i] = makeLabel(page1, caseTexts[i], grey);
-        if (i > 0) {
-            // Size 11 of the design is meant smaller than the default text: 11 window points,
-            // that is 11 pixels at 1x (11 typographic points would be larger than the default
-            // size here and "Chaque 1er En Majuscule" would not fit its 140 points).
-            QFont font = LabelCase[i]->font();
-            font.setPixelSize(11);
-            LabelCase[i]->setFont(font);
-        }
+        LabelCase[i] = makeLabel(page1, caseTexts[i], grey, i == 0 ? 0 : 11);
         Place(LabelCase[i], labelLeft[i], 130, labelWidth[i], 20, LT);
     }
     RadioCase[0]->setChecked(true);

@@ -211,7 +211,9 @@ private slots:
         QCOMPARE(main->LabelCase[0]->text(), Cons_No());
         QCOMPARE(main->TextSoftware->text(), Cons_Title());
         QVERIFY(main->TextSoftware->font().bold());
-        QCOMPARE(main->TextSoftware->font().pointSize(), 32);
+        QCOMPARE(main->TextSoftware->font().pixelSize(), 32);
+        QCOMPARE(main->LabelInfo1->font().pixelSize(), 16);
+        QCOMPARE(main->LabelCase[1]->font().pixelSize(), 11);
         QVERIFY(main->TextWeb->font().underline());
         QCOMPARE(main->TextWeb->text(), QStringLiteral("www.morvanesoftware.com"));
         QCOMPARE(main->LabelAllRight->text(), Cons_AllRights());
@@ -405,6 +407,28 @@ private slots:
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(main->DetailArea, &leave);
         QVERIFY(main->MovableBackground);
+    }
+
+    void dragByBackgroundMovesWindow_data() {
+        QTest::addColumn<bool>("movable");
+        QTest::newRow("background") << true;
+        QTest::newRow("over a control") << false;
+    }
+
+    void dragByBackgroundMovesWindow() {
+        QFETCH(bool, movable);
+        main->show();
+        main->MoveByBackground(movable);
+        const QPoint start = main->pos();
+        // A press on the information page's empty area falls through to the window.
+        const QPoint at(300, 120);
+        QTest::mousePress(main.get(), Qt::LeftButton, {}, at);
+        QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(40, 25)),
+                         QPointF(main->mapToGlobal(at + QPoint(40, 25))), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(main.get(), &move);
+        QTest::mouseRelease(main.get(), Qt::LeftButton, {}, at + QPoint(40, 25));
+        QCOMPARE(main->pos(), movable ? start + QPoint(40, 25) : start);
     }
 
     void endOfDeletionNotice() {

@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# The window as a user meets it: a 600 × 200 panel that floats above other windows on every
+# desktop, fades out 2 s after start when nobody activates it, comes back with the key
+# combination, can be dragged by its background and quits with Ctrl+Q, saving its settings.
+source "$(dirname "$0")/lib.sh"
+e2e_setup window
+
+e2e_start
+e2e_wait_visible || fail "no window appeared"
+win=$(e2e_window)
+read -r x y w h < <(e2e_geometry "$win")
+[ "$w" = 600 ] && [ "$h" = 200 ] || fail "window is ${w}x${h}, expected 600x200"
+xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "window does not stay above others"
+xprop -id "$win" _NET_WM_DESKTOP | grep -q 4294967295 || fail "window is not on every desktop"
+
+# Not activated: it fades out after about 2 s and is then off the screen.
+e2e_wait_hidden 6 || fail "window did not fade out by itself"
+
+# The default combination (Ctrl+Shift) brings it back; on another desktop too.
+xdotool set_desktop 1 2>/dev/null
+xdotool keydown ctrl+shift; sleep 0.3; xdotool keyup ctrl+shift
+e2e_wait_visible 3 || fail "Ctrl+Shift did not show the window"
+xdotool set_desktop 0 2>/dev/null
+
+# A press on the background drags the window (and activates it, so it stays).
+win=$(e2e_window)
+read -r x y w h < <(e2e_geometry "$win")
+xdotool mousemove $((x + 300)) $((y + 110)) mousedown 1
+sleep 0.2
+xdotool mousemove $((x + 320)) $((y + 120))
+sleep 0.1
+xdotool mousemove $((x + 360)) $((y + 150))
+sleep 0.2
+xdotool mouseup 1
+sleep 0.3
+read -r x2 y2 _ _ < <(e2e_geometry "$win")
+[ "$x2" = $((x + 60)) ] && [ "$y2" = $((y + 40)) ] ||
+    fail "drag by background moved the window to $x2,$y2 instead of $((x + 60)),$((y + 40))"
+sleep 2.5
+e2e_window >/dev/null || fail "the activated window faded out"
+
+# Ctrl+Q closes the window, saves the settings and ends the program.
+xdotool key ctrl+q
+deadline=$((SECONDS + 10))
+while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
+if kill -0 "$pid" 2>/dev/null; then
+    fail "Ctrl+Q did not end the program"
+else
+    wait "$pid" || fail "the program ended with an error after Ctrl+Q"
+    pid=""
+    grep -q '<key>KeysSelection</key>' "$config" 2>/dev/null || fail "Ctrl+Q did not save the settings"
+fi
+e2e_finish
