@@ -39,7 +39,8 @@ read -r x2 y2 _ _ < <(e2e_geometry "$win")
 sleep 2.5
 e2e_window >/dev/null || fail "the activated window faded out"
 
-# Ctrl+Q closes the window, saves the settings and ends the program.
+# Ctrl+Q in the active window closes it, saves the settings and ends the program.
+xdotool windowactivate --sync "$win" 2>/dev/null
 xdotool key ctrl+q
 deadline=$((SECONDS + 10))
 while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
