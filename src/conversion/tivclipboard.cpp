@@ -15,8 +15,9 @@ TivClipboard::~TivClipboard() = default;
 std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
     const quint64 changes = mReader->changeCount();
     const bool changed = !mHaveRead || mWritten || changes != mReadAtChange;
-    // An owner that did not answer is not asked again before something new is copied.
-    if (!changed && (mTimedOut || onlyWhenChanged))
+    // An owner that did not answer, or whose text was too large, is not asked again before
+    // something new is copied.
+    if (!changed && (mGaveUp || onlyWhenChanged))
         return mLast;
 
     mHaveRead = true;
@@ -24,7 +25,8 @@ std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
     mReadAtChange = changes;
     mLast.reset(); // no need to hold two large texts while reading
     const TivClipboardContent content = mReader->read(ReadTimeoutMs);
-    mTimedOut = content.kind == TivClipboardContent::TimedOut;
+    mGaveUp = content.kind == TivClipboardContent::TimedOut ||
+              content.kind == TivClipboardContent::TooLarge;
     QString text;
     if (content.kind == TivClipboardContent::PlainText)
         text = content.data;
@@ -66,6 +68,6 @@ void TivClipboard::writePlainText(const QString &text) {
                                         QEventLoop::X11ExcludeTimers);
     }
     mWritten = true;
-    mTimedOut = false;
+    mGaveUp = false;
     mLast.reset();
 }

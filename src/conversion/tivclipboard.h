@@ -11,8 +11,9 @@
 // clipboard shows), and writing one plain text as its whole content.
 //
 // Reads are safe against clipboard owners that never answer: a read waits at most
-// ReadTimeoutMs for each answer, and after a read has timed out the clipboard counts as
-// holding no text, without asking again, until it changes (a new copy, or its owner gone).
+// ReadTimeoutMs for each answer, and after a read has timed out (or found more text than the
+// reader accepts) the clipboard counts as holding no text, without asking again, until it
+// changes (a new copy, or its owner gone).
 class TivClipboard {
 public:
     static constexpr int ReadTimeoutMs = 1000;
@@ -25,8 +26,9 @@ public:
     TivClipboard(const TivClipboard &) = delete;
     TivClipboard &operator=(const TivClipboard &) = delete;
 
-    // The clipboard's text now, asked for afresh; nothing when it holds no text (or an empty
-    // one), when its text is too large, or when its owner did not answer.
+    // The clipboard's text now, asked for afresh (unless the last read gave up and nothing has
+    // changed since); nothing when it holds no text (or an empty one), when its text is too
+    // large, or when its owner did not answer.
     std::optional<QString> readText();
     // Whether the clipboard holds text; answers from the last read while nothing has changed.
     bool hasText();
@@ -48,6 +50,7 @@ private:
     // Our own write: the next read must not trust the change count, which may not yet show it.
     bool mWritten = false;
     quint64 mReadAtChange = 0;
-    bool mTimedOut = false;
+    // The last read timed out or found a text too large.
+    bool mGaveUp = false;
     std::optional<QString> mLast;
 };

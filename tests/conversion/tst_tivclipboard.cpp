@@ -139,6 +139,11 @@ void TestTivClipboard::tooLargeTextIsLeftAlone() {
     QCOMPARE(clipboard->changedText(), QString());
     QCOMPARE(fake->reads, 1);
     QVERIFY(!clipboard->readText());
+    QCOMPARE(fake->reads, 1);
+
+    fake->answer = content(TivClipboardContent::PlainText, u"small"_s);
+    ++fake->changes;
+    QCOMPARE(clipboard->readText().value_or(QString()), u"small"_s);
     QCOMPARE(fake->reads, 2);
 }
 

@@ -2,6 +2,7 @@
 // xcb platform, so the unit run (offscreen) skips it; tests/e2e/test_clipboard_reader.sh runs it
 // on the test display.
 #include "conversion/tivclipboard.h"
+#include "platform/x11/tivx11clipboard.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -129,6 +130,8 @@ private slots:
     void silentOwnerTimesOutOnceThenNewOwnerIsReadAtOnce();
     void ownerStoppingInTheMiddleOfPiecesTimesOut();
     void ownerGoneIsNoticedAtOnce();
+    void tooLargeTextIsLeftAlone_data();
+    void tooLargeTextIsLeftAlone();
     void ownTextIsReadWithoutAskingTheServer();
     void writeRightAfterAnotherProgramsCopyHolds();
 
@@ -150,8 +153,9 @@ void TestTivX11Clipboard::readsTextOfOtherPrograms_data() {
     QTest::addColumn<QString>("target");
     QTest::addColumn<int>("incrPiece");
     QTest::newRow("1 KB") << sampleText(1024) << u"UTF8_STRING"_s << 0;
-    QTest::newRow("10 MB in one property") << sampleText(10 * 1024 * 1024) << u"UTF8_STRING"_s << 0;
-    QTest::newRow("10 MB in INCR pieces")
+    QTest::newRow("10 MB from xclip (INCR, 1 MB pieces)")
+        << sampleText(10 * 1024 * 1024) << u"UTF8_STRING"_s << 0;
+    QTest::newRow("10 MB in 256 KB INCR pieces")
         << sampleText(10 * 1024 * 1024) << u"UTF8_STRING"_s << 256 * 1024;
     QTest::newRow("INCR of an odd size, Latin-1")
         << QByteArray(100001, '\xE9') << u"STRING"_s << 4096;
@@ -292,6 +296,41 @@ void TestTivX11Clipboard::ownerGoneIsNoticedAtOnce() {
     QVERIFY(next.started());
     QVERIFY(waitForChange(reader, before));
     QCOMPARE(clipboard->changedText(), u"next"_s);
+}
+
+void TestTivX11Clipboard::tooLargeTextIsLeftAlone_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<int>("maxBytes");
+    QTest::addColumn<int>("incrPiece");
+    QTest::newRow("one property") << 1024 << 512 << 0;
+    QTest::newRow("xclip's 1 MB INCR pieces") << 2 * 1024 * 1024 << 1024 * 1024 << 0;
+    QTest::newRow("64 KB INCR pieces") << 2 * 1024 * 1024 << 1024 * 1024 << 64 * 1024;
+}
+
+void TestTivX11Clipboard::tooLargeTextIsLeftAlone() {
+    QFETCH(int, size);
+    QFETCH(int, maxBytes);
+    QFETCH(int, incrPiece);
+    TivX11Clipboard reader;
+    QVERIFY(reader.isValid());
+    reader.setMaxBytes(maxBytes);
+    const quint64 before = reader.changeCount();
+    Owner owner(sampleText(size), u"UTF8_STRING"_s, incrPiece);
+    QVERIFY(owner.started());
+    QVERIFY(waitForChange(reader, before));
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const TivClipboardContent content = reader.read(TivClipboard::ReadTimeoutMs);
+    QCOMPARE(int(content.kind), int(TivClipboardContent::TooLarge));
+    QVERIFY(content.data.isEmpty());
+    QVERIFY(elapsed.elapsed() < TivClipboard::ReadTimeoutMs);
+
+    // The owner was taken to the end of its transfer and serves the next request; within the
+    // limit it is read.
+    reader.setMaxBytes(2 * size);
+    const TivClipboardContent second = reader.read(TivClipboard::ReadTimeoutMs);
+    QCOMPARE(int(second.kind), int(TivClipboardContent::PlainText));
+    QVERIFY(second.data == QString::fromUtf8(sampleText(size)));
 }
 
 // While this program owns the clipboard, asking through the X server would wait for the event

@@ -72,9 +72,9 @@ struct TivX11Clipboard::Private {
     };
     struct Property {
         bool exists = false;
-        bool tooLarge = false;
         xcb_atom_t type = XCB_ATOM_NONE;
-        QByteArray bytes;
+        qint64 size = 0;
+        QByteArray bytes; // left empty when the data was not wanted or too large
     };
 
     xcb_connection_t *c = nullptr;
@@ -119,7 +119,7 @@ struct TivX11Clipboard::Private {
     void handle(const xcb_generic_event_t *event);
     void drain();
     bool waitUntil(const std::function<bool()> &done, const QDeadlineTimer &deadline);
-    Property takeProperty(xcb_atom_t property);
+    Property takeProperty(xcb_atom_t property, bool wanted = true);
     Transfer convert(xcb_atom_t target, int timeoutMs, const QDeadlineTimer &total);
     bool ownedByThisProcess(xcb_window_t owner) const {
         return qtRangeKnown && (owner & ~qtIdMask) == qtIdBase;
@@ -255,7 +255,9 @@ bool TivX11Clipboard::Private::waitUntil(const std::function<bool()> &done,
 }
 
 // Reads a property of our window whole and deletes it, which tells an INCR owner to send on.
-TivX11Clipboard::Private::Property TivX11Clipboard::Private::takeProperty(xcb_atom_t property) {
+// Data larger than maxBytes, or not `wanted`, is not fetched.
+TivX11Clipboard::Private::Property TivX11Clipboard::Private::takeProperty(xcb_atom_t property,
+                                                                          bool wanted) {
     Property result;
     Reply<xcb_get_property_reply_t> head(xcb_get_property_reply(
         c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
@@ -263,26 +265,25 @@ TivX11Clipboard::Private::Property TivX11Clipboard::Private::takeProperty(xcb_at
         return result;
     result.exists = true;
     result.type = head->type;
-    if (qint64(head->bytes_after) > maxBytes) {
-        result.tooLarge = true;
-        xcb_delete_property(c, window, property);
-        return result;
-    }
-    result.bytes.reserve(qsizetype(head->bytes_after));
-    uint32_t offsetWords = 0;
-    for (;;) {
-        Reply<xcb_get_property_reply_t> piece(xcb_get_property_reply(
-            c,
-            xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, offsetWords,
-                             PieceWords),
-            nullptr));
-        if (!piece || piece->type == XCB_ATOM_NONE)
-            break;
-        const int length = xcb_get_property_value_length(piece.get());
-        result.bytes.append(static_cast<const char *>(xcb_get_property_value(piece.get())), length);
-        if (piece->bytes_after == 0 || length <= 0)
-            break;
-        offsetWords += uint32_t(length) / 4;
+    result.size = head->bytes_after;
+    if (wanted && result.size <= maxBytes) {
+        result.bytes.reserve(qsizetype(result.size));
+        uint32_t offsetWords = 0;
+        for (;;) {
+            Reply<xcb_get_property_reply_t> piece(xcb_get_property_reply(
+                c,
+                xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, offsetWords,
+                                 PieceWords),
+                nullptr));
+            if (!piece || piece->type == XCB_ATOM_NONE)
+                break;
+            const int length = xcb_get_property_value_length(piece.get());
+            result.bytes.append(static_cast<const char *>(xcb_get_property_value(piece.get())),
+                                length);
+            if (piece->bytes_after == 0 || length <= 0)
+                break;
+            offsetWords += uint32_t(length) / 4;
+        }
     }
     xcb_delete_property(c, window, property);
     return result;
@@ -315,11 +316,11 @@ TivX11Clipboard::Private::convert(xcb_atom_t target, int timeoutMs, const QDeadl
         return finish(Answer::Refused);
 
     Property first = takeProperty(pendingProperty);
-    if (first.tooLarge)
-        return finish(Answer::TooLarge);
     if (!first.exists)
         return finish(Answer::Refused);
     if (first.type != incr) {
+        if (first.size > maxBytes)
+            return finish(Answer::TooLarge);
         transfer.type = first.type;
         transfer.bytes = std::move(first.bytes);
         return finish(Answer::Data);
@@ -327,26 +328,33 @@ TivX11Clipboard::Private::convert(xcb_atom_t target, int timeoutMs, const QDeadl
 
     // INCR: the property held a lower bound of the size; deleting it (done by takeProperty)
     // asks for the first piece, and each deletion after that for the next, until an empty one.
+    // Once the text turns out too large, the rest is still taken, unread, up to that empty
+    // piece: an owner left in the middle of a transfer may serve nobody else meanwhile.
+    bool tooLarge = false;
     if (first.bytes.size() >= 4) {
         const qint64 atLeast = *reinterpret_cast<const uint32_t *>(first.bytes.constData());
         if (atLeast > maxBytes)
-            return finish(Answer::TooLarge);
-        transfer.bytes.reserve(qsizetype(atLeast));
+            tooLarge = true;
+        else
+            transfer.bytes.reserve(qsizetype(atLeast));
     }
     for (;;) {
         if (!waitUntil([this] { return newValue; }, nextAnswerBy()))
             return finish(xcb_connection_has_error(c) ? Answer::Failed : Answer::TimedOut);
         newValue = false;
-        Property piece = takeProperty(pendingProperty);
+        Property piece = takeProperty(pendingProperty, !tooLarge);
         if (!piece.exists)
             continue;
-        if (piece.tooLarge || transfer.bytes.size() + piece.bytes.size() > maxBytes)
-            return finish(Answer::TooLarge);
-        if (piece.bytes.isEmpty()) {
+        if (piece.size == 0) {
             transfer.type = piece.type;
-            return finish(Answer::Data);
+            return finish(tooLarge ? Answer::TooLarge : Answer::Data);
         }
-        transfer.bytes.append(piece.bytes);
+        if (!tooLarge && transfer.bytes.size() + piece.size > maxBytes) {
+            tooLarge = true;
+            transfer.bytes = QByteArray();
+        }
+        if (!tooLarge)
+            transfer.bytes.append(piece.bytes);
     }
 }
 
