@@ -1,0 +1,269 @@
+#!/usr/bin/env bash
+# Installation: `cmake --install` into a fresh prefix lays out exactly the documented files (the
+# bundle under lib/tiv-purlex, the command, the menu entry, the AppStream file, the icons and the
+# login entry) and nothing else from the build tree; the desktop files and the AppStream file
+# validate and agree with each other; the Debian package holds the same files under /usr and
+# depends on the Qt runtime. Then the installed command, reached through a symbolic link, starts
+# the installed program on the xcb platform, its window appears, and the version it writes into
+# its configuration file comes from the installed Info.plist.
+#
+# Needs TIV_BUILD_DIR (a configured and built tree). The start needs an X server in DISPLAY with
+# a window manager: without one the checks before it still run, then the test exits 77
+# (skipped). The package is built only when cpack and dpkg-shlibdeps are there.
+set -uo pipefail
+
+if [ -z "${TIV_BUILD_DIR:-}" ] || [ ! -f "$TIV_BUILD_DIR/cmake_install.cmake" ]; then
+    echo "FAIL: TIV_BUILD_DIR is not set to a configured build tree (${TIV_BUILD_DIR:-unset})"
+    exit 1
+fi
+for tool in desktop-file-validate appstreamcli file; do
+    if ! command -v "$tool" >/dev/null; then
+        echo "FAIL: $tool is missing (bash scripts/deps.sh --test installs it)"
+        exit 1
+    fi
+done
+
+app_id=com.morvanesoftware.purlex
+window_timeout=20 # seconds until the window must be there
+exit_timeout=15   # seconds until the program must have ended after SIGTERM
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/tiv-e2e-install.XXXXXX")
+prefix="$work/prefix"
+pid=""
+# shellcheck disable=SC2317 # called by the trap
+cleanup() {
+    if [ -n "$pid" ] && kill -0 "$pid" 2>/dev/null; then
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+    fi
+    rm -rf "$work"
+}
+trap cleanup EXIT
+trap 'exit 1' INT TERM HUP
+
+failures=0
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+indent() { sed 's/^/    /'; }
+
+# The value of a key in a desktop file's [Desktop Entry] group.
+desktop_value() { # file key
+    awk -F= -v key="$2" '/^\[/ { group = $0 } group == "[Desktop Entry]" && $1 == key {
+        sub(/^[^=]*=/, ""); print; exit }' "$1"
+}
+
+# --- The installed files ---------------------------------------------------------------------
+
+if ! cmake --install "$TIV_BUILD_DIR" --prefix "$prefix" >"$work/install.log" 2>&1; then
+    echo "FAIL: cmake --install failed"
+    indent <"$work/install.log"
+    exit 1
+fi
+
+bundle=lib/tiv-purlex/Contents
+built_resources="$TIV_BUILD_DIR/tiv-purlex/Contents/Resources"
+{
+    echo "bin/tiv-purlex"
+    echo "$bundle/Info.plist"
+    echo "$bundle/MacOS/tiv-purlex"
+    # The bundle's resources are installed as the build lays them out.
+    [ -d "$built_resources" ] && (cd "$built_resources" && find . \( -type f -o -type l \) -printf "$bundle/Resources/%P\n")
+    echo "share/applications/$app_id.desktop"
+    echo "share/metainfo/$app_id.metainfo.xml"
+    for size in 48 128 256; do echo "share/icons/hicolor/${size}x$size/apps/$app_id.png"; done
+    echo "share/icons/hicolor/scalable/apps/$app_id.svg"
+    echo "share/tiv-purlex/autostart/tiv-purlex.desktop"
+} | sort >"$work/expected.txt"
+
+(cd "$prefix" && find . \( -type f -o -type l \) -printf '%P\n') | sort >"$work/installed.txt"
+if diff -u "$work/expected.txt" "$work/installed.txt" >"$work/layout.diff"; then
+    echo "ok: the install holds exactly the expected $(wc -l <"$work/expected.txt") files"
+else
+    fail "the installed files differ from the layout (- missing, + unexpected)"
+    tail -n +3 "$work/layout.diff" | grep '^[-+]' | indent
+fi
+if [ ! -d "$prefix/$bundle/Resources" ]; then
+    fail "$bundle/Resources is not installed"
+fi
+for program in bin/tiv-purlex "$bundle/MacOS/tiv-purlex"; do
+    [ -x "$prefix/$program" ] || fail "$program is not executable"
+done
+if ! cmp -s "$TIV_BUILD_DIR/tiv-purlex/Contents/Info.plist" "$prefix/$bundle/Info.plist"; then
+    fail "the installed Info.plist differs from the built one"
+fi
+
+# --- Desktop entries, AppStream file, icons ---------------------------------------------------
+
+menu_entry="$prefix/share/applications/$app_id.desktop"
+login_entry="$prefix/share/tiv-purlex/autostart/tiv-purlex.desktop"
+metainfo="$prefix/share/metainfo/$app_id.metainfo.xml"
+
+for entry in "$menu_entry" "$login_entry"; do
+    [ -f "$entry" ] || continue
+    if out=$(desktop-file-validate "$entry" 2>&1) && [ -z "$out" ]; then
+        echo "ok: desktop-file-validate ${entry#"$prefix"/}"
+    else
+        fail "desktop-file-validate ${entry#"$prefix"/}"
+        echo "$out" | indent
+    fi
+    # Both start the installed command, show the installed icon and are not switched off.
+    exec_line=$(desktop_value "$entry" Exec)
+    command_name=${exec_line%% *}
+    [ -x "$prefix/bin/$command_name" ] || fail "${entry#"$prefix"/}: Exec=$exec_line is not an installed command"
+    icon=$(desktop_value "$entry" Icon)
+    for size in 48x48 128x128 256x256; do
+        [ -f "$prefix/share/icons/hicolor/$size/apps/$icon.png" ] ||
+            fail "${entry#"$prefix"/}: no $size icon named \"$icon\""
+    done
+    [ -f "$prefix/share/icons/hicolor/scalable/apps/$icon.svg" ] ||
+        fail "${entry#"$prefix"/}: no scalable icon named \"$icon\""
+    [ "$(desktop_value "$entry" Hidden)" != true ] || fail "${entry#"$prefix"/} is hidden"
+    [ "$(desktop_value "$entry" Name)" = "Tiv Purlex" ] || fail "${entry#"$prefix"/}: Name is not \"Tiv Purlex\""
+done
+
+if [ -f "$metainfo" ]; then
+    if out=$(appstreamcli validate --no-net --strict "$metainfo" 2>&1); then
+        echo "ok: appstreamcli validate --no-net --strict"
+    else
+        fail "appstreamcli validate"
+        echo "$out" | indent
+    fi
+    grep -q "<id>$app_id</id>" "$metainfo" || fail "the AppStream id is not $app_id"
+    grep -q "<launchable type=\"desktop-id\">$app_id.desktop</launchable>" "$metainfo" ||
+        fail "the AppStream file does not launch $app_id.desktop"
+    [ "$(grep -c '<caption>' "$metainfo")" -gt 0 ] || fail "the AppStream screenshots have no captions"
+fi
+
+for size in 48 128 256; do
+    png="$prefix/share/icons/hicolor/${size}x$size/apps/$app_id.png"
+    [ -f "$png" ] || continue
+    kind=$(file -b "$png")
+    [[ "$kind" == "PNG image data, $size x $size,"* ]] ||
+        fail "the ${size}x$size icon is not a $size×$size PNG: $kind"
+done
+
+# --- The Debian package ------------------------------------------------------------------------
+
+if command -v cpack >/dev/null && command -v dpkg-shlibdeps >/dev/null && command -v dpkg-deb >/dev/null &&
+    [ -f "$TIV_BUILD_DIR/CPackConfig.cmake" ]; then
+    if cpack --config "$TIV_BUILD_DIR/CPackConfig.cmake" -G DEB -B "$work/deb" >"$work/cpack.log" 2>&1; then
+        deb=$(find "$work/deb" -maxdepth 1 -name 'tiv-purlex_*.deb' | head -1)
+    else
+        deb=""
+    fi
+    if [ -z "$deb" ]; then
+        fail "cpack -G DEB made no package"
+        indent <"$work/cpack.log"
+    else
+        dpkg-deb -c "$deb" >"$work/contents.txt"
+        # Files and links in the package, as paths under /usr.
+        awk '$1 !~ /^d/ { path = $6; sub(/^\.\/usr\//, "", path); print path }' \
+            "$work/contents.txt" | sort >"$work/packaged.txt"
+        if diff -u "$work/expected.txt" "$work/packaged.txt" >"$work/package.diff"; then
+            echo "ok: the package holds exactly the expected files under /usr"
+        else
+            fail "the package's files differ from the layout under /usr (- missing, + unexpected)"
+            tail -n +3 "$work/package.diff" | grep '^[-+]' | indent
+        fi
+        if ! awk '$6 !~ /^\.\/(usr\/|$)/ { outside = 1 } END { exit outside }' "$work/contents.txt"; then
+            fail "the package holds files outside /usr"
+        fi
+        depends=$(dpkg-deb -f "$deb" Depends)
+        for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6; do
+            [[ ", $depends" == *", $needed "* || ", $depends," == *", $needed,"* ]] ||
+                fail "the package does not depend on $needed (Depends: $depends)"
+        done
+        [ "$(dpkg-deb -f "$deb" Package)" = tiv-purlex ] || fail "the package is not named tiv-purlex"
+        [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "the package's section is not utils"
+        for field in Maintainer Description Version; do
+            [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field"
+        done
+        grep -q '^-rwxr-xr-x .* \./usr/bin/tiv-purlex$' "$work/contents.txt" ||
+            fail "/usr/bin/tiv-purlex is not packaged as an executable"
+        echo "Debian package $(basename "$deb"), Depends: $depends"
+    fi
+else
+    echo "note: cpack, dpkg-shlibdeps or dpkg-deb missing: the package is not checked"
+fi
+
+# --- Starting the installed program ------------------------------------------------------------
+
+if [ -z "${DISPLAY:-}" ] || ! timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1; then
+    echo "SKIP: no X server in DISPLAY: the installed program is not started"
+    [ "$failures" -gt 0 ] && exit 1
+    exit 77
+fi
+
+# The version must come from the installed Info.plist: give that copy a version of its own.
+sed -i -e '/<key>CFBundleVersion<\/key>/{n;s|<string>.*</string>|<string>2.5.1.3.4321</string>|}' \
+    -e '/<key>CFBundleShortVersionString<\/key>/{n;s|<string>.*</string>|<string>2.5.1</string>|}' \
+    "$prefix/$bundle/Info.plist"
+expected_comment='<!--tiv-purlex version 2.5.1 (4321)-->'
+
+# Started by name through a link in another folder, from yet another folder, with no platform
+# chosen: the command must find the bundle and choose xcb itself.
+mkdir -p "$work/path" "$work/data"
+ln -s "$prefix/bin/tiv-purlex" "$work/path/tiv-purlex"
+(cd / && exec env -u QT_QPA_PLATFORM XDG_DATA_HOME="$work/data" PATH="$work/path:$PATH" \
+    tiv-purlex >"$work/run.log" 2>&1) &
+pid=$!
+
+# True once the process shows a window titled "Tiv Purlex"; false when it does not in time or
+# ends first.
+wait_for_window() {
+    local deadline=$((SECONDS + window_timeout))
+    while [ "$SECONDS" -lt "$deadline" ] && kill -0 "$pid" 2>/dev/null; do
+        xdotool search --onlyvisible --pid "$pid" --name '^Tiv Purlex$' >/dev/null 2>&1 && return 0
+        sleep 0.2
+    done
+    return 1
+}
+
+if ! wait_for_window; then
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the installed program showed no window titled \"Tiv Purlex\" within ${window_timeout}s"
+    else
+        fail "the installed program ended without showing its window"
+    fi
+    indent <"$work/run.log"
+else
+    echo "ok: the installed program shows its window"
+    exe=$(readlink "/proc/$pid/exe" 2>/dev/null)
+    [ "$exe" = "$(readlink -f "$prefix/$bundle/MacOS/tiv-purlex")" ] ||
+        fail "the command ran $exe, not the installed program"
+    grep -qxz 'QT_QPA_PLATFORM=xcb' "/proc/$pid/environ" 2>/dev/null ||
+        fail "the command did not choose the xcb platform"
+fi
+
+if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid"
+    deadline=$((SECONDS + exit_timeout))
+    while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
+    if kill -0 "$pid" 2>/dev/null; then
+        fail "the installed program did not end within ${exit_timeout}s of SIGTERM"
+    else
+        status=0
+        wait "$pid" || status=$?
+        pid=""
+        [ "$status" = 0 ] || fail "the installed program ended with status $status after SIGTERM"
+    fi
+fi
+
+config="$work/data/MorvaneSoftware/Purlex/Configurations.plist"
+if [ ! -f "$config" ]; then
+    fail "the installed program wrote no configuration file"
+    indent <"$work/run.log"
+elif [ "$(sed -n 3p "$config")" != "$expected_comment" ]; then
+    fail "the configuration file's version line is \"$(sed -n 3p "$config")\", expected \"$expected_comment\""
+else
+    echo "ok: the version comes from the installed Info.plist"
+fi
+
+if [ "$failures" -gt 0 ]; then
+    echo "$failures failure(s)"
+    exit 1
+fi
+echo "all passed"
+exit 0
