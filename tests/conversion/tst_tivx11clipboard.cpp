@@ -202,6 +202,18 @@ void TestTivX11Clipboard::htmlAndPictures() {
         QCOMPARE(clipboard->readText().value_or(QString()), u"Hello World & co"_s);
     }
     {
+        // Some browsers write HTML as UTF-16 with a byte order mark.
+        const QString html = u"<p>Gr\u00FC\u00DFe <i>\U0001F600</i></p>"_s;
+        const QByteArray utf16 =
+            QByteArray("\xFF\xFE", 2) +
+            QByteArray(reinterpret_cast<const char *>(html.utf16()), html.size() * 2);
+        const quint64 before = reader.changeCount();
+        Owner owner(utf16, u"text/html"_s);
+        QVERIFY(owner.started());
+        QVERIFY(waitForChange(reader, before));
+        QCOMPARE(clipboard->readText().value_or(QString()), u"Gr\u00FC\u00DFe \U0001F600"_s);
+    }
+    {
         const quint64 before = reader.changeCount();
         Owner owner(QByteArray("\x89PNG\r\n\x1A\n", 8) + QByteArray(64, '\0'), u"image/png"_s);
         QVERIFY(owner.started());

@@ -15,6 +15,7 @@
 #include <array>
 #include <climits>
 #include <cstdlib>
+#include <cstring>
 #include <functional>
 #include <vector>
 
@@ -332,8 +333,9 @@ TivX11Clipboard::Private::convert(xcb_atom_t target, int timeoutMs, const QDeadl
     // piece: an owner left in the middle of a transfer may serve nobody else meanwhile.
     bool tooLarge = false;
     if (first.bytes.size() >= 4) {
-        const qint64 atLeast = *reinterpret_cast<const uint32_t *>(first.bytes.constData());
-        if (atLeast > maxBytes)
+        uint32_t atLeast = 0;
+        std::memcpy(&atLeast, first.bytes.constData(), sizeof atLeast);
+        if (qint64(atLeast) > maxBytes)
             tooLarge = true;
         else
             transfer.bytes.reserve(qsizetype(atLeast));
