@@ -271,6 +271,17 @@ private slots:
         QCOMPARE(main->NativeAlpha(), 0.0);
     }
 
+    void activateBringsBackFadedOutWindow() {
+        main->show();
+        fire(main->TimerDeactivated); // raised by us at open: fades out at once
+        for (int i = 0; i < 20 && main->TimerAlpha->Mode() != 0; ++i)
+            fire(main->TimerAlpha);
+        QVERIFY(!main->isVisible());
+        main->Activate();
+        QVERIFY(main->isVisible());
+        QCOMPARE(platform->activateCount, 1);
+    }
+
     void noHideIgnoresDeactivation() {
         main->NoHide = true;
         const QColor before = main->backgroundColor;
