@@ -320,18 +320,17 @@ void Main::ConnectHandlers() {
 
     // Controls that take presses switch dragging by the background off while the pointer is
     // over them.
-    for (TivIcButton *button : {TivQuit, TivSettings, TivAbout, TivGrid, TivHelp, TivDelete}) {
-        connect(button, &TivIcButton::MouseEnter, this, [this] { MoveByBackground(false); });
-        connect(button, &TivIcButton::MouseExit, this, [this] { MoveByBackground(true); });
-    }
-    connect(TextWeb, &TivLabel::MouseEnter, this, [this] { MoveByBackground(false); });
-    connect(TextWeb, &TivLabel::MouseExit, this, [this] { MoveByBackground(true); });
-    connect(TivSwitchCopy, &TivSwitch::MouseEnter, this, [this] { MoveByBackground(false); });
-    connect(TivSwitchCopy, &TivSwitch::MouseExit, this, [this] { MoveByBackground(true); });
-    connect(TivsliderTime, &TivSlider::MouseEnter, this, [this] { MoveByBackground(false); });
-    connect(TivsliderTime, &TivSlider::MouseExit, this, [this] { MoveByBackground(true); });
-    connect(ListButton, &TivListBox::MouseEnter, this, [this] { MoveByBackground(false); });
-    connect(ListButton, &TivListBox::MouseExit, this, [this] { MoveByBackground(true); });
+    auto dragOffOver = [this](auto *control) {
+        using Control = std::remove_pointer_t<decltype(control)>;
+        connect(control, &Control::MouseEnter, this, [this] { MoveByBackground(false); });
+        connect(control, &Control::MouseExit, this, [this] { MoveByBackground(true); });
+    };
+    for (TivIcButton *button : {TivQuit, TivSettings, TivAbout, TivGrid, TivHelp, TivDelete})
+        dragOffOver(button);
+    dragOffOver(TextWeb);
+    dragOffOver(TivSwitchCopy);
+    dragOffOver(TivsliderTime);
+    dragOffOver(ListButton);
     for (QRadioButton *radio : RadioCase)
         WatchPointer(radio);
     WatchPointer(DetailArea);
