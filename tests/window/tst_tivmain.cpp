@@ -387,6 +387,22 @@ private slots:
         QCOMPARE(main->Menu()->EditSelectAll->text(), Cons_SelectAll());
     }
 
+    void editActionsActOnFocusedText() {
+        main->MainPanel->setValue(1);
+        finishHeight();
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        main->DetailArea->setEnabled(true);
+        main->DetailArea->setPlainText(QStringLiteral("plain words"));
+        main->DetailArea->setFocus();
+        QCOMPARE(QApplication::focusWidget(), main->DetailArea);
+        main->Menu()->EditSelectAll->trigger();
+        QCOMPARE(main->DetailArea->textCursor().selectedText(), QStringLiteral("plain words"));
+        main->Menu()->EditClear->trigger();
+        QCOMPARE(main->DetailArea->toPlainText(), QString());
+    }
+
     void quitWritesSettings() {
         QVERIFY(!QFile::exists(configFile()));
         main->show();
