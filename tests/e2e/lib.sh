@@ -7,6 +7,17 @@
 #   e2e_wait_hidden [s]     waits until the window is unmapped (faded out)
 #   e2e_stop                SIGTERM and wait; fails when the program does not end with 0
 #   fail MESSAGE            counts a failure; e2e_finish reports and exits
+# More helpers, further down:
+#   e2e_data_home DIR       a fresh data folder (XDG_DATA_HOME, $config) for the next start
+#   e2e_write_config KIND KEY VALUE ...   writes $config (KIND: integer, string, bool)
+#   e2e_value_of FILE KEY   the line after a key's line in a configuration file
+#   e2e_activate            activates the window; sets win, wx, wy for e2e_click_at
+#   e2e_click_at X Y        clicks at window coordinates
+#   e2e_press KEYS [HOLD]   holds a key combination (ctrl+shift) for HOLD seconds
+#   e2e_settle              waits until a press counts as a single one again
+#   e2e_now / e2e_ms_since  the time as in $EPOCHREALTIME; milliseconds since such a time
+#   e2e_owner_*             another program's rich clipboard content ($TIV_RICHOWNER)
+#   e2e_clip_save FILE [TARGET]   what the clipboard offers, into a file
 # shellcheck shell=bash
 
 e2e_setup() {
@@ -25,6 +36,8 @@ e2e_setup() {
     config="$XDG_DATA_HOME/MorvaneSoftware/Purlex/Configurations.plist"
     pid=""
     failures=0
+    e2e_last_press=$(e2e_now)
+    declare -gA e2e_owner_pids=() e2e_owner_fds=() e2e_owner_lost_base=()
     trap e2e_cleanup EXIT
     trap 'exit 1' INT TERM HUP
 }
@@ -35,6 +48,10 @@ e2e_cleanup() {
         kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
     fi
+    local name
+    for name in "${!e2e_owner_pids[@]}"; do
+        e2e_owner_stop "$name"
+    done
     # Release any modifier a failed step left down.
     xdotool keyup ctrl shift alt super 2>/dev/null
     rm -rf "$work"
@@ -57,6 +74,8 @@ e2e_finish() {
 e2e_start() {
     QT_QPA_PLATFORM=xcb "$TIV_BIN" "$@" >"$work/program.log" 2>&1 &
     pid=$!
+    e2e_last_press=$(e2e_now)
+    e2e_just_started=1
 }
 
 e2e_window() {
@@ -73,7 +92,15 @@ e2e_window() {
 e2e_wait_visible() {
     local deadline=$((SECONDS + ${1:-20}))
     while [ "$SECONDS" -lt "$deadline" ]; do
-        e2e_window >/dev/null && return 0
+        if e2e_window >/dev/null; then
+            # The watcher's count of quiet ticks starts at zero with the window: a press (or a
+            # copy seen by automatic conversion) soon after the start counts as a second one.
+            if [ "${e2e_just_started:-0}" = 1 ]; then
+                e2e_last_press=$(e2e_now)
+                e2e_just_started=0
+            fi
+            return 0
+        fi
         kill -0 "$pid" 2>/dev/null || return 1
         sleep 0.1
     done
@@ -96,6 +123,9 @@ e2e_stop() {
     while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then
         fail "the program did not end after SIGTERM"
+        kill -KILL "$pid" 2>/dev/null
+        wait "$pid" 2>/dev/null
+        pid=""
         return 1
     fi
     wait "$pid"
@@ -107,4 +137,168 @@ e2e_stop() {
 # Window geometry as "X Y W H".
 e2e_geometry() {
     xdotool getwindowgeometry --shell "$1" | awk -F= '/^X=/{x=$2} /^Y=/{y=$2} /^WIDTH=/{w=$2} /^HEIGHT=/{h=$2} END{print x, y, w, h}'
+}
+
+# Points the next start at a fresh data folder: sets XDG_DATA_HOME and $config.
+e2e_data_home() { # dir
+    export XDG_DATA_HOME=$1
+    mkdir -p "$XDG_DATA_HOME"
+    config="$XDG_DATA_HOME/MorvaneSoftware/Purlex/Configurations.plist"
+}
+
+# Writes $config as the program writes it, with the given entries in order. KIND is integer,
+# string (written as given: base64 records, "|") or bool (VALUE true or false).
+e2e_write_config() { # kind key value [kind key value ...]
+    mkdir -p "$(dirname "$config")"
+    {
+        printf '%s\n' '<?xml version="1.0" encoding="UTF-8"?>' \
+            '<!--Morvane Software configuration file-->' \
+            '<!--tiv-purlex version 1.7 (60)-->' '<plist version="1.0">' '<dict>'
+        while [ $# -ge 3 ]; do
+            printf '  <key>%s</key>\n' "$2"
+            case $1 in
+            bool) printf '  <%s/>\n' "$3" ;;
+            *) printf '  <%s>%s</%s>\n' "$1" "$3" "$1" ;;
+            esac
+            shift 3
+        done
+        printf '%s\n' '</dict>' '</plist>'
+    } >"$config"
+}
+
+# The value line that follows a key's line in a configuration file.
+e2e_value_of() { # file key
+    awk -v key="  <key>$2</key>" 'found { print; exit } $0 == key { found = 1 }' "$1"
+}
+
+# Activates the program's window (an active window does not fade out) and notes its id and
+# position for e2e_click_at.
+e2e_activate() {
+    win=$(e2e_window) || return 1
+    xdotool windowactivate --sync "$win" 2>/dev/null
+    local X Y
+    eval "$(xdotool getwindowgeometry --shell "$win" | grep -E '^[XY]=')"
+    wx=$X
+    wy=$Y
+}
+
+e2e_click_at() { # x y in window coordinates
+    xdotool mousemove "$((wx + $1))" "$((wy + $2))"
+    sleep 0.1
+    xdotool click 1
+}
+
+# The time now as bash's $EPOCHREALTIME gives it (seconds with microseconds), and the whole
+# milliseconds since such a time.
+e2e_now() { printf '%s\n' "${EPOCHREALTIME/,/.}"; }
+e2e_ms_since() { # time [until, default now]
+    awk -v a="$1" -v b="${2:-$(e2e_now)}" 'BEGIN { printf "%d\n", (b - a) * 1000 }'
+}
+
+# Holds a key combination long enough for the program's 75 ms poll to see it, then lets go.
+e2e_press() { # keys (xdotool names, e.g. ctrl+shift) [seconds held, default 0.25]
+    xdotool keydown "$1"
+    sleep "${2:-0.25}"
+    xdotool keyup "$1"
+    e2e_last_press=$(e2e_now)
+}
+
+# A press (or a copy seen by automatic conversion) within about 1.1 s of the previous one, or of
+# the start, is a second press. Waits until the next one counts as a single press.
+e2e_settle() {
+    local left
+    left=$(awk -v t="$e2e_last_press" -v now="$(e2e_now)" 'BEGIN { l = t + 1.6 - now; printf "%.3f\n", (l > 0 ? l : 0) }')
+    sleep "$left"
+}
+
+# ---- Another program's clipboard content ----
+# tiv_richowner ($TIV_RICHOWNER) owns the clipboard the way a word processor does. Each owner has
+# a name; it prints "owned T", "request T" and "lost T" lines (T as from e2e_now) into
+# $work/owner-NAME.out and takes the clipboard again on "take" (e2e_owner_take).
+
+# Starts an owner and waits until it holds the clipboard.
+e2e_owner_start() { # name richowner-args...
+    local name=$1 fd
+    shift
+    if [ -z "${TIV_RICHOWNER:-}" ] || [ ! -x "$TIV_RICHOWNER" ]; then
+        fail "TIV_RICHOWNER is not set to the clipboard owner tool (${TIV_RICHOWNER:-unset})"
+        return 1
+    fi
+    rm -f "$work/owner-$name.in"
+    mkfifo "$work/owner-$name.in"
+    exec {fd}<>"$work/owner-$name.in"
+    e2e_owner_fds[$name]=$fd
+    : >"$work/owner-$name.out"
+    QT_QPA_PLATFORM=xcb "$TIV_RICHOWNER" "$@" <&"$fd" >"$work/owner-$name.out" \
+        2>"$work/owner-$name.err" &
+    e2e_owner_pids[$name]=$!
+    e2e_owner_wait_owned "$name" 1
+}
+
+e2e_owner_count() { # name event
+    grep -c "^$2 " "$work/owner-$1.out" 2>/dev/null
+}
+
+# The time of an owner's last line of this event ("owned", "request", "lost").
+e2e_owner_time() { # name event
+    awk -v e="$2" '$1 == e { t = $2 } END { print t }' "$work/owner-$1.out"
+}
+
+e2e_owner_wait_owned() { # name count
+    local deadline=$((SECONDS + 10))
+    until [ "$(e2e_owner_count "$1" owned)" -ge "$2" ]; do
+        if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "${e2e_owner_pids[$1]}" 2>/dev/null; then
+            fail "clipboard owner $1 did not take the clipboard"
+            sed 's/^/    /' "$work/owner-$1.out" "$work/owner-$1.err"
+            return 1
+        fi
+        sleep 0.02
+    done
+    e2e_owner_lost_base[$1]=$(e2e_owner_count "$1" lost)
+    return 0
+}
+
+# Has the owner take the clipboard again with the same content (a fresh copy).
+e2e_owner_take() { # name
+    local count
+    count=$(e2e_owner_count "$1" owned)
+    echo take >&"${e2e_owner_fds[$1]}"
+    e2e_owner_wait_owned "$1" $((count + 1))
+}
+
+# True when the owner has lost the clipboard since it last took it.
+e2e_owner_lost() { # name
+    [ "$(e2e_owner_count "$1" lost)" -gt "${e2e_owner_lost_base[$1]}" ]
+}
+
+e2e_owner_wait_lost() { # name [seconds, default 3]
+    local deadline
+    deadline=$(awk -v t="$(e2e_now)" -v s="${2:-3}" 'BEGIN { printf "%.6f\n", t + s }')
+    until e2e_owner_lost "$1"; do
+        awk -v d="$deadline" -v now="$(e2e_now)" 'BEGIN { exit !(now > d) }' && return 1
+        sleep 0.02
+    done
+}
+
+e2e_owner_stop() { # name
+    local owner=${e2e_owner_pids[$1]:-}
+    if [ -n "$owner" ]; then
+        kill -CONT "$owner" 2>/dev/null
+        kill -KILL "$owner" 2>/dev/null
+        wait "$owner" 2>/dev/null
+    fi
+    local fd=${e2e_owner_fds[$1]:-}
+    [ -n "$fd" ] && exec {fd}>&-
+    unset "e2e_owner_pids[$1]" "e2e_owner_fds[$1]"
+    rm -f "$work/owner-$1.in"
+}
+
+# What the clipboard offers, as bytes in a file (the text, or one target's data); fails when
+# nothing answers within a few seconds.
+e2e_clip_save() { # file [target]
+    if [ -n "${2:-}" ]; then
+        timeout 5 xclip -selection clipboard -o -t "$2" >"$1" 2>/dev/null
+    else
+        timeout 5 xclip -selection clipboard -o >"$1" 2>/dev/null
+    fi
 }
