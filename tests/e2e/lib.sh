@@ -5,7 +5,7 @@
 #   e2e_window              prints the id of the program's mapped window (fails when none)
 #   e2e_wait_visible [s]    waits until the window is mapped
 #   e2e_wait_hidden [s]     waits until the window is unmapped (faded out)
-#   e2e_stop                SIGTERM and wait; fails when the program does not end with 0
+#   e2e_stop [SIGNAL]       SIGTERM (or SIGNAL) and wait; fails unless the program ends with 0
 #   fail MESSAGE            counts a failure; e2e_finish reports and exits
 # More helpers, further down:
 #   e2e_data_home DIR       a fresh data folder (XDG_DATA_HOME, $config) for the next start
@@ -116,13 +116,14 @@ e2e_wait_hidden() {
     return 1
 }
 
-e2e_stop() {
+e2e_stop() { # [signal, default TERM]
     [ -n "$pid" ] || return 0
-    kill -TERM "$pid" 2>/dev/null
+    local signal=${1:-TERM}
+    kill "-$signal" "$pid" 2>/dev/null
     local status deadline=$((SECONDS + 15))
     while kill -0 "$pid" 2>/dev/null && [ "$SECONDS" -lt "$deadline" ]; do sleep 0.1; done
     if kill -0 "$pid" 2>/dev/null; then
-        fail "the program did not end after SIGTERM"
+        fail "the program did not end after SIG$signal"
         kill -KILL "$pid" 2>/dev/null
         wait "$pid" 2>/dev/null
         pid=""
@@ -131,7 +132,10 @@ e2e_stop() {
     wait "$pid"
     status=$?
     pid=""
-    [ "$status" -eq 0 ] || fail "the program ended with status $status"
+    if [ "$status" -ne 0 ]; then
+        fail "the program ended with status $status after SIG$signal"
+        return 1
+    fi
 }
 
 # Window geometry as "X Y W H".
