@@ -15,6 +15,7 @@
 #include "window/tivmain.h"
 #include "window/tivpagepanel.h"
 #include "window/tivshape.h"
+#include "windowtest_helper.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -27,20 +28,14 @@
 // The window on the offscreen platform, with a fresh configuration store and a dummy desktop.
 class TestTivMain : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
+    WindowTestStore store;
     TivDummyPlatform *platform = nullptr;
     std::unique_ptr<Main> main;
 
-    QString configFile() const { return dir.filePath(QStringLiteral("Configurations.plist")); }
-
-    // Runs a timer's handler as if its period had elapsed.
-    static void fire(TivTimer *timer) { emit timer->Action(); }
+    QString configFile() const { return store.configFile(); }
 
     // Steps the height animation to its end.
-    void finishHeight() {
-        for (int i = 0; i < 50 && main->TimerWinHeight->Mode() != 0; ++i)
-            fire(main->TimerWinHeight);
-    }
+    void finishHeight() { runToEnd(main->TimerWinHeight); }
 
     QRect windowRect(QWidget *control) const {
         return QRect(control->mapTo(main.get(), QPoint(0, 0)), control->size());
@@ -48,20 +43,8 @@ class TestTivMain : public QObject {
 
 private slots:
     void init() {
-        auto dummy = std::make_unique<TivDummyPlatform>();
-        platform = dummy.get();
-        TivPlatform::setInstance(std::move(dummy));
-        TivColor::TivdarkMode = false;
-        TivColor::AppActive = true;
-        TivConfig::Reset();
-        QFile::remove(configFile());
-        TivConfig::Init(configFile());
-        TivSettings::StoreDefaults();
-        TivRecords::StoreDefaults();
-        main = std::make_unique<Main>();
-        main->ShowHelpDialog = [] {};
-        main->OpenUrl = [](const QUrl &) {};
-        main->Open();
+        platform = store.Prepare();
+        main = WindowTestStore::OpenWindow();
         finishHeight();
     }
 
@@ -265,8 +248,7 @@ private slots:
         fire(main->TimerDeactivated);
         QVERIFY(!main->isActive());
         QCOMPARE(main->TimerAlpha->Mode(), 2);
-        for (int i = 0; i < 20 && main->TimerAlpha->Mode() != 0; ++i)
-            fire(main->TimerAlpha);
+        runToEnd(main->TimerAlpha);
         QCOMPARE(main->myAlpha, 0.0);
         QCOMPARE(main->NativeAlpha(), 0.0);
     }
@@ -274,8 +256,7 @@ private slots:
     void activateBringsBackFadedOutWindow() {
         main->show();
         fire(main->TimerDeactivated); // raised by us at open: fades out at once
-        for (int i = 0; i < 20 && main->TimerAlpha->Mode() != 0; ++i)
-            fire(main->TimerAlpha);
+        runToEnd(main->TimerAlpha);
         QVERIFY(!main->isVisible());
         main->Activate();
         QVERIFY(main->isVisible());

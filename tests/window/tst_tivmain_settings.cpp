@@ -17,6 +17,7 @@
 #include "window/tivpagepanel.h"
 #include "window/tivpictures.h"
 #include "window/tivshape.h"
+#include "windowtest_helper.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -67,26 +68,22 @@ private:
 // window on the offscreen platform with a dummy desktop.
 class TestTivMainSettings : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
+    WindowTestStore store;
     TivDummyPlatform *platform = nullptr;
     std::unique_ptr<Main> main;
     std::vector<QUrl> opened;
     QLocale defaultLocale;
 
-    QString configFile() const { return dir.filePath(QStringLiteral("Configurations.plist")); }
+    QString configFile() const { return store.configFile(); }
 
     void openWindow() {
-        main = std::make_unique<Main>();
-        main->ShowHelpDialog = [] {};
-        main->OpenUrl = [this](const QUrl &url) { opened.push_back(url); };
-        main->Open();
+        main = WindowTestStore::OpenWindow([this](const QUrl &url) { opened.push_back(url); });
     }
 
     void showPage(int page) {
         main->show();
         main->MainPanel->setValue(page);
-        for (int i = 0; i < 50 && main->TimerWinHeight->Mode() != 0; ++i)
-            emit main->TimerWinHeight->Action();
+        runToEnd(main->TimerWinHeight);
     }
 
     int checkedCase() const {
@@ -127,22 +124,10 @@ class TestTivMainSettings : public QObject {
     }
 
 private slots:
-    void initTestCase() {
-        QVERIFY(dir.isValid());
-        defaultLocale = QLocale();
-    }
+    void initTestCase() { defaultLocale = QLocale(); }
 
     void init() {
-        auto dummy = std::make_unique<TivDummyPlatform>();
-        platform = dummy.get();
-        TivPlatform::setInstance(std::move(dummy));
-        TivColor::TivdarkMode = false;
-        TivColor::AppActive = true;
-        TivConfig::Reset();
-        QFile::remove(configFile());
-        TivConfig::Init(configFile());
-        TivSettings::StoreDefaults();
-        TivRecords::StoreDefaults();
+        platform = store.Prepare();
         opened.clear();
     }
 

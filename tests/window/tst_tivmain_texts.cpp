@@ -11,6 +11,7 @@
 #include "window/tivlistboxdelegate.h"
 #include "window/tivmain.h"
 #include "window/tivpagepanel.h"
+#include "windowtest_helper.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
@@ -58,18 +59,14 @@ QString stored(int slot) {
 // offscreen platform with a fresh store holding the defaults.
 class TestTivMainTexts : public QObject {
     Q_OBJECT
-    QTemporaryDir dir;
+    WindowTestStore store;
     std::unique_ptr<Main> main;
 
-    QString configFile() const { return dir.filePath(QStringLiteral("Configurations.plist")); }
-
-    static void fire(TivTimer *timer) { emit timer->Action(); }
+    QString configFile() const { return store.configFile(); }
 
     void finishAnimations() {
-        for (int i = 0; i < 50 && main->TimerWinHeight->Mode() != 0; ++i)
-            fire(main->TimerWinHeight);
-        for (int i = 0; i < 50 && main->TimerAlpha->Mode() != 0; ++i)
-            fire(main->TimerAlpha);
+        runToEnd(main->TimerWinHeight);
+        runToEnd(main->TimerAlpha);
     }
 
     void showPage(int page) {
@@ -105,18 +102,8 @@ class TestTivMainTexts : public QObject {
 
 private slots:
     void init() {
-        TivPlatform::setInstance(std::make_unique<TivDummyPlatform>());
-        TivColor::TivdarkMode = false;
-        TivColor::AppActive = true;
-        TivConfig::Reset();
-        QFile::remove(configFile());
-        TivConfig::Init(configFile());
-        TivSettings::StoreDefaults();
-        TivRecords::StoreDefaults();
-        main = std::make_unique<Main>();
-        main->ShowHelpDialog = [] {};
-        main->OpenUrl = [](const QUrl &) {};
-        main->Open();
+        store.Prepare();
+        main = WindowTestStore::OpenWindow();
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         finishAnimations();
