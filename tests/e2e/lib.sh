@@ -37,7 +37,7 @@ e2e_setup() {
     pid=""
     failures=0
     e2e_last_press=$(e2e_now)
-    declare -gA e2e_owner_pids=() e2e_owner_fds=() e2e_owner_lost_base=()
+    declare -gA e2e_owner_pids=() e2e_owner_fds=()
     trap e2e_cleanup EXIT
     trap 'exit 1' INT TERM HUP
 }
@@ -258,7 +258,6 @@ e2e_owner_wait_owned() { # name count
         fi
         sleep 0.02
     done
-    e2e_owner_lost_base[$1]=$(e2e_owner_count "$1" lost)
     return 0
 }
 
@@ -272,7 +271,8 @@ e2e_owner_take() { # name
 
 # True when the owner has lost the clipboard since it last took it.
 e2e_owner_lost() { # name
-    [ "$(e2e_owner_count "$1" lost)" -gt "${e2e_owner_lost_base[$1]}" ]
+    awk '$1 == "owned" { lost = 0 } $1 == "lost" { lost = 1 } END { exit !lost }' \
+        "$work/owner-$1.out"
 }
 
 e2e_owner_wait_lost() { # name [seconds, default 3]
