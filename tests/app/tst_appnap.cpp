@@ -33,6 +33,17 @@ private slots:
         QVERIFY(guard.active());
     }
 
+    void optionsTakeEffectAtTheNextStart() {
+        appNAP guard;
+        guard.start();
+        guard.isBackgroundTask = true;
+        guard.start(); // already active: nothing new is opened
+        QCOMPARE(platform->activityOptions, quint64(0xEFFFFF));
+        guard.stop();
+        guard.start();
+        QCOMPARE(platform->activityOptions, quint64(0xFF));
+    }
+
     void destroyingActiveGuardEndsActivity() {
         {
             appNAP guard;
@@ -58,6 +69,8 @@ private slots:
             << true << false << true << false << false << false << quint64(0xFF);
         QTest::newRow("background without idle sleep")
             << true << false << false << false << false << false << quint64(0xFF);
+        QTest::newRow("background wins over latency critical")
+            << true << true << true << false << false << false << quint64(0xFF);
         QTest::newRow("latency critical")
             << false << true << true << false << false << false << quint64(0xFF00000000ULL);
         QTest::newRow("no idle sleep")
