@@ -211,7 +211,8 @@ e2e_press() { # keys (xdotool names, e.g. ctrl+shift) [seconds held, default 0.2
 # the start, is a second press. Waits until the next one counts as a single press.
 e2e_settle() {
     local left
-    left=$(awk -v t="$e2e_last_press" -v now="$(e2e_now)" 'BEGIN { l = t + 1.6 - now; printf "%.3f\n", (l > 0 ? l : 0) }')
+    left=$(awk -v t="$e2e_last_press" -v now="$(e2e_now)" \
+        'BEGIN { l = t + 1.6 - now; printf "%.3f\n", (l > 0 ? l : 0) }')
     sleep "$left"
 }
 

@@ -1,0 +1,252 @@
+// Measuring helper for the clipboard benchmarks under X11 (bench/*.sh): it acts and then waits
+// for the CLIPBOARD selection to get a new owner, which XFixes reports the moment the X server
+// makes the change. Times are wall-clock seconds with microseconds (the form of bash's
+// $EPOCHREALTIME and of tiv_richowner's reports), printed as "START END".
+//
+//   bench_platform_x11probe press KEYS [JITTER_MS]   waits a random 0..JITTER_MS, then presses
+//       KEYS (ctrl+shift, alt+shift, ...) through the XTEST extension, as xdotool does; they are
+//       let go once the owner has changed (or after a second)
+//   bench_platform_x11probe run COMMAND              runs COMMAND with /bin/sh and waits for it
+//   bench_platform_x11probe watch                    prints every owner change until killed
+//   bench_platform_x11probe poll [modifiers]         for reference: a Qt program that only runs
+//       a 75 ms timer (reading the modifier keys through Qt at each tick) until killed
+//
+// The wait for the change ends after TIV_PROBE_TIMEOUT_MS (default 15000); then it prints
+// "timeout" and exits with 1.
+// Qt before Xlib, whose macros (None, Bool, ...) would break Qt's headers.
+#include <QGuiApplication>
+#include <QTimer>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
+
+#include <dlfcn.h>
+#include <poll.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <random>
+#include <string>
+#include <vector>
+
+extern char **environ;
+
+namespace {
+
+double now() {
+    timespec ts{};
+    clock_gettime(CLOCK_REALTIME, &ts);
+    return double(ts.tv_sec) + double(ts.tv_nsec) / 1e9;
+}
+
+double monotonicMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
+
+struct Probe {
+    Display *display = nullptr;
+    Atom clipboard = None;
+    int xfixesEvent = 0;
+
+    bool open() {
+        display = XOpenDisplay(nullptr);
+        if (!display)
+            return false;
+        int error = 0;
+        if (!XFixesQueryExtension(display, &xfixesEvent, &error))
+            return false;
+        clipboard = XInternAtom(display, "CLIPBOARD", False);
+        XFixesSelectSelectionInput(display, DefaultRootWindow(display), clipboard,
+                                   XFixesSetSelectionOwnerNotifyMask);
+        XSync(display, False);
+        return true;
+    }
+
+    // Waits up to `ms` for the next change of owner; its time, or a negative value. `owner`
+    // receives the new owner window.
+    double waitForChange(double ms, Window *owner = nullptr, Time *selectionTime = nullptr) {
+        const double end = monotonicMs() + ms;
+        for (;;) {
+            while (XPending(display)) {
+                XEvent event;
+                XNextEvent(display, &event);
+                if (event.type == xfixesEvent + XFixesSelectionNotify) {
+                    const double at = now();
+                    const auto &notify =
+                        reinterpret_cast<const XFixesSelectionNotifyEvent &>(event);
+                    if (notify.selection != clipboard)
+                        continue;
+                    if (owner)
+                        *owner = notify.owner;
+                    if (selectionTime)
+                        *selectionTime = notify.selection_timestamp;
+                    return at;
+                }
+            }
+            const double left = end - monotonicMs();
+            if (left <= 0)
+                return -1;
+            pollfd fd{ConnectionNumber(display), POLLIN, 0};
+            ::poll(&fd, 1, int(left) + 1);
+        }
+    }
+};
+
+double timeoutMs() {
+    const char *value = std::getenv("TIV_PROBE_TIMEOUT_MS");
+    return value ? std::atof(value) : 15000.0;
+}
+
+// XTEST through the library xdotool uses; its development header is not needed for one call.
+using FakeKeyEvent = int (*)(Display *, unsigned int, Bool, unsigned long);
+
+FakeKeyEvent loadFakeKeyEvent() {
+    void *library = dlopen("libXtst.so.6", RTLD_NOW);
+    if (!library)
+        return nullptr;
+    return reinterpret_cast<FakeKeyEvent>(dlsym(library, "XTestFakeKeyEvent"));
+}
+
+std::vector<KeyCode> keyCodes(Display *display, const std::string &keys) {
+    std::vector<KeyCode> codes;
+    std::size_t start = 0;
+    while (start <= keys.size()) {
+        const std::size_t plus = keys.find('+', start);
+        const std::string name =
+            keys.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        const char *sym = name == "ctrl"    ? "Control_L"
+                          : name == "shift" ? "Shift_L"
+                          : name == "alt"   ? "Alt_L"
+                          : name == "super" ? "Super_L"
+                                            : name.c_str();
+        const KeyCode code = XKeysymToKeycode(display, XStringToKeysym(sym));
+        if (code == 0) {
+            std::fprintf(stderr, "unknown key %s\n", name.c_str());
+            return {};
+        }
+        codes.push_back(code);
+        if (plus == std::string::npos)
+            break;
+        start = plus + 1;
+    }
+    return codes;
+}
+
+int press(Probe &probe, const std::string &keys, int jitterMs) {
+    const FakeKeyEvent fake = loadFakeKeyEvent();
+    if (!fake) {
+        std::fprintf(stderr, "libXtst.so.6 is not available\n");
+        return 2;
+    }
+    const std::vector<KeyCode> codes = keyCodes(probe.display, keys);
+    if (codes.empty())
+        return 2;
+    if (jitterMs > 0) {
+        std::random_device seed;
+        std::mt19937 random(seed());
+        usleep(useconds_t(std::uniform_int_distribution<int>(0, jitterMs * 1000)(random)));
+    }
+    // Changes already under way are not this press's.
+    XSync(probe.display, False);
+    while (XPending(probe.display)) {
+        XEvent event;
+        XNextEvent(probe.display, &event);
+    }
+
+    const double start = now();
+    for (KeyCode code : codes)
+        fake(probe.display, code, True, CurrentTime);
+    XFlush(probe.display);
+    // Held at most a second: longer, and the program takes it for a held combination.
+    double end = probe.waitForChange(1000);
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        fake(probe.display, *code, False, CurrentTime);
+    XFlush(probe.display);
+    if (end < 0)
+        end = probe.waitForChange(timeoutMs() - 1000);
+    XSync(probe.display, False);
+    if (end < 0) {
+        std::printf("timeout\n");
+        return 1;
+    }
+    std::printf("%.6f %.6f\n", start, end);
+    return 0;
+}
+
+int run(Probe &probe, const char *command) {
+    const char *argv[] = {"sh", "-c", command, nullptr};
+    const double start = now();
+    pid_t child = 0;
+    if (posix_spawn(&child, "/bin/sh", nullptr, nullptr, const_cast<char **>(argv), environ) != 0) {
+        std::perror("posix_spawn");
+        return 2;
+    }
+    const double end = probe.waitForChange(timeoutMs());
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (end < 0) {
+        std::printf("timeout\n");
+        return 1;
+    }
+    std::printf("%.6f %.6f\n", start, end);
+    return 0;
+}
+
+int watch(Probe &probe) {
+    for (;;) {
+        Window owner = None;
+        Time selectionTime = 0;
+        const double at = probe.waitForChange(1e9, &owner, &selectionTime);
+        if (at >= 0) {
+            std::printf("%.6f owner 0x%lx selection-time %lu\n", at, owner, selectionTime);
+            std::fflush(stdout);
+        }
+    }
+}
+
+// The least a program polling every 75 ms costs, for comparison with the idle program.
+int poll(int argc, char **argv, bool modifiers) {
+    QGuiApplication app(argc, argv);
+    QTimer timer;
+    int seen = 0;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        if (modifiers)
+            seen |= int(QGuiApplication::queryKeyboardModifiers());
+    });
+    timer.start(75);
+    return QGuiApplication::exec() + (seen & 0);
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: %s press KEYS [JITTER_MS] | run COMMAND | watch | poll\n",
+                     argv[0]);
+        return 2;
+    }
+    if (std::strcmp(argv[1], "poll") == 0)
+        return poll(argc, argv, argc >= 3 && std::strcmp(argv[2], "modifiers") == 0);
+    Probe probe;
+    if (!probe.open()) {
+        std::fprintf(stderr, "no X display with XFixes\n");
+        return 2;
+    }
+    const std::string command = argv[1];
+    if (command == "press" && argc >= 3)
+        return press(probe, argv[2], argc >= 4 ? std::atoi(argv[3]) : 0);
+    if (command == "run" && argc >= 3)
+        return run(probe, argv[2]);
+    if (command == "watch")
+        return watch(probe);
+    std::fprintf(stderr, "usage: %s press KEYS [JITTER_MS] | run COMMAND | watch | poll\n",
+                 argv[0]);
+    return 2;
+}
