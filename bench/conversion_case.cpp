@@ -1,5 +1,6 @@
 // Time and memory of the case changes on a large clipboard text. Prints figures only.
 //   bench_conversion_case [megabytes of UTF-16 text, default 100]
+#include "benchmemory.h"
 #include "conversion/tivcase.h"
 
 #include <QCoreApplication>
@@ -7,24 +8,6 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-
-namespace {
-// Peak resident memory of the process so far, in MB.
-long peakRssMb() {
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::atol(line + 6);
-    }
-    std::fclose(f);
-    return kb < 0 ? -1 : kb / 1024;
-}
-} // namespace
 
 int main(int argc, char **argv) {
     QCoreApplication app(argc, argv);

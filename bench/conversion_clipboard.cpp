@@ -2,6 +2,7 @@
 //   bench_conversion_clipboard [megabytes, default 100]
 // On the offscreen platform the clipboard lives in this process. With QT_QPA_PLATFORM=xcb and a
 // display, the text is also offered by xclip, another program, and read through the X server.
+#include "benchmemory.h"
 #include "conversion/tivclipboard.h"
 #include "conversion/tivconversion.h"
 
@@ -21,34 +22,6 @@
 using namespace Qt::StringLiterals;
 
 namespace {
-long peakRssMb() {
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, "VmHWM:", 6) == 0)
-            kb = std::atol(line + 6);
-    }
-    std::fclose(f);
-    return kb < 0 ? -1 : kb / 1024;
-}
-
-long currentRssMb() {
-    FILE *f = std::fopen("/proc/self/status", "r");
-    if (!f)
-        return -1;
-    char line[256];
-    long kb = -1;
-    while (std::fgets(line, sizeof line, f)) {
-        if (std::strncmp(line, "VmRSS:", 6) == 0)
-            kb = std::atol(line + 6);
-    }
-    std::fclose(f);
-    return kb < 0 ? -1 : kb / 1024;
-}
-
 QByteArray sample(qsizetype bytes) {
     const QByteArray line = "Lorem ipsum dolor sit amet, \xC3\xA9t\xC3\xA9 stra\xC3\x9F"
                             "e \xCE\x9F\xCE\x94\xCE\x9F\xCE\xA3 0123456789\n";
