@@ -9,7 +9,8 @@ class TivLabel : public QLabel {
 public:
     explicit TivLabel(const QString &text = QString(), QWidget *parent = nullptr);
 
-    // A handler of MouseDown sets accept to true to receive the matching MouseUp.
+    // A label that takes presses keeps them from the window (no drag by the background) and
+    // raises MouseUp for the matching release.
     void setTakesPresses(bool takes) { mTakesPresses = takes; }
 
 signals:
