@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Builds Tiv Purlex and runs every test: formatting, unit and widget tests (offscreen),
 # end-to-end tests against the real program on a private X server (Xvfb + openbox), the
-# unit tests again under AddressSanitizer and UndefinedBehaviorSanitizer, and a bounded fuzz run
-# of the configuration reader.
+# unit tests again under AddressSanitizer (with leak detection) and UndefinedBehaviorSanitizer,
+# and a bounded fuzz run of the configuration reader.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
@@ -43,7 +43,7 @@ echo "== tests"
 echo "== tests with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=Debug -DTIV_SANITIZE=ON -DTIV_BUILD_BENCH=OFF >/dev/null
 cmake --build build-asan --parallel "$jobs"
-(cd build-asan && ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 \
+(cd build-asan && ASAN_OPTIONS=detect_leaks=1 UBSAN_OPTIONS=print_stacktrace=1 \
     ctest --output-on-failure --parallel "$jobs" --label-regex unit --timeout 600)
 
 if [ -d tests/fuzz ]; then

@@ -1,5 +1,7 @@
-// Renders every custom control in each of its states to PNG files, at 1x and 2x, for a person to
-// look at. Writes into the folder named by TIV_GALLERY_DIR and does nothing when it is unset.
+// A tool, not a test: renders every custom control in each of its states to PNG files, at 1x and
+// 2x, for a person to look at. Writes into the folder named by TIV_GALLERY_DIR (nothing when
+// unset):
+//   TIV_GALLERY_DIR=/tmp/gallery QT_QPA_PLATFORM=offscreen build/tests/tiv_gallery
 #include "controls/tivcolor.h"
 #include "controls/tiviconbutton.h"
 #include "controls/tivslider.h"
@@ -225,4 +227,4 @@ void TestGallery::textCanvas() {
 }
 
 QTEST_MAIN(TestGallery)
-#include "tst_gallery.moc"
+#include "gallery.moc"
