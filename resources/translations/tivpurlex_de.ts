@@ -139,6 +139,14 @@ Sie können die Namen der Schaltflächen auch direkt in dieser Liste ändern.</t
         <source>Configuration des textes prédéfinis</source>
         <translation>Konfiguration der vordefinierten Texte</translation>
     </message>
+    <message id="Main.Cons_NothingToConvert">
+        <source>Rien à convertir : le presse-papiers ne contient pas de texte.</source>
+        <translation>Nichts umzuwandeln: Die Zwischenablage enthält keinen Text.</translation>
+    </message>
+    <message id="Main.Cons_Quit">
+        <source>Quitter</source>
+        <translation>Beenden</translation>
+    </message>
     <message id="Main.LabelCase.Cons_No">
         <source>Non</source>
         <translation>Nein</translation>

@@ -139,6 +139,14 @@ You can also change the names of the buttons directly in this list.</translation
         <source>Configuration des textes prédéfinis</source>
         <translation>Configure the predefined texts</translation>
     </message>
+    <message id="Main.Cons_NothingToConvert">
+        <source>Rien à convertir : le presse-papiers ne contient pas de texte.</source>
+        <translation>Nothing to convert: the clipboard holds no text.</translation>
+    </message>
+    <message id="Main.Cons_Quit">
+        <source>Quitter</source>
+        <translation>Quit</translation>
+    </message>
     <message id="Main.LabelCase.Cons_No">
         <source>Non</source>
         <translation>No</translation>

@@ -68,5 +68,5 @@ MainMenu::MainMenu(QWidget *window, Handlers handlers) : QObject(window) {
     EditSelectAll =
         add(Cons_SelectAll(), QKeySequence::SelectAll, [] { editFocused("selectAll"); });
     mEditMenu->addSeparator();
-    FileQuit = add(QStringLiteral("&Quit"), QKeySequence(QStringLiteral("Ctrl+Q")), handlers.quit);
+    FileQuit = add(Cons_Quit(), QKeySequence(QStringLiteral("Ctrl+Q")), handlers.quit);
 }

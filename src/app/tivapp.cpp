@@ -72,6 +72,9 @@ void App::Open() {
     myAppNAP->Reason = AppNapReason;
     myAppNAP->start();
 
+    // The first panels already take the desktop's colours, before any activation; a portal
+    // that answers late, or a change of the user's choice, comes in as an appearance change.
+    TivColor::TivdarkMode = TivPlatform::instance().darkAppearance();
     TivPlatform::instance().watchAppearance([this] { AppearanceChanged(); });
 }
 
@@ -88,10 +91,14 @@ void App::Deactivate() {
 
 void App::AppearanceChanged() {
     TivColor::TivdarkMode = TivPlatform::instance().darkAppearance();
+    // Whether the desktop has an accent colour is asked again: a desktop portal that answered
+    // after the start-up wait brings the user's accent with its late answer.
+    TivColor::ResetCache();
     UpdateWindows();
 }
 
 void App::UpdateWindows() {
+    emit AppearanceUpdated();
     const QWidgetList windows = QApplication::topLevelWidgets();
     for (QWidget *window : windows) {
         if (!window->isVisible())

@@ -35,6 +35,11 @@ public:
     static inline const QString AppNapReason =
         QStringLiteral("Tiv Purlex needs to stay awake to work properly: App Nap disabled");
 
+signals:
+    // The colour flags were just written (activation, deactivation, appearance change); windows
+    // that set colours of their own, such as a palette, take them up here.
+    void AppearanceUpdated();
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

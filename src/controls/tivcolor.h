@@ -10,7 +10,7 @@ extern bool TivdarkMode;
 // This program is the active one. Kept by the application object.
 extern bool AppActive;
 
-// The desktop offers an accent colour. Asked once, then cached.
+// The desktop offers an accent colour. Asked once, then cached until ResetCache.
 bool TivappleColor();
 // The desktop's accent colour, or a fixed blue (dark &c0A5FFE, light &c3083FB).
 QColor TivaccentColor();
@@ -19,7 +19,8 @@ QColor TivdisabledControlColor();
 // Fill of the settings frame (dark &c101010, light &c383838).
 QColor TivFrameFillColor();
 
-// Forgets the cached accent-colour answer (tests).
+// Forgets the cached accent-colour answer, so the next call asks the desktop again (after an
+// appearance change, and in tests).
 void ResetCache();
 
 } // namespace TivColor

@@ -1,9 +1,11 @@
 #include "tivhtmltext.h"
 
-#include <QTextDocumentFragment>
 
 #include <algorithm>
 #include <iterator>
+#include <vector>
+
+using namespace Qt::StringLiterals;
 
 namespace {
 
@@ -57,7 +59,7 @@ constexpr const char *BlockElements[] = {
     "figcaption", "figure",  "footer", "form",       "h1",      "h2",     "h3",
     "h4",         "h5",      "h6",     "header",     "hgroup",  "hr",     "li",
     "main",       "menu",    "nav",    "ol",         "p",       "pre",    "section",
-    "summary",    "table",   "td",     "th",         "tr",      "ul",
+    "summary",    "table",   "ul",
 };
 
 // Elements whose content is never shown.
@@ -101,6 +103,15 @@ public:
         mAtLineStart = false;
     }
     void space() { mPendingSpace = true; }
+    // Between two cells of a table row: a tab, kept even when a cell is empty.
+    void cellSeparator() {
+        if (mPendingBreak && !mOut.isEmpty() && !mAtLineStart)
+            lineBreak();
+        mOut.append(u'\t');
+        mAtLineStart = true; // no space carried into the next cell
+        mPendingBreak = false;
+        mPendingSpace = false;
+    }
     void block() { mPendingBreak = true; }
     void lineBreak() {
         mOut.append(u'\n');
@@ -168,23 +179,81 @@ char32_t decodeEntity(const QString &html, qsizetype &i) {
     return it->code;
 }
 
+// The value of attribute `name` in the tag text html[from, to) (after the element's name), with
+// entities decoded; a null string when the tag has no such attribute.
+QString attributeValue(const QString &html, qsizetype from, qsizetype to, QStringView name) {
+    qsizetype i = from;
+    while (i < to) {
+        while (i < to && (isHtmlSpace(html[i]) || html[i] == u'/'))
+            ++i;
+        const qsizetype nameStart = i;
+        while (i < to && !isHtmlSpace(html[i]) && html[i] != u'=' && html[i] != u'/')
+            ++i;
+        const QStringView attribute = QStringView(html).mid(nameStart, i - nameStart);
+        while (i < to && isHtmlSpace(html[i]))
+            ++i;
+        qsizetype valueStart = i;
+        qsizetype valueEnd = i;
+        if (i < to && html[i] == u'=') {
+            ++i;
+            while (i < to && isHtmlSpace(html[i]))
+                ++i;
+            if (i < to && (html[i] == u'"' || html[i] == u'\'')) {
+                const QChar quote = html[i];
+                valueStart = ++i;
+                while (i < to && html[i] != quote)
+                    ++i;
+                valueEnd = i;
+                if (i < to)
+                    ++i;
+            } else {
+                valueStart = i;
+                while (i < to && !isHtmlSpace(html[i]))
+                    ++i;
+                valueEnd = i;
+            }
+        }
+        if (attribute.isEmpty()) {
+            ++i;
+            continue;
+        }
+        if (attribute.compare(name, Qt::CaseInsensitive) == 0) {
+            QString value;
+            for (qsizetype k = valueStart; k < valueEnd;) {
+                if (html[k] == u'&') {
+                    qsizetype j = k;
+                    if (const char32_t code = decodeEntity(html, j); code && j <= valueEnd) {
+                        value += QString::fromUcs4(&code, 1);
+                        k = j;
+                        continue;
+                    }
+                }
+                value += html[k++];
+            }
+            return value.isNull() ? QString(u""_s) : value;
+        }
+    }
+    return QString();
+}
+
 } // namespace
 
 namespace TivHtmlText {
 
 QString toPlainText(const QString &html) {
-    if (html.size() > LargeHtml)
-        return toPlainTextLinear(html);
-    QString text = QTextDocumentFragment::fromHtml(html).toPlainText();
-    // Pictures come out as object replacement characters; nobody sees those.
-    text.remove(QChar(ObjectReplacement));
-    return text;
+    // The one-pass reader for every size: it puts a row's cells on one line separated by tabs
+    // and keeps a picture's alternative text, as browsers do when they copy plain text (Qt's
+    // HTML reader makes each cell a line of its own and drops alternative texts), and it gives
+    // the same text for a small and a large copy.
+    return toPlainTextLinear(html);
 }
 
 QString toPlainTextLinear(const QString &html) {
     const qsizetype n = html.size();
     PlainWriter out(std::min<qsizetype>(n, 1 << 16));
     int preformatted = 0;
+    // Cells seen so far in the current row, one entry per open table (tables nest).
+    std::vector<int> cellsInRow;
     qsizetype i = 0;
     while (i < n) {
         const QChar c = html[i];
@@ -210,6 +279,7 @@ QString toPlainTextLinear(const QString &html) {
                 continue;
             }
             const QString name = html.mid(nameStart, j - nameStart).toLower();
+            const qsizetype attributesStart = j;
             // The end of the tag, with '>' inside quoted attribute values skipped.
             QChar quote;
             while (j < n && (!quote.isNull() || html[j] != u'>')) {
@@ -219,9 +289,38 @@ QString toPlainTextLinear(const QString &html) {
                     quote = QChar();
                 ++j;
             }
+            const qsizetype attributesEnd = j;
             i = j < n ? j + 1 : n;
 
-            if (!closing && isOneOf(name, HiddenElements)) {
+            if (name == u"table") {
+                out.block();
+                if (closing) {
+                    if (!cellsInRow.empty())
+                        cellsInRow.pop_back();
+                } else {
+                    cellsInRow.push_back(0);
+                }
+            } else if (name == u"tr") {
+                out.block();
+                if (!closing && !cellsInRow.empty())
+                    cellsInRow.back() = 0;
+            } else if ((name == u"td" || name == u"th") && !closing) {
+                if (cellsInRow.empty()) {
+                    out.block(); // a cell outside any table: a line of its own
+                } else if (cellsInRow.back()++ > 0) {
+                    out.cellSeparator();
+                } else {
+                    out.block();
+                }
+            } else if (name == u"img" && !closing) {
+                const QString alt = attributeValue(html, attributesStart, attributesEnd, u"alt");
+                for (const QChar a : alt) {
+                    if (isHtmlSpace(a))
+                        out.space();
+                    else
+                        out.text(a == QChar(Nbsp) ? QChar(u' ') : a);
+                }
+            } else if (!closing && isOneOf(name, HiddenElements)) {
                 i = skipPast(html, i, QStringLiteral("</") + name);
                 i = skipPast(html, i, u">");
             } else if (name == u"br") {

@@ -3,10 +3,12 @@
 #include <QString>
 
 // The text that an HTML clipboard item shows, as plain text: tags, comments, scripts and styles
-// dropped, entities decoded, white space collapsed outside <pre>, a line break between blocks.
+// dropped, entities decoded, white space collapsed outside <pre>, a line break between blocks,
+// the cells of a table row separated by tabs and its rows by line breaks, and a picture's
+// alternative text in its place, as browsers put it on the clipboard.
 namespace TivHtmlText {
-// Up to this many UTF-16 units Qt's HTML reader does the work; beyond it, it would take
-// seconds and hundreds of MB, and the one-pass reader below takes over.
+// A size from which an HTML reader that builds a document (Qt's takes seconds and hundreds of MB
+// there) is out of the question; the one-pass reader below handles every size.
 constexpr qsizetype LargeHtml = qsizetype(1) << 20;
 
 QString toPlainText(const QString &html);

@@ -12,7 +12,7 @@ namespace {
 
 // Each key is marked for lupdate, with the French text as the translators' source (the //%
 // lines), so that the update_translations target keeps the .ts files complete.
-constexpr std::array<TivStrings::Entry, 31> kCatalogue{{
+constexpr std::array<TivStrings::Entry, 33> kCatalogue{{
     //% "Aide"
     {"Cons_Help", QT_TRID_NOOP("Main.Cons_Help"), "Aide"},
     //% "Réglages"
@@ -96,6 +96,11 @@ constexpr std::array<TivStrings::Entry, 31> kCatalogue{{
     //% "Configuration des textes prédéfinis"
     {"Cons_PredefinedTextsConfig", QT_TRID_NOOP("Main.Cons_PredefinedTextsConfig"),
      "Configuration des textes prédéfinis"},
+    //% "Rien à convertir : le presse-papiers ne contient pas de texte."
+    {"Cons_NothingToConvert", QT_TRID_NOOP("Main.Cons_NothingToConvert"),
+     "Rien à convertir : le presse-papiers ne contient pas de texte."},
+    //% "Quitter"
+    {"Cons_Quit", QT_TRID_NOOP("Main.Cons_Quit"), "Quitter"},
 }};
 
 // The one control-scoped key the window looks up (the first case label), with the same French

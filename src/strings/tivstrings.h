@@ -16,7 +16,7 @@ struct Entry {
     const char *key;    // "Main.Cons_Title", the translation id
     const char *french; // the built-in default, UTF-8; a line break is one line feed
 };
-// All 31 entries, in catalogue order.
+// All entries, in catalogue order.
 std::span<const Entry> Catalogue();
 
 // Text of a catalogue name, e.g. Lookup("Cons_Title"). An unknown name gives an empty text.
@@ -75,4 +75,6 @@ TIV_STRING(Cons_Preferences)
 TIV_STRING(Cons_ButtonName)
 TIV_STRING(Cons_QuitApp)
 TIV_STRING(Cons_PredefinedTextsConfig)
+TIV_STRING(Cons_NothingToConvert)
+TIV_STRING(Cons_Quit)
 #undef TIV_STRING

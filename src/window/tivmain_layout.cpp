@@ -135,8 +135,10 @@ void Main::BuildLayout() {
     Label5 = makeLabel(page1, Cons_KeysSelection(), grey);
     Place(Label5, 30, 45, 370, 20, LT);
     PopupKeys = new QComboBox(page1);
-    PopupKeys->addItems({QStringLiteral("option+shift"), QStringLiteral("command+shift"),
-                         QStringLiteral("control+shift"), QStringLiteral("control+option")});
+    // The four pairs by the names on a Linux keyboard; the stored index keeps its meaning
+    // (0 Alt+Shift, 1 Super+Shift, 2 Ctrl+Shift, 3 Ctrl+Alt).
+    PopupKeys->addItems({QStringLiteral("alt+shift"), QStringLiteral("super+shift"),
+                         QStringLiteral("ctrl+shift"), QStringLiteral("ctrl+alt")});
     PopupKeys->setCurrentIndex(0);
     Place(PopupKeys, 410, 45, 160, 20, LT);
 

@@ -10,6 +10,7 @@
 #include "conversion/tivkeywatcher.h"
 #include "conversion/tivwatcherhost.h"
 #include "platform/tivplatform.h"
+#include "strings/tivstrings.h"
 #include "tivpagepanel.h"
 
 #include <QComboBox>
@@ -74,12 +75,20 @@ void Main::ConvertClipboard() {
     for (int i = 1; i < 4; ++i)
         if (RadioCase[i]->isChecked())
             caseMode = i;
-    TivConversion::Convert(
+    const auto toTextPage = [this] {
+        if (MainPanel->Value() != 0)
+            MainPanel->setValue(0);
+    };
+    const bool converted = TivConversion::Convert(
         *mClipboard, caseMode, [this](const QString &text) { TivText->setValue(text); },
-        [this] {
-            if (MainPanel->Value() != 0)
-                MainPanel->setValue(0);
-        });
+        toTextPage);
+    if (!converted) {
+        // A picture or nothing on the clipboard: the panel that fades in says so instead of
+        // showing the previous text as if it had just been converted. The clipboard is left as
+        // it is.
+        TivText->setValue(Cons_NothingToConvert());
+        toTextPage();
+    }
 }
 
 void Main::WritePlainClipboard(const QString &text) {

@@ -8,6 +8,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWidget>
@@ -377,6 +378,46 @@ private slots:
         QCOMPARE(hidden->paints, 0);
         if (event == QLatin1String("palette"))
             QApplication::setPalette(QPalette());
+    }
+
+    // The first panels use the desktop's appearance: start-up reads it before any activation.
+    void startUpReadsAppearance_data() {
+        QTest::addColumn<bool>("desktopDark");
+        QTest::newRow("dark desktop") << true;
+        QTest::newRow("light desktop") << false;
+    }
+
+    void startUpReadsAppearance() {
+        QFETCH(bool, desktopDark);
+        platform->dark = desktopDark;
+        TivColor::TivdarkMode = !desktopDark;
+        App app;
+        app.Open();
+        QCOMPARE(TivColor::TivdarkMode, desktopDark);
+        QVERIFY(!TivColor::AppActive);
+    }
+
+    // A desktop that tells its accent colour only after the first paint (a slow portal): the
+    // late answer arrives as an appearance change and the accent is used from then on.
+    void lateAccentAnswerIsUsed() {
+        TivColor::ResetCache();
+        App app;
+        app.Open();
+        QSignalSpy updated(&app, &App::AppearanceUpdated);
+        const QColor fallback(48, 131, 251);
+        QCOMPARE(TivColor::TivaccentColor(), fallback);
+
+        platform->accent = QColor(200, 40, 90);
+        QCOMPARE(TivColor::TivaccentColor(), fallback); // nothing told the program yet
+        app.AppearanceChanged();
+        QCOMPARE(TivColor::TivaccentColor(), QColor(200, 40, 90));
+        QCOMPARE(updated.size(), 1);
+
+        // The desktop drops its accent again: back to the fixed blue at the next change.
+        platform->accent.reset();
+        app.AppearanceChanged();
+        QCOMPARE(TivColor::TivaccentColor(), fallback);
+        TivColor::ResetCache();
     }
 };
 

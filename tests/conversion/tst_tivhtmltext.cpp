@@ -50,6 +50,31 @@ void TestTivHtmlText::plainText_data() {
     QTest::newRow("numeric entity out of range")
         << u"&#0;&#xD800;&#x110000;"_s << u"\uFFFD\uFFFD\uFFFD"_s << false;
     QTest::newRow("empty") << QString() << QString() << true;
+    // Tables as browsers copy them: a row's cells on one line separated by tabs.
+    QTest::newRow("table")
+        << u"<table><tr><th>Name</th><th>Qty</th></tr>"
+           "<tr><td>Apples</td><td>3</td></tr><tr><td>Pears</td><td>12</td></tr></table>"_s
+        << u"Name\tQty\nApples\t3\nPears\t12"_s << true;
+    QTest::newRow("table between paragraphs, empty cell, spaces in cells")
+        << u"<p>Before</p><table>\n <tr>\n  <td> a  b </td>\n  <td></td>\n  <td>c</td>\n </tr>\n"
+           "</table><p>After</p>"_s
+        << u"Before\na b\t\tc\nAfter"_s << true;
+    QTest::newRow("row starting with an empty cell")
+        << u"<table><tr><td>x</td></tr><tr><td></td><td>y</td></tr></table>"_s << u"x\n\ty"_s
+        << true;
+    QTest::newRow("nested table")
+        << u"<table><tr><td>a</td><td><table><tr><td>b</td><td>c</td></tr></table></td>"
+           "<td>d</td></tr></table>"_s
+        << u"a\t\nb\tc\t\nd"_s << true;
+    QTest::newRow("paragraphs inside a cell")
+        << u"<table><tr><td><p>one</p><p>two</p></td><td>three</td></tr></table>"_s
+        << u"one\ntwo\tthree"_s << true;
+    // A picture's alternative text stands in its place.
+    QTest::newRow("picture with alternative text")
+        << u"Logo: <img src=\"l.png\" alt=\"ACME &amp; Co\"> and <IMG ALT='x > y' src=a>!"_s
+        << u"Logo: ACME & Co and x > y!"_s << true;
+    QTest::newRow("picture with unquoted and empty alternative text")
+        << u"a<img alt=Cat>b<img alt=\"\">c<img src=x alt>d"_s << u"aCatbcd"_s << true;
 }
 
 void TestTivHtmlText::plainText() {

@@ -94,6 +94,9 @@ private slots:
             {"Cons_ButtonName", "Nom du bouton"},
             {"Cons_QuitApp", "Quitter l'application"},
             {"Cons_PredefinedTextsConfig", "Configuration des textes prédéfinis"},
+            {"Cons_NothingToConvert",
+             "Rien à convertir : le presse-papiers ne contient pas de texte."},
+            {"Cons_Quit", "Quitter"},
         };
         // The table and the catalogue list the same names in the same order.
         const auto catalogue = TivStrings::Catalogue();
@@ -168,14 +171,21 @@ private slots:
         QTest::addColumn<QString>("settings");
         QTest::addColumn<QString>("info1");
         QTest::addColumn<QString>("labelCaseNo");
+        QTest::addColumn<QString>("nothingToConvert");
+        QTest::addColumn<QString>("quit");
         QTest::newRow("de") << QStringLiteral("de") << QStringLiteral("Einstellungen")
                             << QStringLiteral("Verwenden Sie die Tastenkombination $$,\num den "
                                               "Text umzuwandeln und dieses Fenster anzuzeigen.")
-                            << QStringLiteral("Nein");
+                            << QStringLiteral("Nein")
+                            << QStringLiteral(
+                                   "Nichts umzuwandeln: Die Zwischenablage enthält keinen Text.")
+                            << QStringLiteral("Beenden");
         QTest::newRow("en") << QStringLiteral("en") << QStringLiteral("Settings")
                             << QStringLiteral("Use the key combination $$\nto convert the text "
                                               "and show this window.")
-                            << QStringLiteral("No");
+                            << QStringLiteral("No")
+                            << QStringLiteral("Nothing to convert: the clipboard holds no text.")
+                            << QStringLiteral("Quit");
     }
 
     void installedLanguageGivesItsTexts() {
@@ -183,7 +193,11 @@ private slots:
         QFETCH(QString, settings);
         QFETCH(QString, info1);
         QFETCH(QString, labelCaseNo);
+        QFETCH(QString, nothingToConvert);
+        QFETCH(QString, quit);
         QVERIFY(TivStrings::InstallLanguage(code));
+        QCOMPARE(Cons_NothingToConvert(), nothingToConvert);
+        QCOMPARE(Cons_Quit(), quit);
         QCOMPARE(Cons_Settings(), settings);
         QCOMPARE(Cons_Info1(), info1);
         QCOMPARE(TivStrings::LookupScoped("LabelCase", "Cons_No"), labelCaseNo);

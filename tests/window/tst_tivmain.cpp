@@ -18,12 +18,17 @@
 #include "windowtest_helper.h"
 
 #include <QAction>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTemporaryDir>
 #include <QTest>
+
+using namespace Qt::StringLiterals;
 
 // The window on the offscreen platform, with a fresh configuration store and a dummy desktop.
 class TestTivMain : public QObject {
@@ -185,9 +190,11 @@ private slots:
     }
 
     void initialTexts() {
-        QCOMPARE(main->PopupKeys->count(), 4);
-        QCOMPARE(main->PopupKeys->itemText(0), QStringLiteral("option+shift"));
-        QCOMPARE(main->PopupKeys->itemText(3), QStringLiteral("control+option"));
+        // The names a Linux keyboard shows, in the order of the stored index.
+        const QStringList keys{"alt+shift", "super+shift", "ctrl+shift", "ctrl+alt"};
+        QCOMPARE(main->PopupKeys->count(), keys.size());
+        for (int i = 0; i < keys.size(); ++i)
+            QCOMPARE(main->PopupKeys->itemText(i), keys.at(i));
         QCOMPARE(main->TivQuit->toolTip(), Cons_QuitApp());
         QCOMPARE(main->ListButton->headerItem()->text(0), QStringLiteral("N°"));
         QCOMPARE(main->ListButton->headerItem()->text(1), Cons_ButtonName());
@@ -437,6 +444,48 @@ private slots:
         QCoreApplication::sendEvent(main.get(), &move);
         QTest::mouseRelease(main.get(), Qt::LeftButton, {}, at + QPoint(40, 25));
         QCOMPARE(main->pos(), movable ? start + QPoint(40, 25) : start);
+    }
+
+    // A conversion shows the converted text; a clipboard without text shows a notice instead of
+    // the previous text and keeps what the clipboard holds.
+    void convertShowsTextOrNotice_data() {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<bool>("image");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("text") << u"fresh text"_s << false << u"fresh text"_s;
+        QTest::newRow("picture only") << QString() << true << Cons_NothingToConvert();
+        QTest::newRow("empty clipboard") << QString() << false << Cons_NothingToConvert();
+    }
+
+    void convertShowsTextOrNotice() {
+        QFETCH(QString, plain);
+        QFETCH(bool, image);
+        QFETCH(QString, shown);
+        main->TivText->setValue(u"previous text"_s);
+        main->MainPanel->setValue(1);
+        finishHeight();
+
+        auto *data = new QMimeData;
+        if (!plain.isNull())
+            data->setText(plain);
+        if (image) {
+            QImage picture(4, 4, QImage::Format_RGB32);
+            picture.fill(Qt::red);
+            data->setImageData(picture);
+        }
+        if (plain.isNull() && !image)
+            QGuiApplication::clipboard()->clear();
+        else
+            QGuiApplication::clipboard()->setMimeData(data);
+
+        main->ConvertClipboard();
+        QCOMPARE(main->TivText->Value(), shown);
+        QCOMPARE(main->MainPanel->Value(), 0);
+        const QMimeData *after = QGuiApplication::clipboard()->mimeData();
+        QCOMPARE(after->hasImage(), image);
+        QCOMPARE(after->text(), plain.isNull() ? QString() : plain);
+        if (plain.isNull() && !image)
+            delete data;
     }
 
     void endOfDeletionNotice() {

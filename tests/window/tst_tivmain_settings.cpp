@@ -151,14 +151,14 @@ private slots:
         QLocale::setDefault(locale);
         openWindow();
         QCOMPARE(main->PopupKeys->currentIndex(), 2);
-        QCOMPARE(main->PopupKeys->currentText(), QStringLiteral("control+shift"));
+        QCOMPARE(main->PopupKeys->currentText(), QStringLiteral("ctrl+shift"));
         QVERIFY(!main->TivSwitchCopy->Value());
         QCOMPARE(checkedCase(), 0);
         QCOMPARE(main->TivsliderTime->Value(), 5);
         QCOMPARE(main->LabelTimeSet->text(), timeText);
         QCOMPARE(main->TimerHide->Period(), 1250);
-        QCOMPARE(main->LabelInfo1->text(), infoWith(QStringLiteral("control+shift")));
-        QVERIFY(main->LabelInfo1->text().contains(QLatin1String("control+shift")));
+        QCOMPARE(main->LabelInfo1->text(), infoWith(QStringLiteral("ctrl+shift")));
+        QVERIFY(main->LabelInfo1->text().contains(QLatin1String("ctrl+shift")));
         QVERIFY(!main->CanvasKeys->Backdrop().isNull());
         QCOMPARE(backdropKey(main->CanvasKeys), pictureKey("PicKeysC"));
         // Loading reads the store; nothing is written before the window closes.
@@ -286,9 +286,9 @@ private slots:
     void popupChangeShowsAtOnce_data() {
         QTest::addColumn<int>("index");
         QTest::addColumn<QString>("keys");
-        QTest::newRow("option+shift") << 0 << "option+shift";
-        QTest::newRow("command+shift") << 1 << "command+shift";
-        QTest::newRow("control+option") << 3 << "control+option";
+        QTest::newRow("alt+shift") << 0 << "alt+shift";
+        QTest::newRow("super+shift") << 1 << "super+shift";
+        QTest::newRow("ctrl+alt") << 3 << "ctrl+alt";
     }
 
     void popupChangeShowsAtOnce() {
@@ -325,7 +325,7 @@ private slots:
         main->PopupKeys->setCurrentIndex(3);
         const QString shown = main->LabelInfo1->text();
         QCoreApplication::removeTranslator(&translator);
-        QCOMPARE(shown, QStringLiteral("Use control+option, not $$!"));
+        QCOMPARE(shown, QStringLiteral("Use ctrl+alt, not $$!"));
     }
 
     void labelClickSelectsCase_data() {
