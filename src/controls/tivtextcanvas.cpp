@@ -1,15 +1,18 @@
 #include "tivtextcanvas.h"
 
 #include <QFontMetricsF>
+#include <QImage>
 #include <QPainter>
 #include <QTextLayout>
 #include <QTextOption>
 
 namespace {
 
+// Sizes are pixels, like every other size in the window (a typographic point would come out a
+// third larger on a 96 dpi desktop).
 QFont fontAt(const QFont &base, int size) {
     QFont f(base);
-    f.setPointSizeF(size);
+    f.setPixelSize(size);
     return f;
 }
 
@@ -101,6 +104,7 @@ void TivTextCanvas::setValue(const QString &text) {
         text.at(keep).isLowSurrogate())
         --keep;
     mValue = text.left(keep);
+    mCut = keep < text.size();
     update();
 }
 
@@ -166,13 +170,76 @@ void TivTextCanvas::paintEvent(QPaintEvent *) {
     QPainter g(this);
     const QPaintDevice *device = g.device();
     mLastLayout = LayoutFor(mValue, size(), font(), device);
+    mLastLines.clear();
+    mLastElided = false;
 
-    QTextLayout layout(withLineBreaks(mValue), fontAt(font(), mLastLayout.size), device);
+    const QFont font = fontAt(this->font(), mLastLayout.size);
+    const QString broken = withLineBreaks(mValue);
+    QTextLayout layout(broken, font, device);
     wrap(layout, width());
     if (layout.lineCount() == 0)
         return;
+
+    // The lines that fit whole; when some are left over (or the kept text was cut), the last
+    // one shown ends with an ellipsis so that the user sees there is more.
+    int shown = 0;
+    while (shown < layout.lineCount() &&
+           layout.lineAt(shown).position().y() + layout.lineAt(shown).height() <= height() + 0.5)
+        ++shown;
+    shown = qMax(shown, 1);
+    const bool more = shown < layout.lineCount() || mCut;
+    QString lastLine;
+    if (more) {
+        const QTextLine last = layout.lineAt(shown - 1);
+        const QString rest =
+            asOneLine(broken.mid(last.textStart())) + QChar(0x2026); // "…"
+        lastLine = QFontMetricsF(font, device).elidedText(rest, Qt::ElideRight, width());
+        if (!lastLine.endsWith(QChar(0x2026)))
+            lastLine += QChar(0x2026);
+        mLastElided = true;
+    }
+    for (int i = 0; i < shown; ++i) {
+        const QTextLine line = layout.lineAt(i);
+        mLastLines << ((more && i == shown - 1)
+                           ? lastLine
+                           : broken.mid(line.textStart(), line.textLength()).trimmed());
+    }
+
     // (x, y) is the first line's baseline.
-    const double top = mLastLayout.y - layout.lineAt(0).ascent();
-    g.setPen(QColor(212, 212, 212));
-    layout.draw(&g, QPointF(mLastLayout.x, top));
+    const QPointF origin(mLastLayout.x, mLastLayout.y - layout.lineAt(0).ascent());
+    const auto drawLines = [&](QPainter &p, QPointF at) {
+        for (int i = 0; i < shown; ++i) {
+            const QTextLine line = layout.lineAt(i);
+            if (more && i == shown - 1) {
+                p.setFont(font);
+                p.drawText(at + line.position() + QPointF(0, line.ascent()), lastLine);
+            } else {
+                line.draw(&p, at);
+            }
+        }
+    };
+
+    // A soft dark outline under the text keeps it legible over a light desktop seen through the
+    // translucent panel: the text is drawn in black around its own place, and that ring is laid
+    // down half transparent.
+    const qreal dpr = devicePixelRatioF();
+    QImage halo(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+    halo.setDevicePixelRatio(dpr);
+    halo.fill(Qt::transparent);
+    {
+        QPainter h(&halo);
+        h.setPen(HaloColor);
+        const qreal r = HaloRadius;
+        for (const QPointF d : {QPointF(-r, 0), QPointF(r, 0), QPointF(0, -r), QPointF(0, r),
+                                QPointF(-r * 0.7, -r * 0.7), QPointF(r * 0.7, -r * 0.7),
+                                QPointF(-r * 0.7, r * 0.7), QPointF(r * 0.7, r * 0.7)})
+            drawLines(h, origin + d);
+    }
+    g.save();
+    g.setOpacity(HaloOpacity);
+    g.drawImage(QPointF(0, 0), halo);
+    g.restore();
+
+    g.setPen(TextColor);
+    drawLines(g, origin);
 }

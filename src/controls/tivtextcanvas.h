@@ -1,15 +1,19 @@
 #pragma once
 
+#include <QColor>
 #include <QFont>
+#include <QStringList>
 #include <QSize>
 #include <QString>
 #include <QWidget>
 
 class QPaintDevice;
 
-// Shows one text centred in light grey, at the largest even size from 98 down to 14 points at
-// which it fits on one line inside the control, or wrapped at the control's width at 12 points
-// when it fits at none of them. Takes no input; the size is worked out again on every paint.
+// Shows one text centred in light grey, at the largest even size from 98 down to 14 pixels at
+// which it fits on one line inside the control, or wrapped at the control's width at 12 pixels
+// when it fits at none of them; when even then it is taller than the control, or was cut to
+// MaxLength, the last line shown ends with "…". A soft dark outline keeps the text legible over
+// whatever shows through the window. Takes no input; the size is worked out again on every paint.
 class TivTextCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -17,6 +21,12 @@ public:
     static constexpr int MaxLength = 800;
     static constexpr int LargestSize = 98;
     static constexpr int SmallestSize = 12;
+    // The text's colour and its outline: black around the glyphs, HaloRadius pixels wide, laid
+    // down at HaloOpacity.
+    static constexpr QColor TextColor = QColor(212, 212, 212);
+    static constexpr QColor HaloColor = QColor(0, 0, 0);
+    static constexpr double HaloOpacity = 0.5;
+    static constexpr double HaloRadius = 1.5;
 
     explicit TivTextCanvas(QWidget *parent = nullptr);
 
@@ -25,7 +35,7 @@ public:
     // and repaints, also when the text is unchanged.
     void setValue(const QString &text);
 
-    // Where and how big a paint draws the text: point size, the first line's baseline at (x, y),
+    // Where and how big a paint draws the text: pixel size, the first line's baseline at (x, y),
     // and the clamped one-line width and wrapped height that placed it.
     struct Layout {
         int size = SmallestSize;
@@ -35,10 +45,10 @@ public:
         int h = 0;
     };
 
-    // The text size a paint uses in `area`: 98, 96, ... down to 14 points, the first size at
+    // The text size in pixels a paint uses in `area`: 98, 96, ... down to 14, the first size at
     // which the one-line width is less than the area's width and the height wrapped at the
-    // area's width is less than its height; 12 points when none fits. Measures are taken for
-    // `device` (its resolution turns points into pixels); none means the screen.
+    // area's width is less than its height; 12 when none fits. Measures are taken for `device`;
+    // none means the screen.
     static int FitSize(const QString &text, QSize area, const QFont &base,
                        const QPaintDevice *device = nullptr);
     // The same answer as FitSize, found with fewer measures.
@@ -48,13 +58,19 @@ public:
     static Layout LayoutFor(const QString &text, QSize area, const QFont &base,
                             const QPaintDevice *device = nullptr);
 
-    // The placement used by the latest paint (tests).
+    // The placement used by the latest paint, the lines it drew and whether its last line ends
+    // with the ellipsis that says there is more (tests).
     Layout lastLayout() const { return mLastLayout; }
+    QStringList lastLines() const { return mLastLines; }
+    bool lastElided() const { return mLastElided; }
 
 protected:
     void paintEvent(QPaintEvent *e) override;
 
 private:
     QString mValue;
+    bool mCut = false; // the text given was longer than MaxLength
     Layout mLastLayout;
+    QStringList mLastLines;
+    bool mLastElided = false;
 };

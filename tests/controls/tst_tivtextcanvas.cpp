@@ -18,8 +18,21 @@ QImage shot(TivTextCanvas &canvas) {
     return image;
 }
 
-// The smallest rectangle holding every pixel that is not fully transparent.
+// The smallest rectangle holding every pixel of the text itself: light pixels, not the dark
+// outline around them.
 QRect inkBounds(const QImage &image) {
+    QRect r;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qAlpha(p) > 40 && qGray(p) > 90)
+                r |= QRect(x, y, 1, 1);
+        }
+    return r;
+}
+
+// Every pixel that is not fully transparent: the text with its outline.
+QRect paintBounds(const QImage &image) {
     QRect r;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < image.width(); ++x)
@@ -36,10 +49,14 @@ bool hasInkColour(const QImage &image) {
     return false;
 }
 
-double ascentAt(const TivTextCanvas &canvas, int size) {
+QFont pixelFont(const TivTextCanvas &canvas, int size) {
     QFont f = canvas.font();
-    f.setPointSizeF(size);
-    return QFontMetricsF(f, &canvas).ascent();
+    f.setPixelSize(size);
+    return f;
+}
+
+double ascentAt(const TivTextCanvas &canvas, int size) {
+    return QFontMetricsF(pixelFont(canvas, size), &canvas).ascent();
 }
 
 QString words(int count) {
@@ -76,6 +93,11 @@ private slots:
     void enlargingRefits();
     void fastFitEqualsLoop_data();
     void fastFitEqualsLoop();
+    void drawnGlyphsArePixelSized_data();
+    void drawnGlyphsArePixelSized();
+    void moreThanFitsEndsWithEllipsis_data();
+    void moreThanFitsEndsWithEllipsis();
+    void outlineAroundTheText();
 };
 
 void TestTivTextCanvas::shortWordLargestAndCentred() {
@@ -147,7 +169,10 @@ void TestTivTextCanvas::tallerThanTheControl() {
     QCOMPARE(l.y, int(ascentAt(canvas, 12)));
     const QRect ink = inkBounds(image);
     QVERIFY(ink.top() < l.y);
-    QVERIFY2(ink.bottom() >= kWindowArea.height() - 12, "lines run on to the bottom edge");
+    // Whole lines run on to the bottom edge; none is cut in half there.
+    const double lineHeight = QFontMetricsF(pixelFont(canvas, 12), &canvas).height();
+    QVERIFY2(ink.bottom() >= kWindowArea.height() - 2 * lineHeight, "lines run on to the bottom");
+    QVERIFY(canvas.lastElided());
 }
 
 void TestTivTextCanvas::emptyDrawsNothing() {
@@ -208,12 +233,12 @@ void TestTivTextCanvas::everyWriteRepaints() {
     }
 }
 
-// Enlarging the control fits the same text again, up to 98 points.
+// Enlarging the control fits the same text again, up to 98 pixels.
 void TestTivTextCanvas::enlargingRefits() {
     TivTextCanvas canvas;
     canvas.setValue(QStringLiteral("Plain text, at last"));
     int previous = 0;
-    for (QSize area : {QSize(150, 80), QSize(560, 350), QSize(1100, 500), QSize(2400, 600)}) {
+    for (QSize area : {QSize(100, 80), QSize(560, 350), QSize(1100, 500), QSize(2400, 600)}) {
         canvas.resize(area);
         shot(canvas);
         const int size = canvas.lastLayout().size;
@@ -222,7 +247,7 @@ void TestTivTextCanvas::enlargingRefits() {
         previous = size;
     }
     QCOMPARE(previous, 98);
-    QCOMPARE(TivTextCanvas::FitSize(canvas.Value(), QSize(150, 80), canvas.font(), &canvas), 12);
+    QCOMPARE(TivTextCanvas::FitSize(canvas.Value(), QSize(100, 80), canvas.font(), &canvas), 12);
 }
 
 void TestTivTextCanvas::fastFitEqualsLoop_data() {
@@ -266,6 +291,100 @@ void TestTivTextCanvas::fastFitEqualsLoop() {
                                  .arg(fast)));
         QVERIFY(loop >= 12 && loop <= 98 && loop % 2 == 0);
     }
+}
+
+void TestTivTextCanvas::drawnGlyphsArePixelSized_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QSize>("area");
+    // Capitals only: their ink is as tall as the font's cap height.
+    QTest::newRow("one letter, largest size") << QStringLiteral("H") << kWindowArea;
+    QTest::newRow("a title") << QStringLiteral("TIV PURLEX") << kWindowArea;
+    QTest::newRow("a line that takes a middle size")
+        << QStringLiteral("THE LITTLE TEXT THAT FILLS THE LINE") << kWindowArea;
+    QTest::newRow("a short panel") << QStringLiteral("HELLO") << QSize(560, 150);
+}
+
+// The glyphs as drawn have the pixel size that the fit chose: a size of 98 draws capitals about
+// 70 pixels tall, whatever the screen's resolution; and they lie inside the control.
+void TestTivTextCanvas::drawnGlyphsArePixelSized() {
+    QFETCH(QString, text);
+    QFETCH(QSize, area);
+    TivTextCanvas canvas;
+    canvas.resize(area);
+    canvas.setValue(text);
+    const QImage image = shot(canvas);
+    const int size = canvas.lastLayout().size;
+    QCOMPARE(size, TivTextCanvas::FitSize(text, area, canvas.font(), &canvas));
+
+    const QRect ink = inkBounds(image);
+    const QFontMetricsF metrics(pixelFont(canvas, size), &canvas);
+    QVERIFY2(qAbs(ink.height() - metrics.capHeight()) <= 2.5,
+             qPrintable(QStringLiteral("size %1: ink %2 px tall, cap height %3 px")
+                            .arg(size)
+                            .arg(ink.height())
+                            .arg(metrics.capHeight())));
+    QVERIFY(ink.height() < size);
+    QVERIFY(QRect(QPoint(0, 0), area).contains(ink));
+    QVERIFY(ink.width() < area.width());
+    QVERIFY(!canvas.lastElided());
+}
+
+void TestTivTextCanvas::moreThanFitsEndsWithEllipsis_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QSize>("area");
+    QTest::addColumn<bool>("elided");
+    const QSize small(560, 150); // the text page at the window's usual height
+    QTest::newRow("short text") << QStringLiteral("short") << small << false;
+    QTest::newRow("wrapped text that fits") << paragraph(300) << small << false;
+    QTest::newRow("wrapped text taller than the control")
+        << paragraph(800) << QSize(560, 80) << true;
+    QTest::newRow("many short lines") << words(4).replace(u' ', u'\n').repeated(20) << small
+                                      << true;
+    QTest::newRow("cut at 800 characters") << paragraph(801) << kWindowArea << true;
+    QTest::newRow("exactly 800 characters") << paragraph(800) << kWindowArea << false;
+}
+
+// Text that does not fit even at the smallest size shows whole lines, the last of them ending
+// with "…"; the value itself (what the clipboard got) is not touched.
+void TestTivTextCanvas::moreThanFitsEndsWithEllipsis() {
+    QFETCH(QString, text);
+    QFETCH(QSize, area);
+    QFETCH(bool, elided);
+    TivTextCanvas canvas;
+    canvas.resize(area);
+    canvas.setValue(text);
+    const QImage image = shot(canvas);
+    const QStringList lines = canvas.lastLines();
+    QVERIFY(!lines.isEmpty());
+    QCOMPARE(canvas.lastElided(), elided);
+    QCOMPARE(lines.last().endsWith(QChar(0x2026)), elided);
+    for (qsizetype i = 0; i + 1 < lines.size(); ++i)
+        QVERIFY(!lines.at(i).endsWith(QChar(0x2026)));
+    QCOMPARE(canvas.Value(), text.left(TivTextCanvas::MaxLength));
+
+    // The last line shown, with its ellipsis, lies inside the control.
+    const QRect painted = paintBounds(image);
+    QVERIFY(QRect(QPoint(0, 0), area).contains(painted));
+    const QFontMetricsF metrics(pixelFont(canvas, canvas.lastLayout().size), &canvas);
+    QVERIFY(metrics.horizontalAdvance(lines.last()) <= area.width());
+}
+
+// The text has a dark outline: right beside a letter's light stroke the pixels are dark and
+// partly opaque; far from the text nothing is painted.
+void TestTivTextCanvas::outlineAroundTheText() {
+    TivTextCanvas canvas;
+    canvas.resize(kWindowArea);
+    canvas.setValue(QStringLiteral("I"));
+    const QImage image = shot(canvas);
+    const QRect ink = inkBounds(image);
+    QVERIFY(!ink.isEmpty());
+    const int y = ink.center().y();
+    // Just left of the stroke, past its anti-aliased edge.
+    const QRgb beside = image.pixel(ink.left() - 2, y);
+    QVERIFY2(qAlpha(beside) >= 80 && qGray(beside) < 60,
+             qPrintable(QStringLiteral("%1 %2").arg(qAlpha(beside)).arg(qGray(beside))));
+    QCOMPARE(qAlpha(image.pixel(ink.left() - 6, y)), 0);
+    QCOMPARE(qAlpha(image.pixel(5, 5)), 0);
 }
 
 QTEST_MAIN(TestTivTextCanvas)

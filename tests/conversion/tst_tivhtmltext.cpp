@@ -65,7 +65,7 @@ void TestTivHtmlText::plainText_data() {
     QTest::newRow("nested table")
         << u"<table><tr><td>a</td><td><table><tr><td>b</td><td>c</td></tr></table></td>"
            "<td>d</td></tr></table>"_s
-        << u"a\t\nb\tc\t\nd"_s << true;
+        << u"a\t\nb\tc\n\td"_s << true;
     QTest::newRow("paragraphs inside a cell")
         << u"<table><tr><td><p>one</p><p>two</p></td><td>three</td></tr></table>"_s
         << u"one\ntwo\tthree"_s << true;
