@@ -1,5 +1,8 @@
 #include "tivpresentation.h"
 
+#include <algorithm>
+#include <cmath>
+
 namespace TivPresentation {
 
 bool FadeStep(double &alpha, bool visible) {
@@ -40,6 +43,32 @@ QColor BackgroundColor(bool active, bool dark) {
     else
         transparency = dark ? 64 : 128;
     return WithTransparency(QColor(0, 0, 0), transparency);
+}
+
+QColor Over(const QColor &top, const QColor &bottom) {
+    const double a = top.alphaF();
+    const auto mix = [a](double t, double b) { return t * a + b * (1.0 - a); };
+    return QColor::fromRgbF(float(mix(top.redF(), bottom.redF())),
+                            float(mix(top.greenF(), bottom.greenF())),
+                            float(mix(top.blueF(), bottom.blueF())));
+}
+
+QColor Faded(QColor color, double opacity) {
+    color.setAlphaF(float(color.alphaF() * opacity));
+    return color;
+}
+
+double ContrastRatio(const QColor &a, const QColor &b) {
+    const auto luminance = [](const QColor &c) {
+        const auto linear = [](double v) {
+            return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4);
+        };
+        return 0.2126 * linear(c.redF()) + 0.7152 * linear(c.greenF()) +
+               0.0722 * linear(c.blueF());
+    };
+    const double la = luminance(a);
+    const double lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 
 } // namespace TivPresentation

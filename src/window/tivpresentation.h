@@ -16,6 +16,13 @@ bool HeightStep(int &height, int target);
 // Fill of the window's rounded background: black, more opaque when active and when dark.
 QColor BackgroundColor(bool active, bool dark);
 
+// `top` with its alpha laid over the opaque `bottom`, as a compositor shows it.
+QColor Over(const QColor &top, const QColor &bottom);
+// A colour of `opacity` (0 to 1) times its own alpha.
+QColor Faded(QColor color, double opacity);
+// The contrast ratio of two opaque colours by their relative luminance, 1 to 21.
+double ContrastRatio(const QColor &a, const QColor &b);
+
 // A colour with an alpha byte on the scale where 0 is opaque and 255 fully transparent.
 inline QColor WithTransparency(QColor color, int transparency) {
     color.setAlpha(255 - transparency);

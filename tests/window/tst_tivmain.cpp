@@ -14,6 +14,7 @@
 #include "window/tivlistbox.h"
 #include "window/tivmain.h"
 #include "window/tivpagepanel.h"
+#include "window/tivpresentation.h"
 #include "window/tivshape.h"
 #include "windowtest_helper.h"
 
@@ -21,6 +22,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPainter>
 #include <QComboBox>
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -482,10 +484,67 @@ private slots:
         QCOMPARE(main->TivText->Value(), shown);
         QCOMPARE(main->MainPanel->Value(), 0);
         const QMimeData *after = QGuiApplication::clipboard()->mimeData();
-        QCOMPARE(after->hasImage(), image);
-        QCOMPARE(after->text(), plain.isNull() ? QString() : plain);
+        QCOMPARE(after && after->hasImage(), image);
+        QCOMPARE(after ? after->text() : QString(), plain.isNull() ? QString() : plain);
         if (plain.isNull() && !image)
             delete data;
+    }
+
+    // Seen through the panel over a white or a black window, in every state, the text page's
+    // text stands out from the pixels right beside it at 4.5:1 or more.
+    void textLegibleOverAnyWindow_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QColor>("behind");
+        for (const bool dark : {false, true})
+            for (const bool active : {true, false})
+                for (const QColor &behind : {QColor(Qt::white), QColor(Qt::black)})
+                    QTest::addRow("%s %s over %s", dark ? "dark" : "light",
+                                  active ? "active" : "inactive",
+                                  behind == Qt::white ? "white" : "black")
+                        << dark << active << behind;
+    }
+
+    void textLegibleOverAnyWindow() {
+        QFETCH(bool, dark);
+        QFETCH(bool, active);
+        QFETCH(QColor, behind);
+        TivColor::TivdarkMode = dark;
+        main->KeyActived = false;
+        main->setIsActive(active);
+        main->TivText->setValue(u"I"_s);
+        main->MainPanel->setValue(0);
+        finishHeight();
+
+        QImage window(main->size(), QImage::Format_ARGB32_Premultiplied);
+        window.fill(Qt::transparent);
+        main->render(&window);
+        QImage seen(main->size(), QImage::Format_RGB32);
+        seen.fill(behind);
+        {
+            QPainter p(&seen);
+            p.drawImage(0, 0, window);
+        }
+        TivColor::TivdarkMode = false;
+
+        // The letter's stroke across the middle row of the text canvas: its light pixels.
+        const QRect area = windowRect(main->TivText);
+        const int row = area.center().y();
+        QRect stroke;
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (qGray(seen.pixel(x, row)) > 200)
+                stroke |= QRect(x, row, 1, 1);
+        QVERIFY(!stroke.isEmpty());
+        QVERIFY(stroke.width() < 40);
+        const QPoint middle = stroke.center();
+        const QColor text = seen.pixelColor(middle);
+        for (const QPoint beside : {QPoint(stroke.left() - 2, middle.y()),
+                                    QPoint(stroke.right() + 2, middle.y())}) {
+            const double ratio = TivPresentation::ContrastRatio(text, seen.pixelColor(beside));
+            QVERIFY2(ratio >= 4.5, qPrintable(u"%1 against %2: %3"_s.arg(text.name(),
+                                                                          seen.pixelColor(beside).name())
+                                                  .arg(ratio)));
+        }
     }
 
     void endOfDeletionNotice() {

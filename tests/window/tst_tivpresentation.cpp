@@ -1,3 +1,4 @@
+#include "controls/tivtextcanvas.h"
 #include "window/tivpresentation.h"
 
 #include <QTest>
@@ -94,6 +95,48 @@ private slots:
         const QColor c = TivPresentation::BackgroundColor(active, dark);
         QCOMPARE(c.rgb() & 0xFFFFFF, 0u);
         QCOMPARE(c.alpha(), 255 - transparency);
+    }
+
+    // The arithmetic the legibility check below rests on.
+    void contrastArithmetic() {
+        QCOMPARE(TivPresentation::ContrastRatio(Qt::white, Qt::black), 21.0);
+        QCOMPARE(TivPresentation::ContrastRatio(Qt::black, Qt::white), 21.0);
+        QCOMPARE(TivPresentation::ContrastRatio(QColor(0x77, 0x77, 0x77), QColor(0x77, 0x77, 0x77)),
+                 1.0);
+        // #808080 behind #D3D3D3 (an inactive light panel over white, text without outline).
+        QVERIFY(qAbs(TivPresentation::ContrastRatio(QColor(0xD3, 0xD3, 0xD3),
+                                                    QColor(0x80, 0x80, 0x80)) -
+                     2.6) < 0.05);
+        const QColor half = TivPresentation::Over(QColor(0, 0, 0, 128), Qt::white);
+        QVERIFY(qAbs(half.red() - 127) <= 1 && half.red() == half.blue());
+        QCOMPARE(TivPresentation::Faded(QColor(0, 0, 0), 0.5).alpha(), 128);
+    }
+
+    // The text page's text against its immediate surroundings (its outline over the panel over
+    // the desktop) reaches 4.5:1 in every state, over a white and over a black window behind.
+    void textStandsOut_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::addColumn<bool>("active");
+        QTest::addColumn<QColor>("behind");
+        for (const bool dark : {false, true})
+            for (const bool active : {true, false})
+                for (const QColor &behind : {QColor(Qt::white), QColor(Qt::black)})
+                    QTest::addRow("%s %s over %s", dark ? "dark" : "light",
+                                  active ? "active" : "inactive",
+                                  behind == Qt::white ? "white" : "black")
+                        << dark << active << behind;
+    }
+
+    void textStandsOut() {
+        QFETCH(bool, dark);
+        QFETCH(bool, active);
+        QFETCH(QColor, behind);
+        const QColor panel =
+            TivPresentation::Over(TivPresentation::BackgroundColor(active, dark), behind);
+        const QColor outline = TivPresentation::Over(
+            TivPresentation::Faded(TivTextCanvas::HaloColor, TivTextCanvas::HaloOpacity), panel);
+        const double ratio = TivPresentation::ContrastRatio(TivTextCanvas::TextColor, outline);
+        QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
     }
 };
 
