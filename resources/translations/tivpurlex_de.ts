@@ -61,7 +61,7 @@ um den Text umzuwandeln und dieses Fenster anzuzeigen.</translation>
     </message>
     <message id="Main.Cons_Uppercase">
         <source>MAJUSCULE</source>
-        <translation>GROSSBUCHSTABEN</translation>
+        <translation>GROSSSCHRIFT</translation>
     </message>
     <message id="Main.Cons_Titlecase">
         <source>Chaque 1er En Majuscule</source>
@@ -69,7 +69,7 @@ um den Text umzuwandeln und dieses Fenster anzuzeigen.</translation>
     </message>
     <message id="Main.Cons_Lowercase">
         <source>minuscule</source>
-        <translation>kleinbuchstaben</translation>
+        <translation>kleinschrift</translation>
     </message>
     <message id="Main.Cons_KeysSelection">
         <source>Sélection de la combinaison des touches</source>

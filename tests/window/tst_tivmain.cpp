@@ -24,6 +24,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QComboBox>
+#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -545,6 +546,88 @@ private slots:
                                                                           seen.pixelColor(beside).name())
                                                   .arg(ratio)));
         }
+    }
+
+    // Every label of the window holds its text in each shipped language, on every page and with
+    // every key pair named: no text is cut at its label's fixed width or height.
+    void everyLabelFitsInEveryLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::newRow("fr") << u"fr"_s;
+        QTest::newRow("en") << u"en"_s;
+        QTest::newRow("de") << u"de"_s;
+    }
+
+    void everyLabelFitsInEveryLanguage() {
+        QFETCH(QString, language);
+        main.reset();
+        if (language != u"fr"_s)
+            QVERIFY(TivStrings::InstallLanguage(language));
+        main = WindowTestStore::OpenWindow();
+        TivStrings::RemoveTranslators();
+
+        const QHash<const QLabel *, QString> names = {
+            {main->LabelTitle, u"LabelTitle"_s},       {main->Label5, u"Label5"_s},
+            {main->Label2, u"Label2"_s},               {main->Label4, u"Label4"_s},
+            {main->LabelCase[0], u"LabelCase(0)"_s},   {main->LabelCase[1], u"LabelCase(1)"_s},
+            {main->LabelCase[2], u"LabelCase(2)"_s},   {main->LabelCase[3], u"LabelCase(3)"_s},
+            {main->Label3, u"Label3"_s},               {main->LabelTimeSet, u"LabelTimeSet"_s},
+            {main->Label6, u"Label6"_s},               {main->Label7, u"Label7"_s},
+            {main->TextSoftware, u"TextSoftware"_s},   {main->LabelVersion, u"LabelVersion"_s},
+            {main->TextWeb, u"TextWeb"_s},             {main->LabelCopyright, u"LabelCopyright"_s},
+            {main->LabelAllRight, u"LabelAllRight"_s}, {main->LabelInfo, u"LabelInfo"_s},
+            {main->LabelInfo1, u"LabelInfo1"_s},
+        };
+        QStringList cut;
+        const auto check = [&cut, &names](const QLabel *label) {
+            const QFontMetricsF metrics(label->font(), label);
+            const QString text = label->text();
+            if (text.isEmpty())
+                return;
+            if (label->wordWrap()) {
+                const QRectF needed = metrics.boundingRect(
+                    QRectF(0, 0, label->width(), 10000), Qt::TextWordWrap | label->alignment(),
+                    text);
+                if (needed.height() > label->height() || needed.width() > label->width())
+                    cut << u"%1 \"%2\": %3 x %4 in %5 x %6"_s.arg(names.value(label), text)
+                               .arg(needed.width())
+                               .arg(needed.height())
+                               .arg(label->width())
+                               .arg(label->height());
+                return;
+            }
+            const QStringList lines = text.split(u'\n');
+            double widest = 0;
+            for (const QString &line : lines)
+                widest = std::max(widest, metrics.horizontalAdvance(line));
+            const double tall = lines.size() * metrics.height();
+            if (widest > label->width() || tall > label->height())
+                cut << u"%1 \"%2\": %3 x %4 in %5 x %6"_s.arg(names.value(label), text)
+                           .arg(widest)
+                           .arg(tall)
+                           .arg(label->width())
+                           .arg(label->height());
+        };
+        const auto checkAll = [&] {
+            for (const TivLabel *label : main->findChildren<TivLabel *>()) {
+                QVERIFY(names.contains(label));
+                check(label);
+            }
+        };
+        for (int page : {1, 2, 4, 0, 3}) {
+            main->MainPanel->setValue(page);
+            finishHeight();
+            checkAll();
+        }
+        for (int keys = 0; keys < main->PopupKeys->count(); ++keys) {
+            main->PopupKeys->setCurrentIndex(keys);
+            check(main->LabelInfo1);
+        }
+        for (int value : {1, 10, 20}) {
+            main->TivsliderTime->setValue(value);
+            check(main->LabelTimeSet);
+        }
+        cut.removeDuplicates();
+        QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; "_s)));
     }
 
     void endOfDeletionNotice() {
