@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QColor>
+#include <QPalette>
 
 // The colours that follow the desktop's appearance, and the two flags they depend on.
 namespace TivColor {
@@ -18,6 +19,11 @@ QColor TivaccentColor();
 QColor TivdisabledControlColor();
 // Fill of the settings frame (dark &c101010, light &c383838).
 QColor TivFrameFillColor();
+
+// The palette of the window and its standard controls (list, pop-up, text area, radio buttons,
+// push buttons) for a dark or a light appearance. The dark one keeps text and control edges
+// legible on the dark settings frame.
+QPalette WindowPalette(bool dark);
 
 // Forgets the cached accent-colour answer, so the next call asks the desktop again (after an
 // appearance change, and in tests).

@@ -191,8 +191,7 @@ void TivTextCanvas::paintEvent(QPaintEvent *) {
     QString lastLine;
     if (more) {
         const QTextLine last = layout.lineAt(shown - 1);
-        const QString rest =
-            asOneLine(broken.mid(last.textStart())) + QChar(0x2026); // "…"
+        const QString rest = asOneLine(broken.mid(last.textStart())) + QChar(0x2026); // "…"
         lastLine = QFontMetricsF(font, device).elidedText(rest, Qt::ElideRight, width());
         if (!lastLine.endsWith(QChar(0x2026)))
             lastLine += QChar(0x2026);

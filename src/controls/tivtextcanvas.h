@@ -2,9 +2,9 @@
 
 #include <QColor>
 #include <QFont>
-#include <QStringList>
 #include <QSize>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 class QPaintDevice;

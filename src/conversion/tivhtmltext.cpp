@@ -1,6 +1,5 @@
 #include "tivhtmltext.h"
 
-
 #include <algorithm>
 #include <iterator>
 #include <vector>
@@ -54,12 +53,11 @@ constexpr NamedEntity NamedEntities[] = {
 
 // Elements that start and end a line of their own.
 constexpr const char *BlockElements[] = {
-    "address",    "article", "aside",  "blockquote", "caption", "center", "dd",
-    "details",    "dialog",  "dir",    "div",        "dl",      "dt",     "fieldset",
-    "figcaption", "figure",  "footer", "form",       "h1",      "h2",     "h3",
-    "h4",         "h5",      "h6",     "header",     "hgroup",  "hr",     "li",
-    "main",       "menu",    "nav",    "ol",         "p",       "pre",    "section",
-    "summary",    "table",   "ul",
+    "address", "article", "aside",   "blockquote", "caption", "center",   "dd",         "details",
+    "dialog",  "dir",     "div",     "dl",         "dt",      "fieldset", "figcaption", "figure",
+    "footer",  "form",    "h1",      "h2",         "h3",      "h4",       "h5",         "h6",
+    "header",  "hgroup",  "hr",      "li",         "main",    "menu",     "nav",        "ol",
+    "p",       "pre",     "section", "summary",    "table",   "ul",
 };
 
 // Elements whose content is never shown.
@@ -103,10 +101,15 @@ public:
         mAtLineStart = false;
     }
     void space() { mPendingSpace = true; }
-    // Between two cells of a table row: a tab, kept even when a cell is empty.
-    void cellSeparator() {
-        if (mPendingBreak && !mOut.isEmpty() && !mAtLineStart)
+    // The first cell of a table row starts a line now, so that an empty first cell still
+    // leaves its tab on the row's own line.
+    void rowStart() {
+        if (!mOut.isEmpty() && !mAtLineStart)
             lineBreak();
+    }
+    // Between two cells of a table row: a tab, kept even when a cell is empty. The end of a
+    // block inside the previous cell does not break the row.
+    void cellSeparator() {
         mOut.append(u'\t');
         mAtLineStart = true; // no space carried into the next cell
         mPendingBreak = false;
@@ -310,7 +313,7 @@ QString toPlainTextLinear(const QString &html) {
                 } else if (cellsInRow.back()++ > 0) {
                     out.cellSeparator();
                 } else {
-                    out.block();
+                    out.rowStart();
                 }
             } else if (name == u"img" && !closing) {
                 const QString alt = attributeValue(html, attributesStart, attributesEnd, u"alt");

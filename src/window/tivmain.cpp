@@ -4,6 +4,7 @@
 #include "tivmain.h"
 
 #include "app/mainmenu.h"
+#include "app/tivapp.h"
 #include "controls/tivcolor.h"
 #include "controls/tiviconbutton.h"
 #include "controls/tivslider.h"
@@ -65,6 +66,11 @@ Main::Main(QWidget *parent) : QWidget(parent) {
 Main::~Main() = default;
 
 void Main::Open() {
+    // The desktop's colours now and at each change (activation, appearance, a portal's answer).
+    SubAppearance();
+    if (App *app = App::instance())
+        connect(app, &App::AppearanceUpdated, this, &Main::SubAppearance, Qt::UniqueConnection);
+
     // Native window set-up.
     winId();
     TivPlatform::instance().setOnAllDesktops(this, true);
@@ -228,6 +234,23 @@ void Main::paintEvent(QPaintEvent *) {
     myAccentColor =
         TivColor::AppActive ? TivColor::TivaccentColor() : TivColor::TivdisabledControlColor();
     RoundRecSettings->setFillColor(TivColor::TivFrameFillColor());
+}
+
+void Main::SubAppearance() {
+    const bool dark = TivColor::TivdarkMode;
+    if (mPaletteDark == int(dark))
+        return;
+    mPaletteDark = int(dark);
+    // Labels keep the colours they were given; everything else takes the appearance's.
+    setPalette(TivColor::WindowPalette(dark));
+    // The radio buttons draw their circle's edge from the window colour: on the dark settings
+    // frame of a dark appearance it has to be light enough to be seen.
+    QPalette radioPalette; // sets only the roles given, inherits the others
+    if (dark)
+        radioPalette.setColor(QPalette::Window, QColor(176, 176, 176));
+    for (QRadioButton *radio : RadioCase)
+        radio->setPalette(radioPalette);
+    update();
 }
 
 // ---- Height ----

@@ -55,6 +55,9 @@ public:
     void setHeight(int height);
     // Height + 1 and back at once: lays out and redraws the controls now.
     void NudgeHeight();
+    // Gives the window and its standard controls the palette of the current appearance (dark or
+    // light), when it changed since the last time.
+    void SubAppearance();
 
     double myAlpha = 1.0;
     bool MovableBackground = false;
@@ -220,6 +223,8 @@ private:
     };
     std::vector<Anchored> mAnchored;
     double mNativeAlpha = 1.0;
+    int mPaletteDark = -1; // the appearance of the palette in use; -1 before the first
+
     bool mDragging = false;
     QPoint mDragOffset;
     bool mOpened = false;

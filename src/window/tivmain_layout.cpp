@@ -198,12 +198,8 @@ void Main::BuildLayout() {
     DetailArea->setLineWrapMode(QPlainTextEdit::NoWrap);
     DetailArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     DetailArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
-    {
-        QPalette pal = DetailArea->palette();
-        pal.setColor(QPalette::Base, Qt::white);
-        pal.setColor(QPalette::Text, Qt::black);
-        DetailArea->setPalette(pal);
-    }
+    // Its colours come from the window's palette: black on white in a light appearance, light on
+    // dark in a dark one.
     Place(DetailArea, 320, 225, 250, 155, LT);
 
     // Page 2: the about page.

@@ -76,6 +76,7 @@ void Main::TivHelp_Action() {
 
 void Main::RunHelpDialog() {
     QMessageBox box(this);
+    box.setPalette(palette()); // a dialog is a window of its own and would not inherit it
     box.setIcon(QMessageBox::Information);
     box.setWindowTitle(Cons_Title());
     box.setText(Cons_PredefinedTexts());

@@ -338,8 +338,8 @@ void TestTivTextCanvas::moreThanFitsEndsWithEllipsis_data() {
     QTest::newRow("wrapped text that fits") << paragraph(300) << small << false;
     QTest::newRow("wrapped text taller than the control")
         << paragraph(800) << QSize(560, 80) << true;
-    QTest::newRow("many short lines") << words(4).replace(u' ', u'\n').repeated(20) << small
-                                      << true;
+    QTest::newRow("many short lines")
+        << words(4).replace(u' ', u'\n').repeated(20) << small << true;
     QTest::newRow("cut at 800 characters") << paragraph(801) << kWindowArea << true;
     QTest::newRow("exactly 800 characters") << paragraph(800) << kWindowArea << false;
 }

@@ -62,10 +62,10 @@ void TestTivHtmlText::plainText_data() {
     QTest::newRow("row starting with an empty cell")
         << u"<table><tr><td>x</td></tr><tr><td></td><td>y</td></tr></table>"_s << u"x\n\ty"_s
         << true;
-    QTest::newRow("nested table")
+    QTest::newRow("nested table: its cells join the row")
         << u"<table><tr><td>a</td><td><table><tr><td>b</td><td>c</td></tr></table></td>"
            "<td>d</td></tr></table>"_s
-        << u"a\t\nb\tc\n\td"_s << true;
+        << u"a\tb\tc\td"_s << true;
     QTest::newRow("paragraphs inside a cell")
         << u"<table><tr><td><p>one</p><p>two</p></td><td>three</td></tr></table>"_s
         << u"one\ntwo\tthree"_s << true;

@@ -1,4 +1,5 @@
 #include "app/mainmenu.h"
+#include "app/tivapp.h"
 #include "config/tivconfig.h"
 #include "config/tivsettings.h"
 #include "controls/tivcolor.h"
@@ -20,11 +21,11 @@
 
 #include <QAction>
 #include <QClipboard>
+#include <QComboBox>
+#include <QFontMetricsF>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QPainter>
-#include <QComboBox>
-#include <QFontMetricsF>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -539,11 +540,11 @@ private slots:
         QVERIFY(stroke.width() < 40);
         const QPoint middle = stroke.center();
         const QColor text = seen.pixelColor(middle);
-        for (const QPoint beside : {QPoint(stroke.left() - 2, middle.y()),
-                                    QPoint(stroke.right() + 2, middle.y())}) {
+        for (const QPoint beside :
+             {QPoint(stroke.left() - 2, middle.y()), QPoint(stroke.right() + 2, middle.y())}) {
             const double ratio = TivPresentation::ContrastRatio(text, seen.pixelColor(beside));
-            QVERIFY2(ratio >= 4.5, qPrintable(u"%1 against %2: %3"_s.arg(text.name(),
-                                                                          seen.pixelColor(beside).name())
+            QVERIFY2(ratio >= 4.5, qPrintable(u"%1 against %2: %3"_s
+                                                  .arg(text.name(), seen.pixelColor(beside).name())
                                                   .arg(ratio)));
         }
     }
@@ -566,15 +567,24 @@ private slots:
         TivStrings::RemoveTranslators();
 
         const QHash<const QLabel *, QString> names = {
-            {main->LabelTitle, u"LabelTitle"_s},       {main->Label5, u"Label5"_s},
-            {main->Label2, u"Label2"_s},               {main->Label4, u"Label4"_s},
-            {main->LabelCase[0], u"LabelCase(0)"_s},   {main->LabelCase[1], u"LabelCase(1)"_s},
-            {main->LabelCase[2], u"LabelCase(2)"_s},   {main->LabelCase[3], u"LabelCase(3)"_s},
-            {main->Label3, u"Label3"_s},               {main->LabelTimeSet, u"LabelTimeSet"_s},
-            {main->Label6, u"Label6"_s},               {main->Label7, u"Label7"_s},
-            {main->TextSoftware, u"TextSoftware"_s},   {main->LabelVersion, u"LabelVersion"_s},
-            {main->TextWeb, u"TextWeb"_s},             {main->LabelCopyright, u"LabelCopyright"_s},
-            {main->LabelAllRight, u"LabelAllRight"_s}, {main->LabelInfo, u"LabelInfo"_s},
+            {main->LabelTitle, u"LabelTitle"_s},
+            {main->Label5, u"Label5"_s},
+            {main->Label2, u"Label2"_s},
+            {main->Label4, u"Label4"_s},
+            {main->LabelCase[0], u"LabelCase(0)"_s},
+            {main->LabelCase[1], u"LabelCase(1)"_s},
+            {main->LabelCase[2], u"LabelCase(2)"_s},
+            {main->LabelCase[3], u"LabelCase(3)"_s},
+            {main->Label3, u"Label3"_s},
+            {main->LabelTimeSet, u"LabelTimeSet"_s},
+            {main->Label6, u"Label6"_s},
+            {main->Label7, u"Label7"_s},
+            {main->TextSoftware, u"TextSoftware"_s},
+            {main->LabelVersion, u"LabelVersion"_s},
+            {main->TextWeb, u"TextWeb"_s},
+            {main->LabelCopyright, u"LabelCopyright"_s},
+            {main->LabelAllRight, u"LabelAllRight"_s},
+            {main->LabelInfo, u"LabelInfo"_s},
             {main->LabelInfo1, u"LabelInfo1"_s},
         };
         QStringList cut;
@@ -584,9 +594,9 @@ private slots:
             if (text.isEmpty())
                 return;
             if (label->wordWrap()) {
-                const QRectF needed = metrics.boundingRect(
-                    QRectF(0, 0, label->width(), 10000), Qt::TextWordWrap | label->alignment(),
-                    text);
+                const QRectF needed =
+                    metrics.boundingRect(QRectF(0, 0, label->width(), 10000),
+                                         Qt::TextWordWrap | label->alignment(), text);
                 if (needed.height() > label->height() || needed.width() > label->width())
                     cut << u"%1 \"%2\": %3 x %4 in %5 x %6"_s.arg(names.value(label), text)
                                .arg(needed.width())
@@ -628,6 +638,59 @@ private slots:
         }
         cut.removeDuplicates();
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; "_s)));
+    }
+
+    // The standard controls of the settings page follow the appearance, as the desktop tells it
+    // at start-up and at every change: dark fields with light text on a dark desktop, and radio
+    // buttons whose circles stand out from the settings frame.
+    void standardControlsFollowAppearance_data() {
+        QTest::addColumn<bool>("dark");
+        QTest::newRow("light desktop") << false;
+        QTest::newRow("dark desktop") << true;
+    }
+
+    void standardControlsFollowAppearance() {
+        QFETCH(bool, dark);
+        main.reset();
+        App app;
+        platform->dark = !dark;
+        app.Open();
+        main = WindowTestStore::OpenWindow();
+        platform->dark = dark;
+        app.AppearanceChanged(); // the desktop switched after the start
+        main->MainPanel->setValue(1);
+        finishHeight();
+
+        // Fields: the text area, the list, the pop-up.
+        for (QWidget *field : std::initializer_list<QWidget *>{
+                 main->DetailArea, main->ListButton->viewport(), main->PopupKeys}) {
+            const QPalette pal = field->palette();
+            const QPalette::ColorRole back =
+                field == main->PopupKeys ? QPalette::Button : QPalette::Base;
+            const QPalette::ColorRole fore =
+                field == main->PopupKeys ? QPalette::ButtonText : QPalette::Text;
+            QCOMPARE(pal.color(back).lightness() < 128, dark);
+            QVERIFY(TivPresentation::ContrastRatio(pal.color(fore), pal.color(back)) >= 4.5);
+        }
+        // The text area as drawn: its field is the palette's, not a fixed white.
+        const QImage area = main->DetailArea->grab().toImage();
+        const QColor field = area.pixelColor(area.width() / 2, area.height() - 20);
+        QCOMPARE(field.lightness() < 128, dark);
+
+        // A radio button's circle against the frame it sits on.
+        const QRect frame = windowRect(main->RoundRecSettings);
+        QImage page(main->size(), QImage::Format_ARGB32_Premultiplied);
+        page.fill(Qt::transparent);
+        main->render(&page); // its paint fills the frame with the appearance's colour
+        const QRect radio = windowRect(main->RadioCase[1]);
+        QVERIFY(frame.contains(radio));
+        const QColor frameFill = page.pixelColor(radio.left() - 4, radio.center().y());
+        double best = 1;
+        for (int x = radio.left(); x <= radio.right(); ++x)
+            best = std::max(best, TivPresentation::ContrastRatio(
+                                      page.pixelColor(x, radio.center().y()), frameFill));
+        TivColor::TivdarkMode = false;
+        QVERIFY2(best >= 3.0, qPrintable(QString::number(best)));
     }
 
     void endOfDeletionNotice() {
