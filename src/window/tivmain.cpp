@@ -59,7 +59,9 @@ Main::Main(QWidget *parent) : QWidget(parent) {
     // Centred on the main screen.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        move(area.center() - QPoint(DesignWidth / 2, DesignHeight / 2));
+        SubPlace(area.center() - QPoint(DesignWidth / 2, DesignHeight / 2));
+    } else {
+        mPlace = pos();
     }
 }
 
@@ -107,11 +109,26 @@ void Main::SyncNativeVisibility() {
         if (isVisible())
             hide();
     } else if (!isVisible()) {
+        KeepPlace();
         show();
     }
 }
 
+void Main::SubPlace(QPoint place) {
+    mPlace = place;
+    move(place);
+}
+
+void Main::KeepPlace() {
+    // The window system may have lost the place of a window that was taken off the screen (a
+    // window manager that releases it reports it inside its old frame, at 0, 0); the panel
+    // comes back where the user last saw it.
+    if (pos() != mPlace)
+        move(mPlace);
+}
+
 void Main::showEvent(QShowEvent *event) {
+    KeepPlace();
     QWidget::showEvent(event);
     // The window manager takes the sticky state only from a message about a mapped window, and
     // the window maps right after this event.
@@ -130,7 +147,7 @@ void Main::MoveByBackground(bool movable) {
 void Main::mousePressEvent(QMouseEvent *event) {
     // Presses that no control took land here, on the background: they drag the window.
     if (event->button() == Qt::LeftButton && MovableBackground) {
-        mDragOffset = event->globalPosition().toPoint() - frameGeometry().topLeft();
+        mDragOffset = event->globalPosition().toPoint() - mPlace;
         mDragging = true;
         event->accept();
         return;
@@ -143,7 +160,7 @@ void Main::mouseMoveEvent(QMouseEvent *event) {
     // manager: a manager's move grabs the keyboard, which would count as a deactivation and
     // fade the panel out under the user's hand.
     if (mDragging && (event->buttons() & Qt::LeftButton)) {
-        move(event->globalPosition().toPoint() - mDragOffset);
+        SubPlace(event->globalPosition().toPoint() - mDragOffset);
         event->accept();
         return;
     }
@@ -256,6 +273,7 @@ void Main::SubAppearance() {
 // ---- Height ----
 
 void Main::setHeight(int h) {
+    KeepPlace();
     resize(width(), h);
     // A hidden window gets its resize event only when shown; place the controls now.
     ApplyAnchors();

@@ -53,6 +53,10 @@ public:
     void setIsActive(bool active);
     int Height() const { return height(); }
     void setHeight(int height);
+    // Moves the window to a place the user chose (start-up centring, dragging); it keeps that
+    // place through fades, page changes and height animations.
+    void SubPlace(QPoint place);
+    QPoint WindowPlace() const { return mPlace; }
     // Height + 1 and back at once: lays out and redraws the controls now.
     void NudgeHeight();
     // Gives the window and its standard controls the palette of the current appearance (dark or
@@ -212,6 +216,8 @@ private:
     void TimerDeactivated_Action();
     void Window_Activate();
     void Window_Deactivate();
+    // Puts the window back at its place when the window system has lost it.
+    void KeepPlace();
     // Shows or hides the native window with the fade, so that an invisible window never takes
     // clicks and a desktop without a compositor still sees it go away.
     void SyncNativeVisibility();
@@ -227,6 +233,7 @@ private:
 
     bool mDragging = false;
     QPoint mDragOffset;
+    QPoint mPlace;
     bool mOpened = false;
     MainMenu *mMenu = nullptr;
     std::unique_ptr<TivClipboard> mClipboard;

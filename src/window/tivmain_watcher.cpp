@@ -98,7 +98,9 @@ void Main::WritePlainClipboard(const QString &text) {
 void Main::Activate() {
     // A faded-out window is off the screen, and a window that is not mapped cannot become the
     // active one: put it back first (still transparent; the fade that follows shows it).
-    if (!isVisible())
+    if (!isVisible()) {
+        KeepPlace();
         show();
+    }
     TivPlatform::instance().activateWindow(this);
 }

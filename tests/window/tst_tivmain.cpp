@@ -8,6 +8,7 @@
 #include "controls/tivswitch.h"
 #include "controls/tivtextcanvas.h"
 #include "controls/tivtimer.h"
+#include "conversion/tivkeywatcher.h"
 #include "platform/dummy/tivdummyplatform.h"
 #include "strings/tivstrings.h"
 #include "texts/tivrecords.h"
@@ -448,6 +449,77 @@ private slots:
         QCoreApplication::sendEvent(main.get(), &move);
         QTest::mouseRelease(main.get(), Qt::LeftButton, {}, at + QPoint(40, 25));
         QCOMPARE(main->pos(), movable ? start + QPoint(40, 25) : start);
+    }
+
+    // The panel comes back where it was, whatever happened before it faded out, even when the
+    // window system lost the place of the window while it was off the screen (a window manager
+    // that releases an unmapped window reports it at 0, 0 inside its old frame).
+    void panelKeepsItsPlace_data() {
+        QTest::addColumn<QString>("before");
+        QTest::addColumn<bool>("placeLost");
+        for (const bool lost : {false, true})
+            for (const char *before : {"nothing", "drag", "settings page", "button page"})
+                QTest::addRow("%s%s", before, lost ? ", place lost while hidden" : "")
+                    << QString::fromLatin1(before) << lost;
+    }
+
+    void panelKeepsItsPlace() {
+        QFETCH(QString, before);
+        QFETCH(bool, placeLost);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QPoint place = main->pos();
+        if (before == u"drag"_s) {
+            const QPoint at(300, 120);
+            QTest::mousePress(main.get(), Qt::LeftButton, {}, at);
+            QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(70, 45)),
+                             QPointF(main->mapToGlobal(at + QPoint(70, 45))), Qt::NoButton,
+                             Qt::LeftButton, Qt::NoModifier);
+            QCoreApplication::sendEvent(main.get(), &move);
+            QTest::mouseRelease(main.get(), Qt::LeftButton, {}, at + QPoint(70, 45));
+            place += QPoint(70, 45);
+            QCOMPARE(main->pos(), place);
+        } else if (before == u"settings page"_s) {
+            main->MainPanel->setValue(1);
+            finishHeight();
+        } else if (before == u"button page"_s) {
+            main->MainPanel->setValue(4);
+            finishHeight();
+        }
+        QCOMPARE(main->pos(), place);
+
+        // Fade out: the window goes off the screen.
+        main->KeyActived = false;
+        main->SubDeactivate();
+        fire(main->TimerHide);
+        runToEnd(main->TimerAlpha);
+        QVERIFY(!main->isVisible());
+        if (placeLost) {
+            // What the widget then believes: it sits at 0, 0.
+            main->move(0, 0);
+            QCOMPARE(main->pos(), QPoint(0, 0));
+        }
+
+        // The key combination: a conversion (back to the text page, with its height animation)
+        // and a fade in. Every step keeps the place.
+        main->TivText->setValue(u"converted"_s);
+        main->MainPanel->setValue(0);
+        main->Watcher()->KeySts = true; // the watcher's latch while the keys are down
+        main->TimerAlpha->setMode(2);
+        fire(main->TimerAlpha);
+        QVERIFY(main->isVisible());
+        for (int i = 0;
+             i < 50 && (main->TimerWinHeight->Mode() != 0 || main->TimerAlpha->Mode() != 0); ++i) {
+            if (main->TimerWinHeight->Mode() != 0)
+                fire(main->TimerWinHeight);
+            if (main->TimerAlpha->Mode() != 0)
+                fire(main->TimerAlpha);
+            QCOMPARE(main->pos(), place);
+        }
+        main->Watcher()->KeySts = false;
+        QCOMPARE(main->Height(), 200);
+        QCOMPARE(main->pos(), place);
+        QCOMPARE(main->WindowPlace(), place);
     }
 
     // A conversion shows the converted text; a clipboard without text shows a notice instead of
