@@ -15,6 +15,7 @@ pipeline='xclip -selection clipboard -o | xclip -selection clipboard -i >/dev/nu
 
 e2e_start
 e2e_wait_visible || fail "the program showed no window"
+e2e_unfocus # the panel shown at the start fades out, as in daily use
 bench_require "set-up"
 
 rows=()

@@ -42,6 +42,7 @@ for size in 10485760 1024; do
     e2e_write_config bool SwitchCopy true
     e2e_start
     e2e_wait_visible || fail "the program showed no window"
+    e2e_unfocus # the panel shown at the start fades out, as in daily use
     bench_require "set-up for $label"
     # The first poll reads the clipboard; let the window settle (fade, button page).
     sleep 5

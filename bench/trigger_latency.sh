@@ -15,6 +15,7 @@ bench_html "$work/text.txt" "$work/text.html"
 
 e2e_start
 e2e_wait_visible || fail "the program showed no window"
+e2e_unfocus # the panel shown at the start fades out, as in daily use
 e2e_owner_start styled --text-file "$work/text.txt" --html-file "$work/text.html"
 bench_require "set-up"
 

@@ -40,7 +40,8 @@ Main::Main(QWidget *parent) : QWidget(parent) {
     // A frameless panel that floats above other windows and draws its own rounded background.
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setAttribute(Qt::WA_TranslucentBackground);
-    // Showing the panel after a conversion must not take the focus from the user's program.
+    // Showing the panel after a conversion must not take the focus from the user's program. The
+    // first show, when the user has just started the program, is the exception (see Open).
     setAttribute(Qt::WA_ShowWithoutActivating);
     // The height animation goes one step (20 points) below the smallest page height.
     setMinimumSize(DesignWidth, 180);
@@ -86,6 +87,11 @@ void Main::Open() {
     MainPanel->setValue(3);
     setHeight(200);
     mOpened = true;
+
+    // The user started the program: its first show comes to the front and takes the focus, so
+    // the panel stays until the user clicks elsewhere. Later shows (a conversion) do not.
+    setAttribute(Qt::WA_ShowWithoutActivating, false);
+    mFirstShow = true;
 }
 
 // ---- Native alpha ----
@@ -130,6 +136,16 @@ void Main::KeepPlace() {
 void Main::showEvent(QShowEvent *event) {
     KeepPlace();
     QWidget::showEvent(event);
+    if (mFirstShow) {
+        mFirstShow = false;
+        setAttribute(Qt::WA_ShowWithoutActivating);
+        // Ask for the focus as well: a window manager that keeps new windows from taking it
+        // still lets the program started by the user come to the front.
+        QTimer::singleShot(0, this, [this] {
+            if (isVisible())
+                TivPlatform::instance().activateWindow(this);
+        });
+    }
     // The window manager takes the sticky state only from a message about a mapped window, and
     // the window maps right after this event.
     QTimer::singleShot(0, this, [this] {

@@ -235,6 +235,7 @@ private:
     QPoint mDragOffset;
     QPoint mPlace;
     bool mOpened = false;
+    bool mFirstShow = false; // the next show is the one at start-up
     MainMenu *mMenu = nullptr;
     std::unique_ptr<TivClipboard> mClipboard;
     std::unique_ptr<TivWatcherHost> mWatcherHost;

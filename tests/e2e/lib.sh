@@ -5,6 +5,8 @@
 #   e2e_window              prints the id of the program's mapped window (fails when none)
 #   e2e_wait_visible [s]    waits until the window is mapped
 #   e2e_wait_hidden [s]     waits until the window is unmapped (faded out)
+#   e2e_wait_active [s]     waits until the window is the active one (as after the start)
+#   e2e_unfocus             clicks the bare desktop: the program's window is no longer active
 #   e2e_stop [SIGNAL]       SIGTERM (or SIGNAL) and wait; fails unless the program ends with 0
 #   fail MESSAGE            counts a failure; e2e_finish reports and exits
 # More helpers, further down:
@@ -114,6 +116,24 @@ e2e_wait_hidden() {
         sleep 0.1
     done
     return 1
+}
+
+e2e_wait_active() {
+    local deadline=$((SECONDS + ${1:-5})) id
+    while [ "$SECONDS" -lt "$deadline" ]; do
+        id=$(e2e_window) && [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Started by the user, the program's panel comes to the front and stays; a click on the bare
+# desktop (its bottom-left corner) takes the focus away, and the panel then fades out.
+e2e_unfocus() {
+    e2e_wait_active 3
+    local w h
+    read -r w h < <(xdotool getdisplaygeometry)
+    xdotool mousemove 1 $((h - 2)) click 1
 }
 
 e2e_stop() { # [signal, default TERM]

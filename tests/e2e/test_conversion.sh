@@ -81,7 +81,8 @@ convert_with() { # case keys owner expected-file
 e2e_data_home "$work/plain"
 e2e_start
 e2e_wait_visible || fail "no window appeared"
-e2e_wait_hidden 6 || fail "the window did not fade out after the start"
+e2e_unfocus
+e2e_wait_hidden 6 || fail "the window did not fade out after a click elsewhere"
 
 if e2e_owner_start styled --text-file "$work/text1.txt" --html-file "$work/html1.html"; then
     convert_with "styled text" ctrl+shift styled "$work/text1.txt" &&

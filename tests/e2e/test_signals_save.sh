@@ -19,6 +19,7 @@ run_and_signal() { # signal case [hidden]
         return 1
     fi
     sleep 0.5 # let the event loop run with its signal handlers in place
+    [ "${3:-}" = hidden ] && e2e_unfocus
     if [ "${3:-}" = hidden ] && ! e2e_wait_hidden 30; then
         fail "SIG$1, $2: the window did not fade out"
         return 1

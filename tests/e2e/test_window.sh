@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The window as a user meets it: a 600 × 200 panel that floats above other windows on every
-# desktop, fades out 2 s after start when nobody activates it, comes back with the key
-# combination, can be dragged by its background and quits with Ctrl+Q, saving its settings.
+# desktop, comes to the front when started and stays there until the user clicks elsewhere,
+# comes back with the key combination without taking the focus, can be dragged by its background
+# and quits with Ctrl+Q, saving its settings.
 source "$(dirname "$0")/lib.sh"
 e2e_setup window
 
@@ -13,13 +14,22 @@ read -r x y w h < <(e2e_geometry "$win")
 xprop -id "$win" _NET_WM_STATE | grep -q _NET_WM_STATE_ABOVE || fail "window does not stay above others"
 xprop -id "$win" _NET_WM_DESKTOP | grep -q 4294967295 || fail "window is not on every desktop"
 
-# Not activated: it fades out after about 2 s and is then off the screen.
-e2e_wait_hidden 6 || fail "window did not fade out by itself"
+# Started by the user: it is the active window and stays well past two seconds.
+e2e_wait_active 3 || fail "the window did not become active at the start"
+sleep 3
+e2e_window >/dev/null || fail "the window started by the user faded out by itself"
+[ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ] || fail "the window lost the focus by itself"
+
+# A click elsewhere: it fades out at once and is then off the screen.
+e2e_unfocus
+e2e_wait_hidden 2 || fail "window did not fade out after a click elsewhere"
 
 # The default combination (Ctrl+Shift) brings it back; on another desktop too.
 xdotool set_desktop 1 2>/dev/null
 xdotool keydown ctrl+shift; sleep 0.3; xdotool keyup ctrl+shift
 e2e_wait_visible 3 || fail "Ctrl+Shift did not show the window"
+[ "$(xdotool getactivewindow 2>/dev/null)" != "$(e2e_window)" ] ||
+    fail "the window shown by Ctrl+Shift took the focus"
 xdotool set_desktop 0 2>/dev/null
 
 # A press on the background drags the window (and activates it, so it stays).

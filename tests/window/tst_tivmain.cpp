@@ -451,6 +451,31 @@ private slots:
         QCOMPARE(main->pos(), movable ? start + QPoint(40, 25) : start);
     }
 
+    // Started by the user, the panel comes to the front and stays (the two-second deactivation
+    // timer is stopped by the activation); the later shows after a fade-out leave the focus
+    // where it is.
+    void onlyTheFirstShowTakesTheFocus() {
+        const int asked = platform->activateCount;
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QTRY_VERIFY(main->isActiveWindow());
+        QVERIFY(main->isActive());
+        QCOMPARE(main->TimerDeactivated->Mode(), 0);
+        QVERIFY(platform->activateCount > asked);
+
+        // The panel fades out and a conversion shows it again: without asking for the focus.
+        // (The offscreen platform activates every window it shows; the window system honours
+        // the attribute, as the end-to-end test of the start-up checks.)
+        QVERIFY(main->testAttribute(Qt::WA_ShowWithoutActivating));
+        main->hide();
+        const int askedBefore = platform->activateCount;
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QTest::qWait(50);
+        QVERIFY(main->testAttribute(Qt::WA_ShowWithoutActivating));
+        QCOMPARE(platform->activateCount, askedBefore);
+    }
+
     // The panel comes back where it was, whatever happened before it faded out, even when the
     // window system lost the place of the window while it was off the screen (a window manager
     // that releases an unmapped window reports it at 0, 0 inside its old frame).
