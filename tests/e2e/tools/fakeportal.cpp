@@ -49,8 +49,7 @@ public slots:
         if (delayMs <= 0)
             return QDBusVariant(value);
         setDelayedReply(true);
-        const QDBusMessage reply = message().createReply(
-            QVariant::fromValue(QDBusVariant(value)));
+        const QDBusMessage reply = message().createReply(QVariant::fromValue(QDBusVariant(value)));
         QTimer::singleShot(delayMs, this, [reply] { QDBusConnection::sessionBus().send(reply); });
         return {};
     }
