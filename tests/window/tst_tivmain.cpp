@@ -566,18 +566,19 @@ private slots:
         main->MainPanel->setValue(1);
         finishHeight();
 
-        auto *data = new QMimeData;
-        if (!plain.isNull())
-            data->setText(plain);
-        if (image) {
-            QImage picture(4, 4, QImage::Format_RGB32);
-            picture.fill(Qt::red);
-            data->setImageData(picture);
-        }
-        if (plain.isNull() && !image)
+        if (plain.isNull() && !image) {
             QGuiApplication::clipboard()->clear();
-        else
+        } else {
+            auto *data = new QMimeData; // the clipboard takes it
+            if (!plain.isNull())
+                data->setText(plain);
+            if (image) {
+                QImage picture(4, 4, QImage::Format_RGB32);
+                picture.fill(Qt::red);
+                data->setImageData(picture);
+            }
             QGuiApplication::clipboard()->setMimeData(data);
+        }
 
         main->ConvertClipboard();
         QCOMPARE(main->TivText->Value(), shown);
@@ -585,8 +586,6 @@ private slots:
         const QMimeData *after = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(after && after->hasImage(), image);
         QCOMPARE(after ? after->text() : QString(), plain.isNull() ? QString() : plain);
-        if (plain.isNull() && !image)
-            delete data;
     }
 
     // Seen through the panel over a white or a black window, in every state, the text page's
