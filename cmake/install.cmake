@@ -10,6 +10,9 @@
 #   share/icons/hicolor/{48x48,128x128,256x256,scalable}/apps/<id>.{png,svg}
 #   share/tiv-purlex/autostart/tiv-purlex.desktop   login entry; users copy it to
 #                                                   ~/.config/autostart/ (not enabled for anyone)
+#   share/man/man1/tiv-purlex.1.gz                  manual page
+#   share/doc/tiv-purlex/copyright                  licence, in Debian's machine-readable format
+#   share/doc/tiv-purlex/changelog.Debian.gz        the package's change log
 # <id> is the bundle identifier, com.morvanesoftware.purlex.
 #
 # The program finds Info.plist two folders above its executable, so the bundle keeps its shape
@@ -22,7 +25,7 @@ include(GNUInstallDirs)
 set(TIV_APP_ID "com.morvanesoftware.purlex")
 set(TIV_INSTALL_BUNDLEDIR "lib/tiv-purlex" CACHE STRING
     "Folder, relative to the prefix, that receives the program's bundle (Contents/...)")
-set(TIV_DEB_MAINTAINER "Morvane Software" CACHE STRING
+set(TIV_DEB_MAINTAINER "Morvane Software <packages@morvanesoftware.com>" CACHE STRING
     "Maintainer field of the Debian package (\"Name <address>\")")
 
 # The starter script finds the program relative to its own folder.
@@ -40,6 +43,28 @@ install(DIRECTORY "${TIV_RESOURCES_DIR}/" DESTINATION "${TIV_INSTALL_BUNDLEDIR}/
 
 # The command.
 install(PROGRAMS "${CMAKE_BINARY_DIR}/packaging/tiv-purlex" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+
+# Manual page and the package's documentation, compressed the way Debian wants them (gzip -9n:
+# no name or time stamp inside, so the package builds the same every time).
+set(TIV_DEB_VERSION "${PROJECT_VERSION}-1")
+set(tiv_packaging_dir "${CMAKE_BINARY_DIR}/packaging")
+function(tiv_gzip input output)
+    execute_process(COMMAND gzip -9nc INPUT_FILE "${input}" OUTPUT_FILE "${output}"
+                    RESULT_VARIABLE status)
+    if(NOT status EQUAL 0)
+        message(FATAL_ERROR "gzip ${input} failed")
+    endif()
+endfunction()
+configure_file("${CMAKE_CURRENT_LIST_DIR}/../resources/man/tiv-purlex.1.in"
+               "${tiv_packaging_dir}/tiv-purlex.1" @ONLY)
+tiv_gzip("${tiv_packaging_dir}/tiv-purlex.1" "${tiv_packaging_dir}/tiv-purlex.1.gz")
+configure_file("${CMAKE_CURRENT_LIST_DIR}/../resources/debian/changelog.in"
+               "${tiv_packaging_dir}/changelog.Debian" @ONLY)
+tiv_gzip("${tiv_packaging_dir}/changelog.Debian" "${tiv_packaging_dir}/changelog.Debian.gz")
+install(FILES "${tiv_packaging_dir}/tiv-purlex.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${CMAKE_CURRENT_LIST_DIR}/../resources/debian/copyright"
+              "${tiv_packaging_dir}/changelog.Debian.gz"
+        DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tiv-purlex")
 
 # Desktop integration.
 set(tiv_desktop_dir "${CMAKE_CURRENT_LIST_DIR}/../resources/desktop")

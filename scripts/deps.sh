@@ -13,7 +13,7 @@ packages=(
 if [ "${1:-}" = "--test" ]; then
     packages+=(xvfb xauth x11-utils x11-xserver-utils openbox xdotool xclip xcompmgr imagemagick clang libclang-rt-14-dev
                clang-format python3 python3-gi dbus
-               desktop-file-utils appstream dpkg-dev file librsvg2-bin)
+               desktop-file-utils appstream dpkg-dev file librsvg2-bin lintian)
 fi
 
 missing=()

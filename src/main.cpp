@@ -1,14 +1,100 @@
 #include "app/tivapp.h"
+#include "app/tivbundleversion.h"
+#include "app/tivcommandline.h"
 #include "app/tivquitsignals.h"
+#include "app/tivsingleinstance.h"
+#include "app/tivtray.h"
+#include "platform/tivplatform.h"
 #include "strings/tivstrings.h"
 #include "window/tivmain.h"
 
 #include <QApplication>
+#include <QTimer>
+
+#include <cstdio>
+#include <memory>
+
+namespace {
+
+// How long a later start waits for the running instance to take its request.
+constexpr int kSendTimeoutMs = 10000;
+
+QStringList argumentsOf(int argc, char *argv[]) {
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments;
+}
+
+void printLine(FILE *stream, const QString &text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+} // namespace
 
 int main(int argc, char *argv[]) {
+    // The command line first: help and version need no display and no running instance.
+    using Action = TivCommandLine::Action;
+    const TivCommandLine::Parsed parsed = TivCommandLine::Parse(argumentsOf(argc, argv));
+    switch (parsed.action) {
+    case Action::Help:
+        printLine(stdout, TivCommandLine::HelpText());
+        return 0;
+    case Action::Version: {
+        // The version the about page shows, from the bundle's Info.plist.
+        QCoreApplication core(argc, argv);
+        printLine(stdout, TivCommandLine::VersionText(TivBundleVersion().FullVersion));
+        return 0;
+    }
+    case Action::Invalid:
+        printLine(stderr,
+                  QStringLiteral("tiv-purlex: %1\nTry \"tiv-purlex --help\".\n").arg(parsed.error));
+        return 2;
+    default:
+        break;
+    }
+
+    // Without a display Qt would abort with advice to reinstall: say what is wrong instead.
+    const QString displayProblem = TivPlatform::displayProblem();
+    if (!displayProblem.isEmpty()) {
+        printLine(stderr, displayProblem + u'\n');
+        return 1;
+    }
+
+    // One instance per user and display: a later start hands its request over and ends.
+    QString problem;
+    std::unique_ptr<TivSingleInstance> instance;
+    const QString runtimeFolder = TivSingleInstance::RuntimeFolder(&problem);
+    if (runtimeFolder.isEmpty()) {
+        printLine(
+            stderr,
+            QStringLiteral("tiv-purlex: %1; not checking for a running instance\n").arg(problem));
+    } else {
+        instance =
+            std::make_unique<TivSingleInstance>(runtimeFolder, TivSingleInstance::DisplayKey());
+        if (!instance->Claim(&problem)) {
+            if (!problem.isEmpty()) {
+                printLine(stderr, QStringLiteral("tiv-purlex: %1\n").arg(problem));
+                return 1;
+            }
+            if (!instance->Send(TivCommandLine::RequestWord(parsed.action), kSendTimeoutMs,
+                                &problem)) {
+                printLine(stderr, QStringLiteral("tiv-purlex: %1\n").arg(problem));
+                return 1;
+            }
+            return 0;
+        }
+    }
+    if (parsed.action == Action::Quit) {
+        printLine(stderr, QStringLiteral("Tiv Purlex is not running.\n"));
+        return 0;
+    }
+
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tiv Purlex"));
     QApplication::setOrganizationName(QStringLiteral("Morvane Software"));
+    QApplication::setWindowIcon(TivTray::ApplicationIcon());
     TivStrings::InstallTranslators(application);
 
     App app;
@@ -24,5 +110,31 @@ int main(int argc, char *argv[]) {
     });
     window.Open();
     window.show();
-    return QApplication::exec();
+
+    TivTray tray({[&window] { window.RunRequest(Action::Convert); },
+                  [&window] { window.RunRequest(Action::Texts); },
+                  [&window] { window.RunRequest(Action::Settings); },
+                  [&window] { window.RunRequest(Action::About); },
+                  [&window] { window.RunRequest(Action::Quit); },
+                  [&window] { window.RunRequest(Action::Show); }});
+
+    if (instance) {
+        if (!instance->Listen(&problem))
+            printLine(stderr,
+                      QStringLiteral("tiv-purlex: %1; later starts will not find this one\n")
+                          .arg(problem));
+        QObject::connect(instance.get(), &TivSingleInstance::Request, &window,
+                         [&window](const QByteArray &word) {
+                             if (const auto action = TivCommandLine::FromRequestWord(word))
+                                 window.RunRequest(*action);
+                         });
+    }
+    // The action this start was asked for, once the window is up.
+    if (parsed.action != Action::Show)
+        QTimer::singleShot(0, &window,
+                           [&window, action = parsed.action] { window.RunRequest(action); });
+    const int status = QApplication::exec();
+    // The socket goes while the event loop's machinery is still there.
+    instance.reset();
+    return status;
 }

@@ -151,5 +151,9 @@ Sie können die Namen der Schaltflächen auch direkt in dieser Liste ändern.</t
         <source>Non</source>
         <translation>Nein</translation>
     </message>
+    <message id="Tray.ConvertNow">
+        <source>Convertir maintenant</source>
+        <translation>Jetzt umwandeln</translation>
+    </message>
 </context>
 </TS>

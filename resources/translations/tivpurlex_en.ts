@@ -151,5 +151,9 @@ You can also change the names of the buttons directly in this list.</translation
         <source>Non</source>
         <translation>No</translation>
     </message>
+    <message id="Tray.ConvertNow">
+        <source>Convertir maintenant</source>
+        <translation>Convert now</translation>
+    </message>
 </context>
 </TS>

@@ -48,6 +48,20 @@ void TivPlatform::setWindowAlpha(QWidget *window, double alpha) {
         window->setWindowOpacity(alpha);
 }
 
+QString TivPlatform::displayProblem() {
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    // Qt picks xcb on Linux when nothing is chosen, and "xcb:wayland" tries xcb first.
+    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")))
+        return QString();
+#ifdef TIV_BACKEND_x11
+    return TivX11Platform::displayProblem();
+#else
+    return QString();
+#endif
+}
+
+void TivPlatform::setSkipTaskbar(QWidget *) {}
+
 void TivPlatform::watchAppearance(std::function<void()>) {}
 
 void TivPlatform::beginActivity(quint64, const QString &) {}

@@ -31,6 +31,11 @@ public:
 
     virtual QString backendName() const = 0;
 
+    // Asked before the application object exists: why the program cannot reach the display it
+    // is about to use (one line for the user), or an empty text when it can. Only the X11
+    // platform needs a check; the platform chosen through QT_QPA_PLATFORM decides.
+    static QString displayProblem();
+
     // The user's application-support folder (GenericDataLocation, honours XDG_DATA_HOME).
     virtual QString applicationSupportFolder() const;
 
@@ -52,6 +57,9 @@ public:
     virtual void activateWindow(QWidget *window) = 0;
     // Shows the window on every virtual desktop.
     virtual void setOnAllDesktops(QWidget *window, bool all) = 0;
+    // Keeps the window out of task bars and pagers (it is a panel, not a document window).
+    // Called each time before the window is shown and once it is on the screen.
+    virtual void setSkipTaskbar(QWidget *window);
     // Sets the whole window's opacity, 0.0 (invisible) to 1.0.
     virtual void setWindowAlpha(QWidget *window, double alpha);
 

@@ -55,6 +55,7 @@ Main::Main(QWidget *parent) : QWidget(parent) {
     BuildLayout();
     ConnectHandlers();
     BuildMenu();
+    BuildDesktopManners();
     LabelVersion_Open();
 
     // Centred on the main screen.
@@ -243,11 +244,16 @@ void Main::TimerHide_Action() {
 }
 
 void Main::TimerAlpha_Action() {
-    const bool visible = KeySts() || isActive();
+    const bool visible = KeySts() || isActive() || RequestShowing;
     if (TivPresentation::FadeStep(myAlpha, visible)) {
         TimerAlpha->setMode(0);
         if (visible)
             TivPlatform::instance().setOnAllDesktops(this, true);
+        // Shown by a request: from here on as after a key press, the display countdown.
+        if (RequestShowing) {
+            RequestShowing = false;
+            TimerHide->Reset();
+        }
     }
     setAlphaValue(myAlpha);
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/tivcommandline.h"
+
 #include <QColor>
 #include <QUrl>
 #include <QWidget>
@@ -117,6 +119,16 @@ public:
     // Brings the program to the front (front activation).
     void Activate();
 
+    // ---- Requests from outside: a later start, the tray icon (tivmain_requests.cpp) ----
+    // Carries out a remote action: convert now and show the result as a key press does, one of
+    // the pages in front, save and quit, or (Show) just bring the panel to the front.
+    void RunRequest(TivCommandLine::Action action);
+    // Escape while the panel is active: it fades out as on a deactivation after a call by keys.
+    void FadeOutNow();
+    // A request is showing the panel: the fade goes in even though no key is held and the
+    // panel may not be active; once it is in, the display countdown runs as after a press.
+    bool RequestShowing = false;
+
     // ---- Controls ----
     TivIcButton *TivQuit = nullptr;
     TivLabel *LabelTitle = nullptr;
@@ -187,6 +199,7 @@ protected:
     void showEvent(QShowEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void changeEvent(QEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -199,6 +212,8 @@ private:
     void ApplyAnchors();
     void ConnectHandlers();
     void BuildMenu();
+    // Window icon, Escape (tivmain_requests.cpp).
+    void BuildDesktopManners();
     void RunHelpDialog();
     // Wiring of the settings and about pages (tivmain_settings.cpp) and of the predefined
     // texts (tivmain_texts.cpp).

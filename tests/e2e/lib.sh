@@ -8,6 +8,8 @@
 #   e2e_wait_active [s]     waits until the window is the active one (as after the start)
 #   e2e_unfocus             clicks the bare desktop: the program's window is no longer active
 #   e2e_stop [SIGNAL]       SIGTERM (or SIGNAL) and wait; fails unless the program ends with 0
+#                           (the lock and socket of the one instance are in $XDG_RUNTIME_DIR,
+#                           private to each test)
 #   fail MESSAGE            counts a failure; e2e_finish reports and exits
 # More helpers, further down:
 #   e2e_data_home DIR       a fresh data folder (XDG_DATA_HOME, $config) for the next start
@@ -36,6 +38,10 @@ e2e_setup() {
     export XDG_DATA_HOME="$work/data"
     mkdir -p "$XDG_DATA_HOME"
     config="$XDG_DATA_HOME/MorvaneSoftware/Purlex/Configurations.plist"
+    # One instance runs per user and display; its lock and socket live here, apart from any
+    # other run on the same display.
+    export XDG_RUNTIME_DIR="$work/runtime"
+    mkdir -m 700 "$XDG_RUNTIME_DIR"
     pid=""
     failures=0
     e2e_last_press=$(e2e_now)

@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
 # Installation: `cmake --install` into a fresh prefix lays out exactly the documented files (the
-# bundle under lib/tiv-purlex, the command, the menu entry, the AppStream file, the icons and the
-# login entry) and nothing else from the build tree; the desktop files and the AppStream file
-# validate and agree with each other; the Debian package holds the same files under /usr and
-# depends on the Qt runtime. Then the installed command, reached through a symbolic link, starts
+# bundle under lib/tiv-purlex, the command, the menu entry, the AppStream file, the icons, the
+# login entry, the manual page, the copyright file and the change log) and nothing else from the
+# build tree; the desktop files and the AppStream file validate and agree with each other; the
+# manual page and the change log are compressed reproducibly; the installed command answers
+# --help and --version without a display; the Debian package holds the same files under /usr,
+# depends on the Qt runtime, is built hardened, and lintian finds no error or warning in it. Then the installed command, reached through a symbolic link, starts
 # the installed program on the xcb platform, its window appears, and the version it writes into
 # its configuration file comes from the installed Info.plist.
 #
@@ -16,7 +18,7 @@ if [ -z "${TIV_BUILD_DIR:-}" ] || [ ! -f "$TIV_BUILD_DIR/cmake_install.cmake" ];
     echo "FAIL: TIV_BUILD_DIR is not set to a configured build tree (${TIV_BUILD_DIR:-unset})"
     exit 1
 fi
-for tool in desktop-file-validate appstreamcli file; do
+for tool in desktop-file-validate appstreamcli file lintian readelf; do
     if ! command -v "$tool" >/dev/null; then
         echo "FAIL: $tool is missing (bash scripts/deps.sh --test installs it)"
         exit 1
@@ -75,6 +77,9 @@ built_resources="$TIV_BUILD_DIR/tiv-purlex/Contents/Resources"
     for size in 48 128 256; do echo "share/icons/hicolor/${size}x$size/apps/$app_id.png"; done
     echo "share/icons/hicolor/scalable/apps/$app_id.svg"
     echo "share/tiv-purlex/autostart/tiv-purlex.desktop"
+    echo "share/man/man1/tiv-purlex.1.gz"
+    echo "share/doc/tiv-purlex/copyright"
+    echo "share/doc/tiv-purlex/changelog.Debian.gz"
 } | sort >"$work/expected.txt"
 
 (cd "$prefix" && find . \( -type f -o -type l \) -printf '%P\n') | sort >"$work/installed.txt"
@@ -144,6 +149,39 @@ for size in 48 128 256; do
         fail "the ${size}x$size icon is not a $size×$size PNG: $kind"
 done
 
+# --- Manual page, licence, change log, command line --------------------------------------------
+
+# gzip -9n: no file name and no time stamp in the header, so the package builds the same each
+# time (byte 3 is the flags, bytes 4 to 7 the time, byte 8 the compression level: 2 is best).
+for gz in share/man/man1/tiv-purlex.1.gz share/doc/tiv-purlex/changelog.Debian.gz; do
+    [ -f "$prefix/$gz" ] || continue
+    header=$(od -An -tu1 -N9 "$prefix/$gz" | tr -s ' ' | sed 's/^ //')
+    [[ "$header" == "31 139 8 0 0 0 0 0 2" ]] || fail "$gz is not compressed with gzip -9n (header: $header)"
+done
+if [ -f "$prefix/share/man/man1/tiv-purlex.1.gz" ]; then
+    man_warnings=$(zcat "$prefix/share/man/man1/tiv-purlex.1.gz" |
+        LC_ALL=C.UTF-8 MANWIDTH=80 groff -man -Tutf8 -ww -z 2>&1)
+    [ -z "$man_warnings" ] || fail "the manual page has groff warnings: $man_warnings"
+    man_text=$(zcat "$prefix/share/man/man1/tiv-purlex.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 2>/dev/null)
+    for option in --convert --texts --settings --about --quit --help --version; do
+        [[ "$man_text" == *"$option"* ]] || fail "the manual page does not describe $option"
+    done
+fi
+copyright="$prefix/share/doc/tiv-purlex/copyright"
+if [ -f "$copyright" ]; then
+    head -1 "$copyright" | grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+        fail "the copyright file is not in Debian's machine-readable format"
+    grep -qx 'License: GPL-3.0+' "$copyright" || fail "the copyright file does not grant GPL-3.0+"
+fi
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
+    fail "the AppStream file does not state the project licence GPL-3.0-or-later"
+# The installed command answers --help and --version without any display.
+for option in --help --version; do
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$prefix/bin/tiv-purlex" "$option" 2>&1)
+    status=$?
+    [ "$status" = 0 ] && [ -n "$out" ] || fail "tiv-purlex $option without a display: status $status, \"$out\""
+done
+
 # --- The Debian package ------------------------------------------------------------------------
 
 if command -v cpack >/dev/null && command -v dpkg-shlibdeps >/dev/null && command -v dpkg-deb >/dev/null &&
@@ -182,7 +220,28 @@ if command -v cpack >/dev/null && command -v dpkg-shlibdeps >/dev/null && comman
         done
         grep -q '^-rwxr-xr-x .* \./usr/bin/tiv-purlex$' "$work/contents.txt" ||
             fail "/usr/bin/tiv-purlex is not packaged as an executable"
+        maintainer=$(dpkg-deb -f "$deb" Maintainer)
+        [[ "$maintainer" =~ ^[^\<\>]+\ \<[^@\<\>\ ]+@[^@\<\>\ ]+\>$ ]] ||
+            fail "the maintainer \"$maintainer\" is not \"Name <address>\""
         echo "Debian package $(basename "$deb"), Depends: $depends"
+
+        # Hardened as Debian builds: read-only relocations bound at start, checked buffers.
+        mkdir -p "$work/unpacked"
+        dpkg-deb -x "$deb" "$work/unpacked"
+        binary="$work/unpacked/usr/$bundle/MacOS/tiv-purlex"
+        readelf -lW "$binary" | grep -q GNU_RELRO || fail "the program has no RELRO segment"
+        readelf -dW "$binary" | grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' || fail "the program is not linked with -z now"
+        readelf -sW --dyn-syms "$binary" | grep -q '__[a-z_]*_chk@' ||
+            fail "the program calls no checked (_FORTIFY_SOURCE) functions"
+
+        # lintian: no error and no warning. Informational and pedantic tags are printed only.
+        lintian --display-level '>=pedantic' --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1
+        echo "lintian $(lintian --version | awk '{ print $2 }') on $(basename "$deb"):"
+        if [ -s "$work/lintian.txt" ]; then indent <"$work/lintian.txt"; else echo "    (no tags)"; fi
+        if grep -E '^[EW]: ' "$work/lintian.txt" >"$work/lintian-bad.txt"; then
+            fail "lintian reports errors or warnings"
+            indent <"$work/lintian-bad.txt"
+        fi
     fi
 else
     echo "note: cpack, dpkg-shlibdeps or dpkg-deb missing: the package is not checked"

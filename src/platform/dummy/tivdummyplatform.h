@@ -17,6 +17,7 @@ public:
     TivModifiers queryModifiers() override { return modifiers; }
     void activateWindow(QWidget *window) override;
     void setOnAllDesktops(QWidget *window, bool all) override;
+    void setSkipTaskbar(QWidget *) override { skipTaskbar = true; }
     void setWindowAlpha(QWidget *, double alpha) override { windowAlpha = alpha; }
     void beginActivity(quint64 options, const QString &reason) override;
     void endActivity() override;
@@ -27,6 +28,7 @@ public:
     TivModifiers modifiers;
     int activateCount = 0;
     bool onAllDesktops = false;
+    bool skipTaskbar = false;
     double windowAlpha = 1.0;
     bool activityOpen = false;
     int activitiesBegun = 0;

@@ -9,6 +9,9 @@
 
 #include <xcb/xcb.h>
 
+#include <algorithm>
+#include <vector>
+
 namespace {
 xcb_connection_t *x11Connection() {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -128,5 +131,67 @@ void TivX11Platform::setOnAllDesktops(QWidget *window, bool all) {
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&ev));
     sendWmState(c, w, all, stickyAtom);
+    xcb_flush(c);
+}
+
+QString TivX11Platform::displayProblem() {
+    const QByteArray display = qgetenv("DISPLAY");
+    if (display.isEmpty())
+        return QStringLiteral("Tiv Purlex needs an X11 session: DISPLAY is not set");
+    xcb_connection_t *c = xcb_connect(display.constData(), nullptr);
+    const bool failed = !c || xcb_connection_has_error(c);
+    if (c)
+        xcb_disconnect(c);
+    if (failed)
+        return QStringLiteral("Tiv Purlex needs an X11 session: cannot open display \"%1\"")
+            .arg(QString::fromLocal8Bit(display));
+    return QString();
+}
+
+void TivX11Platform::setSkipTaskbar(QWidget *window) {
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return;
+    const auto w = static_cast<xcb_window_t>(window->winId());
+    const xcb_atom_t stateAtom = internAtom(c, "_NET_WM_STATE");
+    const xcb_atom_t skipTaskbar = internAtom(c, "_NET_WM_STATE_SKIP_TASKBAR");
+    const xcb_atom_t skipPager = internAtom(c, "_NET_WM_STATE_SKIP_PAGER");
+
+    xcb_get_window_attributes_reply_t *attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool mapped = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    free(attributes);
+
+    if (!mapped) {
+        // A window that is not on the screen carries its wishes in the property, which the
+        // window manager reads when the window maps; Qt adds its own states to what is there.
+        std::vector<xcb_atom_t> states;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, stateAtom, XCB_ATOM_ATOM, 0, 1024), nullptr);
+        if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+            const auto *data = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+            states.assign(data, data + xcb_get_property_value_length(reply) / 4);
+        }
+        free(reply);
+        for (xcb_atom_t atom : {skipTaskbar, skipPager})
+            if (std::find(states.begin(), states.end(), atom) == states.end())
+                states.push_back(atom);
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, stateAtom, XCB_ATOM_ATOM, 32,
+                            static_cast<uint32_t>(states.size()), states.data());
+    } else {
+        // On the screen the window manager owns the property and takes a message instead.
+        xcb_client_message_event_t ev{};
+        ev.response_type = XCB_CLIENT_MESSAGE;
+        ev.format = 32;
+        ev.window = w;
+        ev.type = stateAtom;
+        ev.data.data32[0] = 1; // add
+        ev.data.data32[1] = skipTaskbar;
+        ev.data.data32[2] = skipPager;
+        ev.data.data32[3] = 1;
+        xcb_send_event(c, 0, rootOf(c),
+                       XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
+                       reinterpret_cast<const char *>(&ev));
+    }
     xcb_flush(c);
 }

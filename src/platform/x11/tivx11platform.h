@@ -19,6 +19,10 @@ public:
     TivModifiers queryModifiers() override;
     void activateWindow(QWidget *window) override;
     void setOnAllDesktops(QWidget *window, bool all) override;
+    void setSkipTaskbar(QWidget *window) override;
+
+    // Empty when the X display in DISPLAY can be opened; otherwise the line to show the user.
+    static QString displayProblem();
 
 private:
     // The desktop portal, asked once on first use; null without an application object. It

@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+
+class QSocketNotifier;
+
+// Keeps one running instance per user and display. The running instance holds a lock file and
+// listens on a local socket, both in the user's private runtime folder; a later start finds the
+// lock taken and hands its request (one word, see TivCommandLine::RequestWord) over the socket.
+//
+// The lock is an flock() on an open file, so the system drops it when the process dies, even by
+// kill -9: a socket file left behind by a crashed run is then recognised as stale and replaced.
+// Both sides check that the other end belongs to the same user (SO_PEERCRED), and the folder
+// must be the user's own and closed to everybody else.
+class TivSingleInstance : public QObject {
+    Q_OBJECT
+public:
+    // `folder` holds the lock and the socket; `key` tells instances on different displays apart.
+    TivSingleInstance(const QString &folder, const QString &key, QObject *parent = nullptr);
+    ~TivSingleInstance() override;
+
+    // The user's private runtime folder: $XDG_RUNTIME_DIR, or, when that is not set,
+    // /tmp/tiv-purlex-<uid> (made with mode 0700 when missing). Empty, with the reason in
+    // *problem, when the folder is not private.
+    static QString RuntimeFolder(QString *problem);
+    // A real folder (not a symbolic link) owned by this user that no one else may enter or read.
+    static bool IsPrivateFolder(const QString &path, QString *problem);
+    // The display this process talks to, made safe for a file name ("_0" for ":0.0").
+    static QString DisplayKey();
+
+    QString LockPath() const;
+    QString SocketPath() const;
+
+    // Takes the lock. True: this process is now the running instance and should Listen. False:
+    // another process holds it (or the lock file cannot be used; *problem then says why).
+    bool Claim(QString *problem = nullptr);
+    // The running instance opens its socket, replacing a stale one. Requests arrive as
+    // Request signals, each after its sender has been told that it was taken.
+    bool Listen(QString *problem);
+    // A later start hands `word` to the running instance and waits, at most `timeoutMs`, for it
+    // to take the request. The running instance may still be starting: connecting is retried.
+    bool Send(const QByteArray &word, int timeoutMs, QString *problem);
+
+    // The longest request line taken; longer ones are dropped.
+    static constexpr int MaxLine = 64;
+
+signals:
+    void Request(const QByteArray &word);
+
+private:
+    void acceptPending();
+    void readFrom(int fd);
+
+    QString mFolder;
+    QString mKey;
+    int mLockFd = -1;
+    int mListenFd = -1;
+    QSocketNotifier *mListenNotifier = nullptr;
+};

@@ -1,0 +1,44 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QIcon>
+#include <QObject>
+#include <functional>
+
+class QAction;
+class QMenu;
+class QSystemTrayIcon;
+
+// The icon in the desktop's tray (a StatusNotifierItem where the desktop offers one, the older
+// tray protocol otherwise) with the program's main actions. Where the desktop has no tray the
+// icon simply never appears and the program works as it does without it.
+class TivTray : public QObject {
+    Q_OBJECT
+public:
+    struct Handlers {
+        std::function<void()> convert;  // Convert now
+        std::function<void()> texts;    // the predefined-text buttons
+        std::function<void()> settings; // the settings page
+        std::function<void()> about;    // the about page
+        std::function<void()> quit;     // save and quit
+        std::function<void()> front;    // a left click on the icon: the panel in front
+    };
+    explicit TivTray(Handlers handlers, QObject *parent = nullptr);
+    ~TivTray() override;
+
+    // The program's icon, at the sizes it ships.
+    static QIcon ApplicationIcon();
+
+    QSystemTrayIcon *Icon() const { return mIcon; }
+    QMenu *Menu() const { return mMenu.get(); }
+
+    QAction *ConvertNow = nullptr;
+    QAction *PredefinedTexts = nullptr;
+    QAction *Settings = nullptr;
+    QAction *About = nullptr;
+    QAction *Quit = nullptr;
+
+private:
+    std::unique_ptr<QMenu> mMenu;
+    QSystemTrayIcon *mIcon = nullptr;
+};

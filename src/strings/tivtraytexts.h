@@ -1,0 +1,13 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// Interface texts of the tray icon's menu that the window's own texts do not already provide.
+// Looked up like the catalogue's texts, by key in the user's languages, with French built in.
+namespace TivTrayTexts {
+
+// "Convertir maintenant": convert the clipboard now.
+QString ConvertNow();
+
+} // namespace TivTrayTexts

@@ -1,0 +1,115 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Requests from outside the window (a later start of the program, the tray icon) and the
+// window's manners on the desktop: its icon, Escape, and staying out of task bars.
+
+#include "tivmain.h"
+
+#include "app/tivtray.h"
+#include "controls/tivtimer.h"
+#include "platform/tivplatform.h"
+#include "tivpagepanel.h"
+
+#include <QCoreApplication>
+#include <QEvent>
+#include <QKeyEvent>
+#include <QTimer>
+
+namespace {
+
+// The window manager forgets a window's states whenever it leaves the screen, and the panel
+// leaves it after every fade: ask again before each show, and once it is mapped.
+class SkipTaskbarOnShow : public QObject {
+public:
+    explicit SkipTaskbarOnShow(QWidget *window) : QObject(window), mWindow(window) {
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == mWindow && event->type() == QEvent::Show) {
+            TivPlatform::instance().setSkipTaskbar(mWindow);
+            QTimer::singleShot(0, this, [this] {
+                if (mWindow->isVisible())
+                    TivPlatform::instance().setSkipTaskbar(mWindow);
+            });
+        }
+        return false;
+    }
+
+private:
+    QWidget *mWindow;
+};
+
+} // namespace
+
+void Main::BuildDesktopManners() {
+    setWindowIcon(TivTray::ApplicationIcon());
+    new SkipTaskbarOnShow(this);
+}
+
+void Main::keyPressEvent(QKeyEvent *event) {
+    // Controls that use Escape themselves (an open editor, a list) take it before it gets here.
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isActive()) {
+        FadeOutNow();
+        event->accept();
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void Main::FadeOutNow() {
+    if (NoHide)
+        return;
+    RequestShowing = false;
+    // As when the panel was called up by the keys from another program: the deactivation
+    // starts the fade at once instead of the display countdown.
+    KeyActived = true;
+    SubDeactivate();
+}
+
+void Main::RunRequest(TivCommandLine::Action action) {
+    using Action = TivCommandLine::Action;
+    auto showByRequest = [this] {
+        RequestShowing = true;
+        TimerAlpha->setMode(2);
+        NudgeHeight();
+    };
+    auto inFront = [this, showByRequest](int page) {
+        Activate();
+        if (page >= 0)
+            MainPanel->setValue(page);
+        // Called up while another program is active: leaving the panel fades it out at once.
+        if (!isActive())
+            KeyActived = true;
+        // Shown even where the window manager refuses to hand over the focus.
+        showByRequest();
+    };
+    switch (action) {
+    case Action::Show:
+        inFront(-1);
+        break;
+    case Action::Convert:
+        ConvertClipboard();
+        showByRequest();
+        break;
+    case Action::Texts:
+        inFront(4);
+        break;
+    case Action::Settings:
+        inFront(1);
+        break;
+    case Action::About:
+        inFront(2);
+        break;
+    case Action::Quit:
+        // Closing saves the settings; a faded-out (hidden) window does not end the program by
+        // closing, so quit as well.
+        close();
+        QCoreApplication::quit();
+        break;
+    case Action::Help:
+    case Action::Version:
+    case Action::Invalid:
+        break;
+    }
+}

@@ -1,0 +1,333 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/tivsingleinstance.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <future>
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+constexpr uid_t kOtherUid = 65534; // nobody
+
+// A socket file at `path` with no one listening behind it, as a crashed run leaves it.
+bool leaveStaleSocket(const QString &path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray bytes = QFile::encodeName(path);
+    std::memcpy(address.sun_path, bytes.constData(), size_t(bytes.size()));
+    const bool bound = ::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0;
+    ::close(fd);
+    return bound;
+}
+
+// Connects to `path`, writes `bytes` as they are and returns what comes back until the other
+// end closes (or two seconds pass).
+QByteArray exchange(const QString &path, const QByteArray &bytes) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    QByteArray answer;
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+        if (!bytes.isEmpty())
+            (void)::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+        ::shutdown(fd, SHUT_WR);
+        timeval limit{2, 0};
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+        char chunk[64];
+        ssize_t got;
+        while ((got = ::read(fd, chunk, sizeof chunk)) > 0)
+            answer.append(chunk, got);
+    } else {
+        answer = "no connection";
+    }
+    ::close(fd);
+    return answer;
+}
+
+// Runs `work` on another thread while this one runs the event loop, and returns its result.
+template <typename Work> auto whileServing(Work work) {
+    auto result = std::async(std::launch::async, work);
+    while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    return result.get();
+}
+
+} // namespace
+
+class TestTivSingleInstance : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void privateFolder_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("isPrivate");
+        QTest::newRow("own, mode 0700") << "0700" << true;
+        QTest::newRow("group may enter") << "0710" << false;
+        QTest::newRow("others may read") << "0704" << false;
+        QTest::newRow("open to all") << "0777" << false;
+        QTest::newRow("symbolic link to a private folder") << "link" << false;
+        QTest::newRow("a file") << "file" << false;
+        QTest::newRow("missing") << "missing" << false;
+        QTest::newRow("another user's") << "foreign" << false;
+    }
+
+    void privateFolder() {
+        QFETCH(QString, kind);
+        QFETCH(bool, isPrivate);
+        QTemporaryDir base;
+        const QString path = base.filePath(QStringLiteral("folder"));
+        const QByteArray name = QFile::encodeName(path);
+        if (kind.startsWith(u'0')) {
+            QVERIFY(::mkdir(name.constData(), 0700) == 0);
+            QVERIFY(::chmod(name.constData(), mode_t(kind.toUInt(nullptr, 8))) == 0);
+        } else if (kind == QLatin1String("link")) {
+            QVERIFY(::mkdir(base.filePath(QStringLiteral("real")).toLocal8Bit(), 0700) == 0);
+            QVERIFY(QFile::link(base.filePath(QStringLiteral("real")), path));
+        } else if (kind == QLatin1String("file")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("foreign")) {
+            if (::getuid() != 0)
+                QSKIP("needs root to give a folder away");
+            QVERIFY(::mkdir(name.constData(), 0700) == 0);
+            QVERIFY(::chown(name.constData(), kOtherUid, kOtherUid) == 0);
+        }
+        QString problem;
+        QCOMPARE(TivSingleInstance::IsPrivateFolder(path, &problem), isPrivate);
+        QCOMPARE(problem.isEmpty(), isPrivate);
+        if (!isPrivate)
+            QVERIFY2(problem.startsWith(path), qPrintable(problem));
+    }
+
+    void runtimeFolderFromEnvironment() {
+        QTemporaryDir runtime;
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime.path()));
+        QString problem;
+        QCOMPARE(TivSingleInstance::RuntimeFolder(&problem), runtime.path());
+        QVERIFY(::chmod(QFile::encodeName(runtime.path()).constData(), 0755) == 0);
+        QCOMPARE(TivSingleInstance::RuntimeFolder(&problem), QString());
+        QVERIFY(problem.contains(QLatin1String("open to other users")));
+        qunsetenv("XDG_RUNTIME_DIR");
+    }
+
+    void displayKey_data() {
+        QTest::addColumn<QByteArray>("display");
+        QTest::addColumn<QByteArray>("wayland");
+        QTest::addColumn<QString>("key");
+        QTest::newRow("local") << QByteArray(":0") << QByteArray() << "_0";
+        QTest::newRow("screen number dropped") << QByteArray(":0.1") << QByteArray() << "_0";
+        QTest::newRow("host") << QByteArray("localhost:10.0") << QByteArray() << "localhost_10";
+        QTest::newRow("path characters")
+            << QByteArray("/tmp/../x:3") << QByteArray() << "_tmp____x_3";
+        QTest::newRow("X11 wins") << QByteArray(":5") << QByteArray("wayland-0") << "_5";
+        QTest::newRow("Wayland only") << QByteArray() << QByteArray("wayland-0") << "wayland-0";
+        QTest::newRow("none") << QByteArray() << QByteArray() << "default";
+    }
+
+    void displayKey() {
+        QFETCH(QByteArray, display);
+        QFETCH(QByteArray, wayland);
+        QFETCH(QString, key);
+        const QByteArray savedDisplay = qgetenv("DISPLAY");
+        const QByteArray savedWayland = qgetenv("WAYLAND_DISPLAY");
+        qputenv("DISPLAY", display);
+        qputenv("WAYLAND_DISPLAY", wayland);
+        const QString got = TivSingleInstance::DisplayKey();
+        qputenv("DISPLAY", savedDisplay);
+        qputenv("WAYLAND_DISPLAY", savedWayland);
+        QCOMPARE(got, key);
+    }
+
+    // The lock decides who runs: the first claimer, until it is gone; each display apart.
+    void claim() {
+        auto first = std::make_unique<TivSingleInstance>(dir.path(), QStringLiteral("a"));
+        TivSingleInstance second(dir.path(), QStringLiteral("a"));
+        TivSingleInstance otherDisplay(dir.path(), QStringLiteral("b"));
+        QString problem = QStringLiteral("unchanged");
+        QVERIFY(first->Claim());
+        QVERIFY(!second.Claim(&problem));
+        QVERIFY2(problem.isEmpty(), qPrintable(problem));
+        QVERIFY(otherDisplay.Claim());
+        first.reset();
+        QVERIFY(second.Claim());
+    }
+
+    void requestRoundTrip_data() {
+        QTest::addColumn<QByteArray>("word");
+        for (const char *word : {"show", "convert", "texts", "settings", "about", "quit"})
+            QTest::newRow(word) << QByteArray(word);
+    }
+
+    void requestRoundTrip() {
+        QFETCH(QByteArray, word);
+        TivSingleInstance running(dir.path(), QStringLiteral("trip"));
+        QString problem;
+        QVERIFY(running.Claim());
+        QVERIFY2(running.Listen(&problem), qPrintable(problem));
+        QSignalSpy requests(&running, &TivSingleInstance::Request);
+
+        TivSingleInstance later(dir.path(), QStringLiteral("trip"));
+        QVERIFY(!later.Claim());
+        const bool sent = whileServing([&] { return later.Send(word, 5000, &problem); });
+        QVERIFY2(sent, qPrintable(problem));
+        QTRY_COMPARE(requests.size(), 1);
+        QCOMPARE(requests.first().first().toByteArray(), word);
+    }
+
+    // What arrives on the socket is checked before anything is done with it.
+    void rawLines_data() {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::addColumn<QByteArray>("answer");
+        QTest::addColumn<QByteArray>("request");
+        QTest::newRow("request") << QByteArray("tiv-purlex quit\n") << QByteArray("ok\n")
+                                 << QByteArray("quit");
+        QTest::newRow("sent in pieces are one line")
+            << QByteArray("tiv-purlex ab\nrest") << QByteArray("ok\n") << QByteArray("ab");
+        QTest::newRow("no prefix") << QByteArray("quit\n") << QByteArray("error\n") << QByteArray();
+        QTest::newRow("no line end")
+            << QByteArray("tiv-purlex quit") << QByteArray() << QByteArray();
+        QTest::newRow("nothing") << QByteArray() << QByteArray() << QByteArray();
+        QTest::newRow("endless line")
+            << QByteArray(1000, 'x') << QByteArray("error\n") << QByteArray();
+        QTest::newRow("long line")
+            << QByteArray("tiv-purlex " + QByteArray(TivSingleInstance::MaxLine, 'q') + "\n")
+            << QByteArray("error\n") << QByteArray();
+    }
+
+    void rawLines() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QByteArray, answer);
+        QFETCH(QByteArray, request);
+        TivSingleInstance running(dir.path(), QStringLiteral("raw"));
+        QString problem;
+        QVERIFY(running.Claim());
+        QVERIFY2(running.Listen(&problem), qPrintable(problem));
+        QSignalSpy requests(&running, &TivSingleInstance::Request);
+        const QString path = running.SocketPath();
+        QCOMPARE(whileServing([&] { return exchange(path, bytes); }), answer);
+        QCoreApplication::processEvents();
+        if (request.isEmpty()) {
+            QTest::qWait(50);
+            QCOMPARE(requests.size(), 0);
+        } else {
+            QTRY_COMPARE(requests.size(), 1);
+            QCOMPARE(requests.first().first().toByteArray(), request);
+        }
+    }
+
+    // A socket file from a run that was killed does not stand in the way of the next one.
+    void staleSocketIsReplaced() {
+        TivSingleInstance running(dir.path(), QStringLiteral("stale"));
+        QVERIFY(leaveStaleSocket(running.SocketPath()));
+        QString problem;
+        QVERIFY(running.Claim());
+        QVERIFY2(running.Listen(&problem), qPrintable(problem));
+        TivSingleInstance later(dir.path(), QStringLiteral("stale"));
+        QVERIFY(whileServing([&] { return later.Send("show", 5000, &problem); }));
+    }
+
+    void socketFileGoesWithTheInstance() {
+        QString path;
+        {
+            TivSingleInstance running(dir.path(), QStringLiteral("gone"));
+            QVERIFY(running.Claim());
+            QString problem;
+            QVERIFY(running.Listen(&problem));
+            path = running.SocketPath();
+            QVERIFY(QFileInfo::exists(path));
+            QCOMPARE(QFileInfo(path).permissions() & (QFile::ReadGroup | QFile::WriteGroup |
+                                                      QFile::ReadOther | QFile::WriteOther),
+                     QFile::Permissions());
+        }
+        QVERIFY(!QFileInfo::exists(path));
+    }
+
+    void sendWithoutAnswer_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("no socket") << "none"
+                                   << "does not answer";
+        QTest::newRow("stale socket") << "stale"
+                                      << "does not answer";
+        QTest::newRow("not a socket") << "file"
+                                      << "is not a socket";
+        QTest::newRow("another user's socket") << "foreign"
+                                               << "belongs to another user";
+    }
+
+    void sendWithoutAnswer() {
+        QFETCH(QString, kind);
+        QFETCH(QString, problem);
+        TivSingleInstance later(dir.path(), QStringLiteral("quiet-") + kind);
+        const QString path = later.SocketPath();
+        if (kind == QLatin1String("stale")) {
+            QVERIFY(leaveStaleSocket(path));
+        } else if (kind == QLatin1String("file")) {
+            QFile file(path);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (kind == QLatin1String("foreign")) {
+            if (::getuid() != 0)
+                QSKIP("needs root to give a socket away");
+            QVERIFY(leaveStaleSocket(path));
+            QVERIFY(::chown(QFile::encodeName(path).constData(), kOtherUid, kOtherUid) == 0);
+        }
+        QString why;
+        QVERIFY(!later.Send("show", 300, &why));
+        QVERIFY2(why.contains(problem), qPrintable(why));
+    }
+
+    // A process of another user that reaches the socket is not served.
+    void otherUsersAreRefused() {
+        if (::getuid() != 0)
+            QSKIP("needs root to act as another user");
+        QTemporaryDir open;
+        QVERIFY(::chmod(QFile::encodeName(open.path()).constData(), 0711) == 0);
+        TivSingleInstance running(open.path(), QStringLiteral("guarded"));
+        QString problem;
+        QVERIFY(running.Claim());
+        QVERIFY(running.Listen(&problem));
+        const QByteArray path = QFile::encodeName(running.SocketPath());
+        QVERIFY(::chmod(path.constData(), 0666) == 0);
+        QSignalSpy requests(&running, &TivSingleInstance::Request);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            if (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0)
+                ::_exit(3);
+            // Only system calls here: the parent may have other threads.
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::connect(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0)
+                ::_exit(2);
+            const char line[] = "tiv-purlex quit\n";
+            (void)::send(fd, line, sizeof line - 1, MSG_NOSIGNAL);
+            char answer[8];
+            ::_exit(::read(fd, answer, sizeof answer) == 0 ? 0 : 1);
+        }
+        int status = -1;
+        whileServing([&] { return ::waitpid(child, &status, 0); });
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0); // connected, and sent away without an answer
+        QTest::qWait(50);
+        QCOMPARE(requests.size(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestTivSingleInstance)
+#include "tst_tivsingleinstance.moc"
