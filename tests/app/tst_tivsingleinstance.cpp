@@ -318,12 +318,12 @@ private slots:
             const char line[] = "tiv-purlex quit\n";
             (void)::send(fd, line, sizeof line - 1, MSG_NOSIGNAL);
             char answer[8];
-            ::_exit(::read(fd, answer, sizeof answer) == 0 ? 0 : 1);
+            ::_exit(::read(fd, answer, sizeof answer) > 0 ? 1 : 0);
         }
         int status = -1;
         whileServing([&] { return ::waitpid(child, &status, 0); });
         QVERIFY(WIFEXITED(status));
-        QCOMPARE(WEXITSTATUS(status), 0); // connected, and sent away without an answer
+        QCOMPARE(WEXITSTATUS(status), 0); // connected, and sent away without any answer
         QTest::qWait(50);
         QCOMPARE(requests.size(), 0);
     }

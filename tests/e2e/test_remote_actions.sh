@@ -234,6 +234,7 @@ TABLE
 
 # Every page that an action asked for looked different from the others.
 for a in information texts settings about; do
+    [ -n "${digests[$a]:-}" ] || fail "no picture of the $a page was taken"
     for b in information texts settings about; do
         [[ "$a" < "$b" ]] || continue
         [ -n "${digests[$a]:-}" ] && [ "${digests[$a]}" = "${digests[$b]:-}" ] &&

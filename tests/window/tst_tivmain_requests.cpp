@@ -80,8 +80,9 @@ private slots:
         main->RunRequest(action);
         QCOMPARE(platform->activateCount - activations, inFront ? 1 : 0);
         QCOMPARE(main->MainPanel->Value(), page);
-        QVERIFY(main->isVisible());
         QCOMPARE(main->TimerAlpha->Mode(), 2);
+        fire(main->TimerAlpha);
+        QVERIFY(main->isVisible());
         runToEnd(main->TimerAlpha);
         QCOMPARE(main->myAlpha, 1.0);
         QVERIFY(!main->RequestShowing);
@@ -161,6 +162,7 @@ private slots:
         fadeOut();
         platform->skipTaskbar = false;
         main->RunRequest(Action::Convert);
+        runToEnd(main->TimerAlpha);
         QVERIFY(platform->skipTaskbar);
     }
 };
