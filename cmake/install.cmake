@@ -27,6 +27,13 @@ set(TIV_INSTALL_BUNDLEDIR "lib/tiv-purlex" CACHE STRING
     "Folder, relative to the prefix, that receives the program's bundle (Contents/...)")
 set(TIV_DEB_MAINTAINER "Morvane Software <packages@morvanesoftware.com>" CACHE STRING
     "Maintainer field of the Debian package (\"Name <address>\")")
+# Debian wants an address with the name; a value without one (as older build trees cached it)
+# gives way to the default.
+if(NOT TIV_DEB_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
+    message(STATUS "TIV_DEB_MAINTAINER \"${TIV_DEB_MAINTAINER}\" has no address: using the default")
+    set(TIV_DEB_MAINTAINER "Morvane Software <packages@morvanesoftware.com>" CACHE STRING
+        "Maintainer field of the Debian package (\"Name <address>\")" FORCE)
+endif()
 
 # The starter script finds the program relative to its own folder.
 file(RELATIVE_PATH TIV_WRAPPER_TO_PROGRAM "/prefix/${CMAKE_INSTALL_BINDIR}"

@@ -162,7 +162,7 @@ if [ -f "$prefix/share/man/man1/tiv-purlex.1.gz" ]; then
     man_warnings=$(zcat "$prefix/share/man/man1/tiv-purlex.1.gz" |
         LC_ALL=C.UTF-8 MANWIDTH=80 groff -man -Tutf8 -ww -z 2>&1)
     [ -z "$man_warnings" ] || fail "the manual page has groff warnings: $man_warnings"
-    man_text=$(zcat "$prefix/share/man/man1/tiv-purlex.1.gz" | LC_ALL=C.UTF-8 groff -man -Tutf8 2>/dev/null)
+    man_text=$(zcat "$prefix/share/man/man1/tiv-purlex.1.gz" | groff -man -Tascii 2>/dev/null | col -b)
     for option in --convert --texts --settings --about --quit --help --version; do
         [[ "$man_text" == *"$option"* ]] || fail "the manual page does not describe $option"
     done
@@ -229,16 +229,26 @@ if command -v cpack >/dev/null && command -v dpkg-shlibdeps >/dev/null && comman
         mkdir -p "$work/unpacked"
         dpkg-deb -x "$deb" "$work/unpacked"
         binary="$work/unpacked/usr/$bundle/MacOS/tiv-purlex"
-        readelf -lW "$binary" | grep -q GNU_RELRO || fail "the program has no RELRO segment"
-        readelf -dW "$binary" | grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' || fail "the program is not linked with -z now"
-        readelf -sW --dyn-syms "$binary" | grep -q '__[a-z_]*_chk@' ||
-            fail "the program calls no checked (_FORTIFY_SOURCE) functions"
+        # (Read whole first: grep -q would stop readelf early, which pipefail counts as failure.)
+        segments=$(readelf -lW "$binary")
+        dynamic=$(readelf -dW "$binary")
+        symbols=$(readelf -W --dyn-syms "$binary")
+        grep -q GNU_RELRO <<<"$segments" || fail "the program has no RELRO segment"
+        grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fail "the program is not linked with -z now"
+        grep -q '__stack_chk_fail@' <<<"$symbols" || fail "the program is not built with stack protection"
+        # _FORTIFY_SOURCE shows in the binary only where a call's buffer size is unknown at
+        # compile time, which the program may not have: check that the build asks for it.
+        grep -q -- '-D_FORTIFY_SOURCE=2' "$TIV_BUILD_DIR/CMakeFiles/tiv-purlex.dir/flags.make" ||
+            fail "the program is not compiled with -D_FORTIFY_SOURCE=2"
 
         # lintian: no error and no warning. Informational and pedantic tags are printed only.
-        lintian --display-level '>=pedantic' --no-tag-display-limit "$deb" >"$work/lintian.txt" 2>&1
+        lintian --display-level '>=pedantic' --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>/dev/null
         echo "lintian $(lintian --version | awk '{ print $2 }') on $(basename "$deb"):"
         if [ -s "$work/lintian.txt" ]; then indent <"$work/lintian.txt"; else echo "    (no tags)"; fi
-        if grep -E '^[EW]: ' "$work/lintian.txt" >"$work/lintian-bad.txt"; then
+        # The one warning left is expected: the first Debian revision of a package closes the
+        # bug that asked for it in Debian's archive, and this package is not in the archive.
+        if grep -E '^[EW]: ' "$work/lintian.txt" |
+            grep -v '^W: tiv-purlex: initial-upload-closes-no-bugs ' >"$work/lintian-bad.txt"; then
             fail "lintian reports errors or warnings"
             indent <"$work/lintian-bad.txt"
         fi
