@@ -327,6 +327,54 @@ private slots:
         QTest::qWait(50);
         QCOMPARE(requests.size(), 0);
     }
+
+    // A socket served by a process of another user is refused, even when its file looks like
+    // this user's: the peer's uid decides, before the request is sent.
+    void serverOfAnotherUserIsRefused() {
+        if (::getuid() != 0)
+            QSKIP("needs root to act as another user");
+        QTemporaryDir open;
+        QVERIFY(::chmod(QFile::encodeName(open.path()).constData(), 0777) == 0);
+        TivSingleInstance later(open.path(), QStringLiteral("foreign-server"));
+        const QByteArray path = QFile::encodeName(later.SocketPath());
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        std::memcpy(address.sun_path, path.constData(), size_t(path.size()));
+        int ready[2];
+        QVERIFY(::pipe(ready) == 0);
+
+        const pid_t child = ::fork();
+        if (child == 0) {
+            // Only system calls here: the parent may have other threads.
+            if (::setgid(kOtherUid) != 0 || ::setuid(kOtherUid) != 0)
+                ::_exit(3);
+            const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+            if (::bind(fd, reinterpret_cast<const sockaddr *>(&address), sizeof address) != 0 ||
+                ::listen(fd, 1) != 0)
+                ::_exit(4);
+            if (::write(ready[1], "r", 1) != 1)
+                ::_exit(5);
+            const int peer = ::accept(fd, nullptr, nullptr);
+            char line[64];
+            // Whatever arrives (nothing should) is answered as a running instance would.
+            const ssize_t got = ::read(peer, line, sizeof line);
+            (void)::send(peer, "ok\n", 3, MSG_NOSIGNAL);
+            ::_exit(got > 0 ? 1 : 0);
+        }
+        char byte = 0;
+        QCOMPARE(::read(ready[0], &byte, 1), ssize_t(1));
+        ::close(ready[0]);
+        ::close(ready[1]);
+        // The file as this user's own, so that only the peer check can tell.
+        QVERIFY(::chown(path.constData(), 0, 0) == 0);
+        QString why;
+        QVERIFY(!later.Send("quit", 2000, &why));
+        QVERIFY2(why.contains(QLatin1String("served by another user")), qPrintable(why));
+        int status = -1;
+        QCOMPARE(::waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0); // the request never reached it
+    }
 };
 
 QTEST_GUILESS_MAIN(TestTivSingleInstance)
