@@ -87,6 +87,9 @@ int main(int argc, char *argv[]) {
         }
     }
     if (parsed.action == Action::Quit) {
+        // Nothing to quit, unless no running instance could be looked for at all.
+        if (!instance)
+            return 1;
         printLine(stderr, QStringLiteral("Tiv Purlex is not running.\n"));
         return 0;
     }

@@ -7,7 +7,8 @@
 #  - a second start ends with 0 and leaves one process, whose panel comes to the front;
 #  - each action (--convert, --texts, --settings, --about, --quit) works both when handed to a
 #    running instance and when it has to start one first (--quit then starts nothing);
-#  - after kill -9 the socket left behind does not stop the next start.
+#  - after kill -9 the socket left behind does not stop the next start;
+#  - a runtime folder that other users may enter is not used (and --quit says so, with 1).
 #
 # Needs TIV_BIN and an X server in DISPLAY with a window manager, plus xdotool, xclip and
 # ImageMagick; exits 77 (skipped) without a display.
@@ -241,6 +242,24 @@ for a in information texts settings about; do
             fail "the $a page and the $b page look the same"
     done
 done
+
+# ---- A runtime folder that others may enter is not used ------------------------------------------
+
+open_folder="$work/open-runtime"
+mkdir -m 755 "$open_folder"
+out=$(XDG_RUNTIME_DIR=$open_folder QT_QPA_PLATFORM=xcb timeout 15 "$TIV_BIN" --quit 2>&1)
+status=$?
+[ "$status" = 1 ] || fail "--quit with an open runtime folder: status $status, expected 1"
+[[ "$out" == *"$open_folder is open to other users"* ]] ||
+    fail "--quit with an open runtime folder printed: $out"
+# The program still runs, on its own, and leaves nothing in that folder.
+saved_runtime=$XDG_RUNTIME_DIR
+export XDG_RUNTIME_DIR=$open_folder
+if start_first open-folder; then
+    e2e_stop
+fi
+export XDG_RUNTIME_DIR=$saved_runtime
+[ -z "$(ls -A "$open_folder")" ] || fail "files were made in the open runtime folder: $(ls -A "$open_folder")"
 
 # ---- kill -9 leaves a stale socket that must not block the next start ---------------------------
 
