@@ -82,15 +82,6 @@ later_start() { # args...
     fi
 }
 
-active_is_ours() { # seconds
-    local deadline=$((SECONDS + ${1:-5})) w
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        w=$(e2e_window) && [ "$(xdotool getactivewindow 2>/dev/null)" = "$w" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 window_height() {
     local w
     w=$(e2e_window) || return 1
@@ -138,12 +129,14 @@ check_convert() {
     done
     [ "$text" = "MIXED CASE TEXT" ] || fail "$1: the clipboard holds '$text', not the converted text"
     e2e_wait_visible 5 || fail "$1: the panel did not show the result"
-    # Shown as after a key press: it goes again after the display time.
+    # Shown as after a key press: it goes again after the display time. (Just started, the
+    # panel is in front and stays until the user clicks elsewhere.)
+    [ "${2:-}" = started ] && e2e_unfocus
     e2e_wait_hidden 15 || fail "$1: the panel stayed after the display time"
 }
 
 check_texts() {
-    active_is_ours 5 || fail "$1: the panel is not the active window"
+    e2e_wait_active 5 || fail "$1: the panel is not the active window"
     [ "$(window_height)" = 200 ] || fail "$1: the button page is not 200 high"
     digests[texts]=$(page_digest)
     printf 'before' | xclip -selection clipboard -i >/dev/null 2>&1
@@ -155,13 +148,13 @@ check_texts() {
 }
 
 check_settings() {
-    active_is_ours 5 || fail "$1: the panel is not the active window"
+    e2e_wait_active 5 || fail "$1: the panel is not the active window"
     wait_height 400 || fail "$1: the window did not grow to the settings page's 400"
     digests[settings]=$(page_digest)
 }
 
 check_about() {
-    active_is_ours 5 || fail "$1: the panel is not the active window"
+    e2e_wait_active 5 || fail "$1: the panel is not the active window"
     [ "$(window_height)" = 200 ] || fail "$1: the about page is not 200 high"
     digests[about]=$(page_digest)
 }
@@ -187,12 +180,12 @@ check_quit() {
 declare -A digests=()
 if start_first twice; then
     digests[information]=$(page_digest)
-    # Let the panel fade out, as it does while the user works in another program; then start
-    # again.
+    # The user works elsewhere and the panel fades out; then starts the program again.
+    e2e_unfocus
     e2e_wait_hidden 20 || fail "second start: the first panel did not fade out to begin with"
     if later_start; then
         [ "$(instances)" = "$pid" ] || fail "second start: processes $(instances | tr '\n' ' '), expected only $pid"
-        active_is_ours 5 || fail "second start: the first instance's panel did not come to the front"
+        e2e_wait_active 5 || fail "second start: the first instance's panel did not come to the front"
     fi
     e2e_stop
 fi
@@ -201,8 +194,10 @@ fi
 
 # action | what must follow
 while IFS='|' read -r action check; do
-    # Handed to a running instance.
+    # Handed to a running instance, whose panel has faded out while the user works elsewhere.
     if start_first "running$action"; then
+        e2e_unfocus
+        e2e_wait_hidden 20 || fail "$action: the panel did not fade out to begin with"
         printf 'Mixed Case Text' | xclip -selection clipboard -i >/dev/null 2>&1
         if later_start "$action"; then
             [ "$action" = --quit ] || [ "$(instances)" = "$pid" ] ||
@@ -222,7 +217,7 @@ while IFS='|' read -r action check; do
     fi
     printf 'Mixed Case Text' | xclip -selection clipboard -i >/dev/null 2>&1
     if start_first "first$action" "$action"; then
-        "$check" "$action as the first start"
+        "$check" "$action as the first start" started
         e2e_stop
     fi
 done <<'TABLE'

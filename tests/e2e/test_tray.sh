@@ -70,15 +70,6 @@ tray() { # command...
     grep -E '^(ok|error)' "$work/tray.out" | tail -1
 }
 
-active_is_ours() {
-    local deadline=$((SECONDS + 5)) w
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        w=$(e2e_window) && [ "$(xdotool getactivewindow 2>/dev/null)" = "$w" ] && return 0
-        sleep 0.1
-    done
-    return 1
-}
-
 window_height() {
     local w
     w=$(e2e_window) || return 1
@@ -104,7 +95,10 @@ start_with_tray() { # label
 }
 
 # The panel is out of sight, as while the user works elsewhere.
-let_fade() { e2e_wait_hidden 20 || fail "$1: the panel did not fade out to begin with"; }
+let_fade() {
+    e2e_unfocus
+    e2e_wait_hidden 20 || fail "$1: the panel did not fade out to begin with"
+}
 
 # ---- The item: icon and menu ------------------------------------------------------------------
 
@@ -136,10 +130,10 @@ while IFS='|' read -r what command check; do
         e2e_wait_visible 5 || fail "$what: the panel did not show the result"
         ;;
     front)
-        active_is_ours || fail "$what: the panel is not the active window"
+        e2e_wait_active 5 || fail "$what: the panel is not the active window"
         ;;
     settings)
-        active_is_ours || fail "$what: the panel is not the active window"
+        e2e_wait_active 5 || fail "$what: the panel is not the active window"
         sleep 0.6
         [ "$(window_height)" = 400 ] || fail "$what: the settings page is not shown (height $(window_height))"
         ;;

@@ -7,8 +7,8 @@
 #  - its icon (_NET_WM_ICON) is the program's, at 48, 128 and 256 pixels;
 #  - Escape on the active panel fades it out; Shift+Escape does not.
 #
-# Needs TIV_BIN and an X server in DISPLAY with a window manager (openbox), plus xdotool,
-# xmessage and xprop; exits 77 (skipped) without a display.
+# Needs TIV_BIN and an X server in DISPLAY with a window manager (openbox), plus xdotool and
+# xprop; exits 77 (skipped) without a display.
 source "$(dirname "$0")/lib.sh"
 e2e_setup manners
 if ! command -v xprop >/dev/null; then
@@ -35,16 +35,6 @@ check_properties() {
     done
 }
 
-# Another program's window, to make active as a user does by clicking elsewhere.
-xmessage -geometry +0+0 "another program" >/dev/null 2>&1 &
-other_pid=$!
-trap 'kill "$other_pid" 2>/dev/null; e2e_cleanup' EXIT
-other_program_active() {
-    local other
-    other=$(timeout 10 xdotool search --sync --onlyvisible --class Xmessage 2>/dev/null | head -1)
-    xdotool windowactivate --sync "$other" 2>/dev/null
-}
-
 later() { QT_QPA_PLATFORM=xcb timeout 15 "$TIV_BIN" "$@" >>"$work/later.log" 2>&1 || fail "tiv-purlex $* failed"; }
 
 e2e_start
@@ -57,7 +47,7 @@ fi
 # moment | how the panel comes back (after it faded out)
 while IFS='|' read -r moment action; do
     if [ -n "$action" ]; then
-        other_program_active
+        e2e_unfocus
         e2e_wait_hidden 20 || fail "$moment: the panel did not fade out first"
         if [ "$action" = press ]; then
             e2e_settle
