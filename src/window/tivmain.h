@@ -212,7 +212,7 @@ private:
     void ApplyAnchors();
     void ConnectHandlers();
     void BuildMenu();
-    // Window icon, Escape (tivmain_requests.cpp).
+    // Window icon, staying out of task bars and pagers (tivmain_requests.cpp).
     void BuildDesktopManners();
     void RunHelpDialog();
     // Wiring of the settings and about pages (tivmain_settings.cpp) and of the predefined
