@@ -63,6 +63,7 @@ void App::Open() {
     if (!product.isEmpty()) {
         mConfigFile = QDir(product).filePath(QStringLiteral("Configurations.plist"));
         TivConfig::Init(mConfigFile);
+        TivConfig::RemoveStaleSaveFiles();
         TivSettings::StoreDefaults();
         TivRecords::StoreDefaults();
         TivConfig::Read();

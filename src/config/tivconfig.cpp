@@ -1,15 +1,28 @@
 #include "tivconfig.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QSaveFile>
+#include <QLoggingCategory>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
+#include <cerrno>
 #include <charconv>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
 #include <limits>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Why a save was refused or failed: warnings are shown, the details of each save only on demand.
+Q_LOGGING_CATEGORY(lcConfig, "tiv.config", QtWarningMsg)
 
 namespace {
 
@@ -130,6 +143,194 @@ QString versionComment() {
     return name + QStringLiteral(" version ") + myVersionText;
 }
 
+// Temporary save files are "<file name>" + SaveMarker + six letters or digits, in the folder of
+// the file they replace; nothing else carries that name.
+constexpr char SaveMarker[] = ".tivsave-";
+constexpr int SaveSuffixLength = 6;
+
+QString systemError(int error) {
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+QString kindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    return QStringLiteral("not a regular file");
+}
+
+// The regular file a save of `file` replaces: the path itself when it is a regular file or does
+// not exist yet, the end of the link when it is a symbolic link to a regular file of the user's
+// own. Anything else gives no target and the reason in `why`.
+struct SaveTarget {
+    QByteArray path; // encoded file name
+    bool exists = false;
+    mode_t mode = 0;
+};
+
+std::optional<SaveTarget> saveTarget(const QString &file, QString *why) {
+    SaveTarget target;
+    target.path = QFile::encodeName(file);
+    struct stat info {};
+    if (::lstat(target.path.constData(), &info) != 0) {
+        const int error = errno;
+        if (error == ENOENT)
+            return target;
+        *why = systemError(error);
+        return std::nullopt;
+    }
+    if (S_ISREG(info.st_mode)) {
+        target.exists = true;
+        target.mode = info.st_mode;
+        return target;
+    }
+    if (!S_ISLNK(info.st_mode)) {
+        *why = QStringLiteral("the path is %1").arg(kindOf(info.st_mode));
+        return std::nullopt;
+    }
+    char *resolved = ::realpath(target.path.constData(), nullptr);
+    if (!resolved) {
+        *why = QStringLiteral("the symbolic link leads nowhere (%1)").arg(systemError(errno));
+        return std::nullopt;
+    }
+    target.path = QByteArray(resolved);
+    std::free(resolved);
+    if (::stat(target.path.constData(), &info) != 0) {
+        *why = QStringLiteral("the symbolic link leads nowhere (%1)").arg(systemError(errno));
+        return std::nullopt;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *why = QStringLiteral("the symbolic link leads to %1").arg(kindOf(info.st_mode));
+        return std::nullopt;
+    }
+    if (info.st_uid != ::geteuid()) {
+        *why = QStringLiteral("the symbolic link leads to a file of another user");
+        return std::nullopt;
+    }
+    target.exists = true;
+    target.mode = info.st_mode;
+    return target;
+}
+
+QByteArray folderOf(const QByteArray &path) {
+    const qsizetype slash = path.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArrayLiteral(".");
+    return slash == 0 ? QByteArrayLiteral("/") : path.left(slash);
+}
+
+QByteArray nameOf(const QByteArray &path) {
+    return path.mid(path.lastIndexOf('/') + 1);
+}
+
+bool writeAll(int fd, const QByteArray &bytes) {
+    const char *data = bytes.constData();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t written = ::write(fd, data, size_t(left));
+        if (written < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        data += written;
+        left -= written;
+    }
+    return true;
+}
+
+// Creates a new temporary save file beside `target`; returns its descriptor (or -1) and path.
+int createSaveFile(const QByteArray &target, QByteArray *path) {
+    static constexpr char Letters[] =
+        "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        QByteArray name = target + SaveMarker;
+        for (int i = 0; i < SaveSuffixLength; ++i)
+            name += Letters[QRandomGenerator::global()->bounded(int(sizeof Letters - 1))];
+        const int fd =
+            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd >= 0 || errno != EEXIST) {
+            *path = name;
+            return fd;
+        }
+    }
+    errno = EEXIST;
+    return -1;
+}
+
+// Writes `bytes` to a new temporary file beside `target`, flushes it to disk and renames it over
+// `target`. The old file is never opened for writing: it stays whole until the rename.
+bool replaceFile(const SaveTarget &target, const QByteArray &bytes) {
+    QByteArray temporary;
+    const int fd = createSaveFile(target.path, &temporary);
+    if (fd < 0) {
+        qCWarning(lcConfig).noquote()
+            << "Cannot create a file beside" << QFile::decodeName(target.path) << ":"
+            << systemError(errno);
+        return false;
+    }
+    // A file replaced keeps its permissions; a new one gets the usual ones (umask applies).
+    bool done = !target.exists || ::fchmod(fd, target.mode & 0777) == 0;
+    done = done && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    int error = done ? 0 : errno;
+    if (::close(fd) != 0 && done) {
+        done = false;
+        error = errno;
+    }
+    if (done && ::rename(temporary.constData(), target.path.constData()) != 0) {
+        done = false;
+        error = errno;
+    }
+    if (!done) {
+        ::unlink(temporary.constData());
+        qCWarning(lcConfig).noquote()
+            << "Cannot save" << QFile::decodeName(target.path) << ":" << systemError(error);
+        return false;
+    }
+    // The rename itself reaches the disk with the folder.
+    const int folder =
+        ::open(folderOf(target.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (folder >= 0) {
+        ::fsync(folder);
+        ::close(folder);
+    }
+    qCDebug(lcConfig) << "Saved" << bytes.size() << "bytes to" << target.path;
+    return true;
+}
+
+// Removes our own temporary save files for `target` from its folder.
+void removeSaveFiles(const QByteArray &target) {
+    const QString folder = QFile::decodeName(folderOf(target));
+    const QRegularExpression ours(
+        QStringLiteral("^%1%2[A-Za-z0-9]{%3}$")
+            .arg(QRegularExpression::escape(QFile::decodeName(nameOf(target))),
+                 QRegularExpression::escape(QLatin1String(SaveMarker)))
+            .arg(SaveSuffixLength));
+    const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
+                                                     QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &name : names) {
+        if (!ours.match(name).hasMatch())
+            continue;
+        const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
+        struct stat info {};
+        if (::lstat(path.constData(), &info) != 0 || !S_ISREG(info.st_mode) ||
+            info.st_uid != ::geteuid())
+            continue;
+        if (::unlink(path.constData()) == 0)
+            qCDebug(lcConfig) << "Removed the unfinished save" << path;
+        else
+            qCWarning(lcConfig) << "Cannot remove the unfinished save" << path << ":"
+                                << systemError(errno);
+    }
+}
+
 } // namespace
 
 namespace TivConfig {
@@ -163,19 +364,28 @@ void Read() {
 bool Write() {
     if (!DicConfig || !myFile)
         return false;
-    const QByteArray bytes = FileText().toUtf8();
-
-    // The new text goes to a temporary file in the same folder, is flushed to disk, and only then
-    // renamed over the old file. On any failure the temporary file is removed (QSaveFile discards
-    // it when not committed) and the old file stays as it was.
-    QSaveFile file(*myFile);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    if (file.write(bytes) != bytes.size()) {
-        file.cancelWriting();
+    QString why;
+    const std::optional<SaveTarget> target = saveTarget(*myFile, &why);
+    if (!target) {
+        qCWarning(lcConfig).noquote() << "Not saving the configuration to" << *myFile << ":" << why;
         return false;
     }
-    return file.commit();
+    // The new text goes to a temporary file in the target's folder, is flushed to disk, and only
+    // then renamed over the old file. On any failure the temporary file is removed and the old
+    // file stays as it was.
+    return replaceFile(*target, FileText().toUtf8());
+}
+
+void RemoveStaleSaveFiles() {
+    if (!myFile)
+        return;
+    const QByteArray path = QFile::encodeName(*myFile);
+    removeSaveFiles(path);
+    // A save through a symbolic link works beside the file the link leads to.
+    QString why;
+    const std::optional<SaveTarget> target = saveTarget(*myFile, &why);
+    if (target && target->path != path)
+        removeSaveFiles(target->path);
 }
 
 QVariant Value(const QString &key) {

@@ -21,8 +21,16 @@ void Init(const std::optional<QString> &file = std::nullopt);
 void Read();
 // Saves the whole store to the file. The old file is replaced only once the new one is complete
 // on disk; on any failure the old file stays whole and no temporary file is left.
-// Returns false when nothing was written (no store, no file, or an I/O failure).
+// Only a regular file is ever written. When the file's path is a symbolic link to a regular file
+// of the user's own, that file is the one replaced; a path that is, or leads to, anything else
+// (a folder, a device, a named pipe, a socket, a dangling link, someone else's file) is left
+// untouched and the reason goes to the log (category "tiv.config").
+// Returns false when nothing was written (no store, no file, a refused path, an I/O failure).
 bool Write();
+// Removes the temporary files that a save killed half-way left beside the file (they carry a
+// name of their own, "<file name>.tivsave-XXXXXX"). Nothing else is touched: only regular files
+// of the user's own with exactly that form of name. Called once at start-up, after Init.
+void RemoveStaleSaveFiles();
 
 QVariant Value(const QString &key);
 void setValue(const QString &key, const QVariant &value);

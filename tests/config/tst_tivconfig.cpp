@@ -9,10 +9,14 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QRegularExpression>
+
 #include <csignal>
 #include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -86,9 +90,18 @@ QMap<QString, QByteArray> snapshot(const QString &folder) {
                     QDirIterator::Subdirectories);
     while (it.hasNext()) {
         const QString path = it.next();
+        // Links, pipes and devices are described, not read (reading a pipe would block).
         const QFileInfo info(path);
-        entries.insert(QDir(folder).relativeFilePath(path),
-                       info.isDir() ? QByteArray("<dir>") : readBytes(path));
+        QByteArray entry;
+        if (info.isSymLink())
+            entry = "<link to " + QFile::encodeName(info.symLinkTarget()) + ">";
+        else if (info.isDir())
+            entry = "<dir>";
+        else if (info.isFile())
+            entry = readBytes(path);
+        else
+            entry = "<special>";
+        entries.insert(QDir(folder).relativeFilePath(path), entry);
     }
     return entries;
 }
@@ -117,6 +130,24 @@ private:
 };
 
 const QString VersionText = QStringLiteral("1.7 (60)");
+
+// The file type bits of a path itself (not following a link), 0 when it does not exist.
+mode_t typeOf(const QString &path) {
+    struct stat info {};
+    if (::lstat(QFile::encodeName(path).constData(), &info) != 0)
+        return 0;
+    return info.st_mode & S_IFMT;
+}
+
+// Names under a folder that look like a temporary save file of any file.
+QStringList saveFilesIn(const QString &folder) {
+    return QDir(folder).entryList({QStringLiteral("*.tivsave-*")}, QDir::AllEntries | QDir::Hidden |
+                                                                       QDir::System |
+                                                                       QDir::NoDotAndDotDot);
+}
+
+// A user id that is not ours, for files of "another user" (only root can make them).
+constexpr uid_t OtherUser = 65534;
 
 } // namespace
 
@@ -455,6 +486,255 @@ private slots:
         QCOMPARE(snapshot(dir->path()), before);
         if (failure == u"size limit" || failure == u"read-only")
             QCOMPARE(readBytes(path), old);
+    }
+
+    // The save never writes through the path: only a regular file (or a link to a regular file
+    // of the user's own) is replaced, and a refusal says why in the log and changes nothing.
+    void saveGoesOnlyToARegularFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("refusal"); // empty: the save is written
+        QTest::newRow("regular file") << "file"
+                                      << "";
+        QTest::newRow("no file yet") << "none"
+                                     << "";
+        QTest::newRow("link to an own regular file") << "link to file"
+                                                     << "";
+        QTest::newRow("link to a link to an own regular file") << "link to link"
+                                                               << "";
+        QTest::newRow("relative link to an own regular file") << "relative link"
+                                                              << "";
+        QTest::newRow("character device in its place") << "device"
+                                                       << "a character device";
+        QTest::newRow("link to a character device") << "link to device"
+                                                    << "link leads to a character device";
+        QTest::newRow("named pipe in its place") << "pipe"
+                                                 << "a named pipe";
+        QTest::newRow("link to a named pipe") << "link to pipe"
+                                              << "link leads to a named pipe";
+        QTest::newRow("folder in its place") << "folder"
+                                             << "a folder";
+        QTest::newRow("link to a folder") << "link to folder"
+                                          << "link leads to a folder";
+        QTest::newRow("dangling link") << "dangling link"
+                                       << "link leads nowhere";
+        QTest::newRow("link to another user's file") << "link to other user"
+                                                     << "file of another user";
+    }
+
+    void saveGoesOnlyToARegularFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, refusal);
+        const bool root = ::geteuid() == 0;
+        const QString elsewhere = dir->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        const QString real = elsewhere + QStringLiteral("/real.plist");
+        const QByteArray old = "<key>Old</key><true/>";
+        const QByteArray encoded = QFile::encodeName(path);
+        // Where the save must land (or what must stay as it is).
+        QString target = path;
+
+        if (kind == u"file") {
+            QVERIFY(writeBytes(path, old));
+        } else if (kind == u"link to file" || kind == u"link to link" || kind == u"relative link") {
+            QVERIFY(writeBytes(real, old));
+            target = real;
+            if (kind == u"link to link") {
+                QVERIFY(QFile::link(real, elsewhere + QStringLiteral("/middle")));
+                QVERIFY(QFile::link(elsewhere + QStringLiteral("/middle"), path));
+            } else if (kind == u"relative link") {
+                QCOMPARE(::symlink("elsewhere/real.plist", encoded.constData()), 0);
+            } else {
+                QVERIFY(QFile::link(real, path));
+            }
+        } else if (kind == u"device" || kind == u"link to device") {
+            // Root makes its own device node (the same as /dev/null) so that a faulty save could
+            // not replace a real one; other users link to /dev/null, which they cannot replace.
+            QString device = QStringLiteral("/dev/null");
+            if (root) {
+                device = elsewhere + QStringLiteral("/null");
+                QCOMPARE(
+                    ::mknod(QFile::encodeName(device).constData(), S_IFCHR | 0666, makedev(1, 3)),
+                    0);
+            } else if (kind == u"device") {
+                QSKIP("only root can make a device node");
+            }
+            if (kind == u"device")
+                QCOMPARE(::rename(QFile::encodeName(device).constData(), encoded.constData()), 0);
+            else
+                QVERIFY(QFile::link(device, path));
+            target = kind == u"device" ? path : device;
+        } else if (kind == u"pipe" || kind == u"link to pipe") {
+            target = kind == u"pipe" ? path : real;
+            QCOMPARE(::mkfifo(QFile::encodeName(target).constData(), 0666), 0);
+            if (kind == u"link to pipe")
+                QVERIFY(QFile::link(real, path));
+        } else if (kind == u"folder" || kind == u"link to folder") {
+            target = kind == u"folder" ? path : real;
+            QVERIFY(QDir().mkpath(target));
+            QVERIFY(writeBytes(target + QStringLiteral("/inside"), old));
+            if (kind == u"link to folder")
+                QVERIFY(QFile::link(real, path));
+        } else if (kind == u"dangling link") {
+            target = real;
+            QVERIFY(QFile::link(real, path));
+        } else if (kind == u"link to other user") {
+            if (!root)
+                QSKIP("only root can give a file to another user");
+            QVERIFY(writeBytes(real, old));
+            QCOMPARE(::chown(QFile::encodeName(real).constData(), OtherUser, OtherUser), 0);
+            target = real;
+            QVERIFY(QFile::link(real, path));
+        }
+
+        const mode_t pathType = typeOf(path);
+        const mode_t targetType = typeOf(target);
+        const auto before = snapshot(dir->path());
+        TivConfig::setValue(QStringLiteral("New"), true);
+        if (!refusal.isEmpty())
+            QTest::ignoreMessage(QtWarningMsg,
+                                 QRegularExpression(QStringLiteral("Not saving .*") +
+                                                    QRegularExpression::escape(refusal)));
+        QCOMPARE(TivConfig::Write(), refusal.isEmpty());
+
+        // The path and its target keep their kind; nothing temporary is left anywhere.
+        QCOMPARE(typeOf(path), pathType == 0 ? mode_t(S_IFREG) : pathType);
+        QCOMPARE(typeOf(target),
+                 targetType == 0 && refusal.isEmpty() ? mode_t(S_IFREG) : targetType);
+        QCOMPARE(saveFilesIn(dir->path()), QStringList());
+        QCOMPARE(saveFilesIn(elsewhere), QStringList());
+        if (refusal.isEmpty()) {
+            QVERIFY(readBytes(target).contains("<key>New</key>"));
+            restart();
+            TivConfig::Read();
+            QVERIFY(TivConfig::HasKey(QStringLiteral("New")));
+        } else {
+            QCOMPARE(snapshot(dir->path()), before);
+        }
+    }
+
+    void savedFileKeepsItsPermissions_data() {
+        QTest::addColumn<int>("existingMode"); // -1: no file yet
+        QTest::addColumn<int>("mask");
+        QTest::addColumn<int>("expectedMode");
+        QTest::newRow("new file, umask 077") << -1 << 077 << 0600;
+        QTest::newRow("new file, umask 022") << -1 << 022 << 0644;
+        QTest::newRow("file of mode 0640 keeps it") << 0640 << 077 << 0640;
+        QTest::newRow("file of mode 0600 keeps it under umask 0") << 0600 << 0 << 0600;
+    }
+
+    void savedFileKeepsItsPermissions() {
+        QFETCH(int, existingMode);
+        QFETCH(int, mask);
+        QFETCH(int, expectedMode);
+        if (existingMode >= 0) {
+            QVERIFY(writeBytes(path, "old"));
+            QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode_t(existingMode)), 0);
+        }
+        const mode_t saved = ::umask(mode_t(mask));
+        const bool written = TivConfig::Write();
+        ::umask(saved);
+        QVERIFY(written);
+        struct stat info {};
+        QCOMPARE(::stat(QFile::encodeName(path).constData(), &info), 0);
+        QCOMPARE(int(info.st_mode & 07777), expectedMode);
+    }
+
+    // Start-up removes what a killed save left, recognised by its name; nothing else goes.
+    void staleSaveFilesAreRemovedAtStart_data() {
+        QTest::addColumn<QString>("name"); // under the temporary folder
+        QTest::addColumn<QString>("kind"); // file, link, folder, other user's file
+        QTest::addColumn<bool>("removed");
+        QTest::newRow("our unfinished save") << "Configurations.plist.tivsave-Ab12Cd"
+                                             << "file" << true;
+        QTest::newRow("our unfinished save beside the link's target")
+            << "elsewhere/real.plist.tivsave-x9Y8z7"
+            << "file" << true;
+        QTest::newRow("suffix one letter short") << "Configurations.plist.tivsave-Ab12C"
+                                                 << "file" << false;
+        QTest::newRow("suffix one letter long") << "Configurations.plist.tivsave-Ab12Cd7"
+                                                << "file" << false;
+        QTest::newRow("suffix with a dot") << "Configurations.plist.tivsave-Ab.2Cd"
+                                           << "file" << false;
+        QTest::newRow("another program's temporary name") << "Configurations.plist.Ab12Cd"
+                                                          << "file" << false;
+        QTest::newRow("a backup of the user") << "Configurations.plist.backup"
+                                              << "file" << false;
+        QTest::newRow("the dot of the name is not a wildcard")
+            << "ConfigurationsXplist.tivsave-Ab12Cd"
+            << "file" << false;
+        QTest::newRow("save of another file") << "Other.plist.tivsave-Ab12Cd"
+                                              << "file" << false;
+        QTest::newRow("our name on a symbolic link") << "Configurations.plist.tivsave-Ab12Cd"
+                                                     << "link" << false;
+        QTest::newRow("our name on a folder") << "Configurations.plist.tivsave-Ab12Cd"
+                                              << "folder" << false;
+        QTest::newRow("our name on another user's file") << "Configurations.plist.tivsave-Ab12Cd"
+                                                         << "other user" << false;
+    }
+
+    void staleSaveFilesAreRemovedAtStart() {
+        QFETCH(QString, name);
+        QFETCH(QString, kind);
+        QFETCH(bool, removed);
+        // The configuration path is a link to a file in another folder.
+        const QString elsewhere = dir->filePath(QStringLiteral("elsewhere"));
+        QVERIFY(QDir().mkpath(elsewhere));
+        QVERIFY(writeBytes(elsewhere + QStringLiteral("/real.plist"), "<key>A</key><true/>"));
+        QVERIFY(QFile::link(elsewhere + QStringLiteral("/real.plist"), path));
+        const QString kept = dir->filePath(QStringLiteral("kept"));
+        QVERIFY(writeBytes(kept, "the link's own target"));
+
+        const QString stale = dir->filePath(name);
+        if (kind == u"file" || kind == u"other user") {
+            QVERIFY(writeBytes(stale, "<?xml version=\"1.0\"?>\n<dict>\n  <key>Button1</key>"));
+            if (kind == u"other user") {
+                if (::geteuid() != 0)
+                    QSKIP("only root can give a file to another user");
+                QCOMPARE(::chown(QFile::encodeName(stale).constData(), OtherUser, OtherUser), 0);
+            }
+        } else if (kind == u"link") {
+            QVERIFY(QFile::link(kept, stale));
+        } else {
+            QVERIFY(QDir().mkpath(stale + QStringLiteral("/inside")));
+        }
+        auto expected = snapshot(dir->path());
+        if (removed)
+            expected.remove(name);
+
+        TivConfig::RemoveStaleSaveFiles();
+        QCOMPARE(snapshot(dir->path()), expected);
+        QCOMPARE(typeOf(stale), removed ? mode_t(0) : typeOf(stale));
+    }
+
+    // A save killed at any moment leaves either the old file or the new one, whole; what it
+    // leaves beside the file goes at the next start.
+    void killedSaveLeavesAWholeFile() {
+        TivConfig::setValue(QStringLiteral("Button1"), QString(2 * 1024 * 1024, u'a'));
+        QVERIFY(TivConfig::Write());
+        const QByteArray first = readBytes(path);
+        TivConfig::setValue(QStringLiteral("Button1"), QString(2 * 1024 * 1024, u'b'));
+        const QByteArray second = TivConfig::FileText().toUtf8();
+
+        QRandomGenerator generator(7);
+        for (int cycle = 0; cycle < 20; ++cycle) {
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                for (;;)
+                    TivConfig::Write();
+            }
+            ::usleep(useconds_t(generator.bounded(1000, 30000)));
+            ::kill(child, SIGKILL);
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            const QByteArray now = readBytes(path);
+            QVERIFY2(now == first || now == second, qPrintable(QString::number(cycle)));
+        }
+        TivConfig::RemoveStaleSaveFiles();
+        QCOMPARE(
+            QDir(dir->path())
+                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+            QStringList{QStringLiteral("Configurations.plist")});
     }
 
     void unreadableFileCountsAsAbsent_data() {
