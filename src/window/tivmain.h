@@ -28,6 +28,8 @@ class TivSlider;
 class TivSwitch;
 class TivTextCanvas;
 class TivTimer;
+class TivExactText;
+class QTimer;
 
 // The program's one window: a translucent floating panel with a header row and five pages
 // (0 text, 1 settings, 2 about, 3 information, 4 predefined-text buttons).
@@ -108,6 +110,9 @@ public:
     void ListButton_Change();
     void ListButton_CellAction(int row, int column);
     void DetailArea_TextChange();
+    // Stores a text edit still waiting for a pause in typing (see DetailArea_TextChange); every
+    // reader of the records and every save calls it first.
+    void StoreDetailEdit();
     bool ListButton_DragReorderRows();
     void TimerUpdateButtons_Action();
 
@@ -157,6 +162,11 @@ public:
     TivIcButton *TivHelp = nullptr;
     TivListBox *ListButton = nullptr;
     QPlainTextEdit *DetailArea = nullptr;
+    // The exact text of DetailArea: what is stored for the selected row.
+    TivExactText *DetailText = nullptr;
+    // A text longer than this many characters is stored after a pause in typing, not at once.
+    static constexpr qsizetype DetailAtOnceSize = 64 * 1024;
+    static constexpr int DetailPauseMs = 300;
     // Page 2
     TivShape *Canvas1 = nullptr;
     TivLabel *TextSoftware = nullptr;
@@ -255,4 +265,7 @@ private:
     std::unique_ptr<TivClipboard> mClipboard;
     std::unique_ptr<TivWatcherHost> mWatcherHost;
     std::unique_ptr<TivKeyWatcher> mWatcher;
+    // The row whose text edit waits for a pause in typing (none when nothing waits).
+    QTreeWidgetItem *mDetailWaiting = nullptr;
+    QTimer *mDetailPause = nullptr;
 };

@@ -47,6 +47,7 @@ void Main::LoadSettings() {
 }
 
 void Main::SaveSettings() {
+    StoreDetailEdit();
     TivConfig::setValue(TivSettings::SwitchCopy, TivSwitchCopy->Value());
     for (int i = 0; i < 4; ++i)
         if (RadioCase[i]->isChecked())

@@ -9,14 +9,21 @@
 #include "controls/tivtimer.h"
 #include "strings/tivstrings.h"
 #include "texts/tivrecords.h"
+#include "tivexacttext.h"
 #include "tivlistbox.h"
 #include "tivpagepanel.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 void Main::ConnectTextsHandlers() {
+    DetailText = new TivExactText(DetailArea);
+    mDetailPause = new QTimer(this);
+    mDetailPause->setSingleShot(true);
+    mDetailPause->setInterval(DetailPauseMs);
+    connect(mDetailPause, &QTimer::timeout, this, &Main::StoreDetailEdit);
     for (int i = 0; i < 15; ++i)
         connect(ButtonClip[i], &QPushButton::clicked, this, [this, i] { ButtonClip_Action(i); });
     connect(ListButton, &QTreeWidget::itemSelectionChanged, this, &Main::ListButton_Change);
@@ -30,6 +37,7 @@ void Main::ConnectTextsHandlers() {
 // Captions and enabled states of the fifteen buttons from the records; a button is enabled when
 // its text is not blank, and a disabled one still shows its name.
 void Main::SubReadButtons() {
+    StoreDetailEdit();
     for (int n = 1; n <= TivRecords::SlotCount; ++n) {
         QPushButton *button = ButtonClip[n - 1];
         if (!TivConfig::HasKey(TivRecords::KeyOfSlot(n))) {
@@ -68,6 +76,7 @@ void Main::TivDelete_Action() {
 // as tag (no tag when the slot has no key). Filling raises no edit of its own; the selection of
 // row 0 at the end shows slot 1's text.
 void Main::SubReadList() {
+    StoreDetailEdit();
     {
         const QSignalBlocker blocker(ListButton);
         ListButton->clear();
@@ -86,18 +95,20 @@ void Main::SubReadList() {
         ListButton->SelectRow(0);
 }
 
-// Shows the selected row's text. Putting the text in is not the user's edit, so it stores
-// nothing: a row whose slot has no key keeps it absent until the user types or renames.
+// Shows the selected row's text, after storing what was still waiting for the row left. Putting
+// the text in is not the user's edit, so it stores nothing: a row whose slot has no key keeps it
+// absent until the user types or renames.
 void Main::ListButton_Change() {
+    StoreDetailEdit();
     const int row = ListButton->SelectedRow();
     const QSignalBlocker blocker(DetailArea);
     if (row < 0) {
-        DetailArea->clear();
+        DetailText->setText(QString());
         DetailArea->setEnabled(false);
         return;
     }
     const QString tag = ListButton->Tag(row).toString();
-    DetailArea->setPlainText(tag.isEmpty() ? QString() : TivRecords::DecodeText(tag));
+    DetailText->setText(tag.isEmpty() ? QString() : TivRecords::DecodeText(tag));
     DetailArea->setEnabled(true);
 }
 
@@ -116,22 +127,44 @@ void Main::ListButton_CellAction(int row, int column) {
     // The text area shows the selected row's text. A name committed on another row (the
     // keyboard can edit the current row after its selection was taken away) keeps that row's
     // own text instead of taking the text area's.
+    StoreDetailEdit();
     const QString text = row == ListButton->SelectedRow()
-                             ? DetailArea->toPlainText()
+                             ? DetailText->text()
                              : TivRecords::DecodeText(ListButton->Tag(row).toString());
     storeRow(ListButton, row, ListButton->Name(row), text);
 }
 
+// The text is stored exactly as the user sees it (see TivExactText). A long text is stored once
+// typing pauses, so that a keystroke does not cost a copy of the whole text; StoreDetailEdit
+// stores it earlier whenever something reads the records or saves them.
 void Main::DetailArea_TextChange() {
     const int row = ListButton->SelectedRow();
     if (row < 0)
         return;
-    storeRow(ListButton, row, ListButton->Name(row), DetailArea->toPlainText());
+    if (DetailText->shownSize() > DetailAtOnceSize) {
+        mDetailWaiting = ListButton->topLevelItem(row);
+        mDetailPause->start();
+        return;
+    }
+    mDetailWaiting = nullptr;
+    mDetailPause->stop();
+    storeRow(ListButton, row, ListButton->Name(row), DetailText->text());
+}
+
+void Main::StoreDetailEdit() {
+    if (!mDetailWaiting)
+        return;
+    const int row = ListButton->indexOfTopLevelItem(mDetailWaiting);
+    mDetailWaiting = nullptr;
+    mDetailPause->stop();
+    if (row >= 0)
+        storeRow(ListButton, row, ListButton->Name(row), DetailText->text());
 }
 
 // The list moves the rows itself right after this; the slots are rewritten from the tags once
 // the move is done.
 bool Main::ListButton_DragReorderRows() {
+    StoreDetailEdit();
     TimerUpdateButtons->setMode(1);
     return false;
 }
@@ -139,6 +172,7 @@ bool Main::ListButton_DragReorderRows() {
 // Each slot takes the stored string of the row now at its position, unchanged. A row without
 // one gives its slot a present, empty value.
 void Main::TimerUpdateButtons_Action() {
+    StoreDetailEdit();
     for (int i = 0; i < ListButton->RowCount(); ++i) {
         const QVariant tag = ListButton->Tag(i);
         const QString key = TivRecords::KeyOfSlot(i + 1);

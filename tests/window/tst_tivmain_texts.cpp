@@ -7,6 +7,7 @@
 #include "platform/dummy/tivdummyplatform.h"
 #include "strings/tivstrings.h"
 #include "texts/tivrecords.h"
+#include "window/tivexacttext.h"
 #include "window/tivlistbox.h"
 #include "window/tivlistboxdelegate.h"
 #include "window/tivmain.h"
@@ -52,6 +53,35 @@ void typeText(QWidget *widget, const QString &text) {
 
 QString stored(int slot) {
     return TivConfig::Value(TivRecords::KeyOfSlot(slot)).toString();
+}
+
+// A text with its special characters spelled out, for readable failures.
+QString visible(const QString &text) {
+    QString shown;
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case u'\r':
+            shown += QStringLiteral("<CR>");
+            break;
+        case u'\n':
+            shown += QStringLiteral("<LF>");
+            break;
+        case 0x00A0:
+            shown += QStringLiteral("<NBSP>");
+            break;
+        case 0x2028:
+            shown += QStringLiteral("<LS>");
+            break;
+        case 0x2029:
+            shown += QStringLiteral("<PS>");
+            break;
+        default:
+            shown += c.unicode() < 0x20 || (c.unicode() >= 0xFDD0 && c.unicode() <= 0xFDEF)
+                         ? QStringLiteral("<U+%1>").arg(c.unicode(), 4, 16, QLatin1Char('0'))
+                         : QString(c);
+        }
+    }
+    return shown;
 }
 } // namespace
 
@@ -362,6 +392,185 @@ private slots:
         showPage(4);
         QCOMPARE(main->ButtonClip[4]->text(), QString());
         QVERIFY(main->ButtonClip[4]->isEnabled());
+    }
+
+    // What the user sees and typed is stored: the characters a text document changes on its
+    // own (non-breaking spaces, line and paragraph separators, CR and CRLF line ends) stay as
+    // they came from the file wherever the user left them alone.
+    void editKeepsTheTextsCharacters_data() {
+        QTest::addColumn<QString>("original");
+        QTest::addColumn<int>("position");     // where the cursor goes, -1: the end
+        QTest::addColumn<QString>("edit");     // keys: a text, or "<BS>", "<DEL>", "<RET>"
+        QTest::addColumn<QString>("expected"); // the stored text afterwards
+
+        const QString nbsp = QStringLiteral("Prix\u00a0: 10\u00a0\u20ac");
+        QTest::newRow("non-breaking spaces, a letter typed and erased")
+            << nbsp << -1 << "x<BS>" << nbsp;
+        QTest::newRow("non-breaking spaces, a letter typed")
+            << nbsp << 4 << "!" << QStringLiteral("Prix!\u00a0: 10\u00a0\u20ac");
+        const QString separators = QStringLiteral("one\u2028two\u2029three");
+        QTest::newRow("line and paragraph separators, typed and erased")
+            << separators << -1 << "x<BS>" << separators;
+        QTest::newRow("line and paragraph separators, a letter typed in")
+            << separators << 5 << "-" << QStringLiteral("one\u2028t-wo\u2029three");
+        const QString crlf = QStringLiteral("Dear all,\r\n\r\nregards\r\nAnn");
+        QTest::newRow("CRLF, typed and erased") << crlf << 3 << "y<BS>" << crlf;
+        QTest::newRow("CRLF, a line typed takes CRLF")
+            << crlf << -1 << "<RET>PS" << QStringLiteral("Dear all,\r\n\r\nregards\r\nAnn\r\nPS");
+        QTest::newRow("CRLF, one line end erased keeps the others")
+            << crlf << 10 << "<BS>" << QStringLiteral("Dear all,\r\nregards\r\nAnn");
+        QTest::newRow("CRLF, a line end erased forward")
+            << crlf << 9 << "<DEL>" << QStringLiteral("Dear all,\r\nregards\r\nAnn");
+        const QString cr = QStringLiteral("a\rb\rc");
+        QTest::newRow("CR line ends, a letter typed")
+            << cr << 2 << "X" << QStringLiteral("a\rXb\rc");
+        QTest::newRow("CR line ends, a line typed takes CR")
+            << cr << 1 << "<RET>" << QStringLiteral("a\r\rb\rc");
+        const QString mixed = QStringLiteral("a\r\nb\nc\rd\u2029e\n");
+        QTest::newRow("mixed line ends, typed and erased in the middle")
+            << mixed << 5 << "zz<BS><BS>" << mixed;
+        QTest::newRow("mixed line ends, a letter typed at the end")
+            << mixed << -1 << "f" << QStringLiteral("a\r\nb\nc\rd\u2029e\nf");
+        QTest::newRow("mixed line ends, a new line takes the first kind")
+            << mixed << 1 << "<RET>" << QStringLiteral("a\r\n\r\nb\nc\rd\u2029e\n");
+        QTest::newRow("text without line ends, a new line takes LF")
+            << QStringLiteral("ab") << 1 << "<RET>" << QStringLiteral("a\nb");
+        const QString markers = QStringLiteral("a\ufdd0b\ufdd1c");
+        QTest::newRow("frame markers, typed and erased") << markers << 1 << "q<BS>" << markers;
+        const QString controls = QStringLiteral("tab\there\u000bvt\u000cff\ufffcobj");
+        QTest::newRow("tabs and other controls, typed and erased")
+            << controls << -1 << "x<BS>" << controls;
+    }
+
+    void editKeepsTheTextsCharacters() {
+        QFETCH(QString, original);
+        QFETCH(int, position);
+        QFETCH(QString, edit);
+        QFETCH(QString, expected);
+        const QString name = QStringLiteral("Name");
+        TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(name, original));
+        showPage(1);
+        list()->SelectRow(4);
+        QCOMPARE(visible(main->DetailText->text()), visible(original));
+
+        QTextCursor cursor = main->DetailArea->textCursor();
+        if (position < 0)
+            cursor.movePosition(QTextCursor::End);
+        else
+            cursor.setPosition(position);
+        main->DetailArea->setTextCursor(cursor);
+        main->DetailArea->setFocus();
+        QString keys = edit;
+        while (!keys.isEmpty()) {
+            if (keys.startsWith(QStringLiteral("<BS>"))) {
+                QTest::keyClick(main->DetailArea, Qt::Key_Backspace);
+                keys.remove(0, 4);
+            } else if (keys.startsWith(QStringLiteral("<DEL>"))) {
+                QTest::keyClick(main->DetailArea, Qt::Key_Delete);
+                keys.remove(0, 5);
+            } else if (keys.startsWith(QStringLiteral("<RET>"))) {
+                QTest::keyClick(main->DetailArea, Qt::Key_Return);
+                keys.remove(0, 5);
+            } else {
+                typeText(main->DetailArea, keys.left(1));
+                keys.remove(0, 1);
+            }
+        }
+        QCOMPARE(visible(TivRecords::ReadSlot(5).text), visible(expected));
+        QCOMPARE(TivRecords::ReadSlot(5).name, name);
+        QCOMPARE(list()->Tag(4), QVariant(stored(5)));
+
+        // Back on the row, the text is shown again and a further edit keeps it.
+        list()->SelectRow(0);
+        list()->SelectRow(4);
+        QCOMPARE(visible(main->DetailText->text()), visible(expected));
+        cursor = main->DetailArea->textCursor();
+        cursor.movePosition(QTextCursor::End);
+        main->DetailArea->setTextCursor(cursor);
+        typeText(main->DetailArea, QStringLiteral("."));
+        QCOMPARE(visible(TivRecords::ReadSlot(5).text), visible(expected + u'.'));
+    }
+
+    // Undo and redo give back the text with its own characters.
+    void undoGivesBackTheOriginalCharacters() {
+        const QString original = QStringLiteral("a\u00a0b\r\nc\u2028d\re");
+        TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(QString(), original));
+        showPage(1);
+        list()->SelectRow(4);
+        main->DetailArea->selectAll();
+        typeText(main->DetailArea, QStringLiteral("new"));
+        QCOMPARE(TivRecords::ReadSlot(5).text, QStringLiteral("new"));
+        while (main->DetailArea->document()->isUndoAvailable())
+            main->DetailArea->undo();
+        QCOMPARE(visible(TivRecords::ReadSlot(5).text), visible(original));
+        while (main->DetailArea->document()->isRedoAvailable())
+            main->DetailArea->redo();
+        QCOMPARE(visible(TivRecords::ReadSlot(5).text), QStringLiteral("new"));
+        main->DetailArea->undo();
+        QCOMPARE(visible(TivRecords::ReadSlot(5).text), visible(original));
+    }
+
+    // A long text is stored after a pause in typing, and before anything reads or saves the
+    // records: leaving the row, leaving the page, renaming, reordering, closing the window.
+    void longTextEditIsStoredBeforeItIsRead_data() {
+        QTest::addColumn<QString>("then");
+        QTest::newRow("a pause in typing") << "pause";
+        QTest::newRow("another row selected") << "row";
+        QTest::newRow("the selection taken away") << "deselect";
+        QTest::newRow("the button page shown") << "buttons";
+        QTest::newRow("the row renamed") << "rename";
+        QTest::newRow("the rows reordered") << "reorder";
+        QTest::newRow("the window closed") << "close";
+    }
+
+    void longTextEditIsStoredBeforeItIsRead() {
+        QFETCH(QString, then);
+        // 1 MiB of lines with CRLF ends and non-breaking spaces.
+        const QString line = QStringLiteral("Lorem\u00a0ipsum dolor sit amet, consectetur.\r\n");
+        QString original;
+        while (original.size() < 1024 * 1024)
+            original += line;
+        QVERIFY(original.size() > Main::DetailAtOnceSize);
+        TivConfig::setValue(TivRecords::KeyOfSlot(2),
+                            TivRecords::Encode(QStringLiteral("Long"), original));
+        showPage(1);
+        list()->SelectRow(1);
+        QTextCursor cursor = main->DetailArea->textCursor();
+        cursor.setPosition(5);
+        main->DetailArea->setTextCursor(cursor);
+        typeText(main->DetailArea, QStringLiteral("XY"));
+        QTest::keyClick(main->DetailArea, Qt::Key_Backspace);
+        QString expected = original;
+        expected.insert(5, u'X');
+        const QString name = then == u"rename" ? QStringLiteral("Renamed") : QStringLiteral("Long");
+
+        if (then == u"pause") {
+            QTRY_COMPARE(TivRecords::ReadSlot(2).text.size(), expected.size());
+        } else if (then == u"row") {
+            list()->SelectRow(0);
+        } else if (then == u"deselect") {
+            QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ControlModifier,
+                              cellCentre(1, 1));
+            QCOMPARE(list()->SelectedRow(), -1);
+        } else if (then == u"buttons") {
+            showPage(4);
+        } else if (then == u"rename") {
+            row(1)->setText(1, name);
+        } else if (then == u"reorder") {
+            emit list()->DragReorderRows();
+            list()->insertTopLevelItem(0, list()->takeTopLevelItem(1));
+            fire(main->TimerUpdateButtons);
+        } else if (then == u"close") {
+            main->close();
+            TivConfig::Reset();
+            TivConfig::Init(configFile());
+            TivConfig::Read();
+        }
+        const int slot = then == u"reorder" ? 1 : 2;
+        QVERIFY(TivRecords::ReadSlot(slot).text == expected);
+        QCOMPARE(TivRecords::ReadSlot(slot).name, name);
+        if (then != u"close")
+            QCOMPARE(list()->Tag(slot - 1), QVariant(stored(slot)));
     }
 
     void renameRow_data() {
