@@ -28,6 +28,8 @@ constexpr qint64 DefaultMaxBytes = qint64(256) * 1024 * 1024;
 constexpr int DefaultTotalTimeoutMs = 10000;
 // Property data is fetched in pieces of this many 32-bit words (4 MB).
 constexpr uint32_t PieceWords = 1024 * 1024;
+// The largest answer to TARGETS taken (16384 atoms); a larger one counts as malformed.
+constexpr qint64 MaxTargetsBytes = 64 * 1024;
 
 struct Freer {
     void operator()(void *p) const { std::free(p); }
@@ -65,7 +67,19 @@ QString decodeHtml(const QByteArray &bytes) {
 } // namespace
 
 struct TivX11Clipboard::Private {
-    enum class Answer { Data, Refused, TimedOut, TooLarge, Failed };
+    // How an answer of the owner turned out. Unwanted: it came, but not in a form asked for
+    // (another type, another format, a malformed list of targets).
+    enum class Answer { Data, Refused, TimedOut, TooLarge, Unwanted, Failed };
+    // Which answers a request takes: their type and format.
+    enum class Form { Targets, Text };
+    // The bounds of one read: every answer of the owner must come within answerMs, the whole read
+    // ends by `deadline`, and no more than `maxBytes` are ever held, whatever the owner announces.
+    struct Limits {
+        int answerMs = 0;
+        QDeadlineTimer deadline;
+        qint64 maxBytes = 0;
+        QDeadlineTimer nextAnswer() const { return std::min(QDeadlineTimer(answerMs), deadline); }
+    };
     struct Transfer {
         Answer answer = Answer::Failed;
         xcb_atom_t type = XCB_ATOM_NONE;
@@ -74,8 +88,13 @@ struct TivX11Clipboard::Private {
     struct Property {
         bool exists = false;
         xcb_atom_t type = XCB_ATOM_NONE;
-        qint64 size = 0;
-        QByteArray bytes; // left empty when the data was not wanted or too large
+        uint8_t format = 0;
+        qint64 size = 0;       // as the first look at the property found it
+        bool unwanted = false; // not fetched: not of the form asked for
+        bool tooLarge = false; // not kept: more than the bytes left
+        bool changed = false;  // its type or format changed while it was read
+        bool timedOut = false; // the read's deadline came while it was read
+        QByteArray bytes;
     };
 
     xcb_connection_t *c = nullptr;
@@ -96,6 +115,7 @@ struct TivX11Clipboard::Private {
     xcb_atom_t textPlainUtf8 = XCB_ATOM_NONE;
     xcb_atom_t textPlain = XCB_ATOM_NONE;
     xcb_atom_t textHtml = XCB_ATOM_NONE;
+    xcb_atom_t text = XCB_ATOM_NONE;
     // Each request gets the next of these properties, so that a late answer to a request
     // given up on cannot be taken for the answer to a new one.
     std::array<xcb_atom_t, 8> properties{};
@@ -120,12 +140,15 @@ struct TivX11Clipboard::Private {
     void handle(const xcb_generic_event_t *event);
     void drain();
     bool waitUntil(const std::function<bool()> &done, const QDeadlineTimer &deadline);
-    Property takeProperty(xcb_atom_t property, bool wanted = true);
-    Transfer convert(xcb_atom_t target, int timeoutMs, const QDeadlineTimer &total);
+    bool accepts(Form form, xcb_atom_t type, uint8_t format) const;
+    Property takeProperty(xcb_atom_t property, Form form, qint64 maxBytes,
+                          const QDeadlineTimer &deadline);
+    Transfer convert(xcb_atom_t target, Form form, const Limits &limits);
     bool ownedByThisProcess(xcb_window_t owner) const {
         return qtRangeKnown && (owner & ~qtIdMask) == qtIdBase;
     }
     TivClipboardContent read(int timeoutMs);
+    TivClipboardContent readFromOwner(const Limits &limits);
 };
 
 bool TivX11Clipboard::Private::connect(const QByteArray &displayName) {
@@ -149,6 +172,7 @@ bool TivX11Clipboard::Private::connect(const QByteArray &displayName) {
                            "text/plain;charset=utf-8",
                            "text/plain",
                            "text/html",
+                           "TEXT",
                            "TIV_CLIPBOARD_0",
                            "TIV_CLIPBOARD_1",
                            "TIV_CLIPBOARD_2",
@@ -175,7 +199,8 @@ bool TivX11Clipboard::Private::connect(const QByteArray &displayName) {
     textPlainUtf8 = atoms[4];
     textPlain = atoms[5];
     textHtml = atoms[6];
-    std::copy(atoms.begin() + 7, atoms.end(), properties.begin());
+    text = atoms[7];
+    std::copy(atoms.begin() + 8, atoms.end(), properties.begin());
 
     const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
     if (!xfixes || !xfixes->present)
@@ -255,10 +280,23 @@ bool TivX11Clipboard::Private::waitUntil(const std::function<bool()> &done,
     }
 }
 
-// Reads a property of our window whole and deletes it, which tells an INCR owner to send on.
-// Data larger than maxBytes, or not `wanted`, is not fetched.
-TivX11Clipboard::Private::Property TivX11Clipboard::Private::takeProperty(xcb_atom_t property,
-                                                                          bool wanted) {
+// Only well-formed answers count: a list of targets is a list of 32-bit atoms; text is 8-bit data
+// of a text type. The type text/plain counts because it is asked for when nothing better is
+// offered.
+bool TivX11Clipboard::Private::accepts(Form form, xcb_atom_t type, uint8_t format) const {
+    if (form == Form::Targets)
+        return format == 32 && (type == XCB_ATOM_ATOM || type == targets);
+    return format == 8 && (type == utf8String || type == textPlainUtf8 || type == XCB_ATOM_STRING ||
+                           type == text || type == textHtml || type == textPlain);
+}
+
+// Reads a property of our window and deletes it, which tells an INCR owner to send on. Data not
+// of the form asked for is not fetched; nor is data beyond `maxBytes`: the size is checked on
+// every piece, so an owner that keeps appending to the property while it is read cannot make it
+// hold more. What was read of data found too large is given back at once.
+TivX11Clipboard::Private::Property
+TivX11Clipboard::Private::takeProperty(xcb_atom_t property, Form form, qint64 maxBytes,
+                                       const QDeadlineTimer &deadline) {
     Property result;
     Reply<xcb_get_property_reply_t> head(xcb_get_property_reply(
         c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
@@ -266,23 +304,57 @@ TivX11Clipboard::Private::Property TivX11Clipboard::Private::takeProperty(xcb_at
         return result;
     result.exists = true;
     result.type = head->type;
+    result.format = head->format;
     result.size = head->bytes_after;
-    if (wanted && result.size <= maxBytes) {
+    if (head->type == incr) {
+        // The start of an INCR transfer: a 32-bit lower bound of the size, when given (some
+        // owners leave it out).
+        Reply<xcb_get_property_reply_t> bound(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, window, property, incr, 0, 1), nullptr));
+        if (bound && bound->format == 32 && xcb_get_property_value_length(bound.get()) == 4)
+            result.bytes =
+                QByteArray(static_cast<const char *>(xcb_get_property_value(bound.get())), 4);
+        else
+            result.bytes = QByteArray(4, '\0');
+    } else if (!accepts(form, head->type, head->format)) {
+        result.unwanted = true;
+    } else if (result.size > maxBytes) {
+        result.tooLarge = true;
+    } else {
         result.bytes.reserve(qsizetype(result.size));
         uint32_t offsetWords = 0;
         for (;;) {
+            // Never more than one word beyond what may still be held: enough to tell that the
+            // property has grown past it.
+            const qint64 left = maxBytes - result.bytes.size();
+            const auto words = uint32_t(std::min<qint64>(PieceWords, left / 4 + 1));
             Reply<xcb_get_property_reply_t> piece(xcb_get_property_reply(
                 c,
                 xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, offsetWords,
-                                 PieceWords),
+                                 words),
                 nullptr));
             if (!piece || piece->type == XCB_ATOM_NONE)
                 break;
+            if (piece->type != result.type || piece->format != result.format) {
+                result.changed = true;
+                result.bytes = QByteArray();
+                break;
+            }
             const int length = xcb_get_property_value_length(piece.get());
+            if (length > left) {
+                result.tooLarge = true;
+                result.bytes = QByteArray();
+                break;
+            }
             result.bytes.append(static_cast<const char *>(xcb_get_property_value(piece.get())),
                                 length);
             if (piece->bytes_after == 0 || length <= 0)
                 break;
+            if (deadline.hasExpired()) {
+                result.timedOut = true;
+                result.bytes = QByteArray();
+                break;
+            }
             offsetWords += uint32_t(length) / 4;
         }
     }
@@ -290,11 +362,9 @@ TivX11Clipboard::Private::Property TivX11Clipboard::Private::takeProperty(xcb_at
     return result;
 }
 
-TivX11Clipboard::Private::Transfer
-TivX11Clipboard::Private::convert(xcb_atom_t target, int timeoutMs, const QDeadlineTimer &total) {
+TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t target, Form form,
+                                                                     const Limits &limits) {
     Transfer transfer;
-    const auto nextAnswerBy = [&] { return std::min(QDeadlineTimer(timeoutMs), total); };
-
     drain();
     pendingTarget = target;
     pendingProperty = properties[nextProperty];
@@ -306,21 +376,32 @@ TivX11Clipboard::Private::convert(xcb_atom_t target, int timeoutMs, const QDeadl
         pendingTarget = XCB_ATOM_NONE;
         pendingProperty = XCB_ATOM_NONE;
         transfer.answer = answer;
+        if (answer != Answer::Data)
+            transfer.bytes = QByteArray();
         return transfer;
+    };
+    const auto waitFailed = [&] {
+        return finish(xcb_connection_has_error(c) ? Answer::Failed : Answer::TimedOut);
     };
 
     xcb_delete_property(c, window, pendingProperty);
     xcb_convert_selection(c, window, clipboard, target, pendingProperty, XCB_CURRENT_TIME);
-    if (!waitUntil([this] { return answered; }, nextAnswerBy()))
-        return finish(xcb_connection_has_error(c) ? Answer::Failed : Answer::TimedOut);
+    if (!waitUntil([this] { return answered; }, limits.nextAnswer()))
+        return waitFailed();
     if (answerProperty == XCB_ATOM_NONE)
         return finish(Answer::Refused);
 
-    Property first = takeProperty(pendingProperty);
+    const qint64 maxBytes =
+        form == Form::Targets ? std::min(limits.maxBytes, MaxTargetsBytes) : limits.maxBytes;
+    Property first = takeProperty(pendingProperty, form, maxBytes, limits.deadline);
     if (!first.exists)
         return finish(Answer::Refused);
+    if (first.timedOut)
+        return finish(Answer::TimedOut);
+    if (first.unwanted || first.changed)
+        return finish(Answer::Unwanted);
     if (first.type != incr) {
-        if (first.size > maxBytes)
+        if (first.tooLarge)
             return finish(Answer::TooLarge);
         transfer.type = first.type;
         transfer.bytes = std::move(first.bytes);
@@ -329,71 +410,98 @@ TivX11Clipboard::Private::convert(xcb_atom_t target, int timeoutMs, const QDeadl
 
     // INCR: the property held a lower bound of the size; deleting it (done by takeProperty)
     // asks for the first piece, and each deletion after that for the next, until an empty one.
-    // Once the text turns out too large, the rest is still taken, unread, up to that empty
-    // piece: an owner left in the middle of a transfer may serve nobody else meanwhile.
-    bool tooLarge = false;
-    if (first.bytes.size() >= 4) {
-        uint32_t atLeast = 0;
-        std::memcpy(&atLeast, first.bytes.constData(), sizeof atLeast);
-        if (qint64(atLeast) > maxBytes)
-            tooLarge = true;
-        else
-            transfer.bytes.reserve(qsizetype(atLeast));
-    }
+    // Every piece must be of the form asked for, and of the type and format of the first.
+    // Once the text turns out too large or malformed, what was collected is dropped and the
+    // rest is still taken, unread, up to that empty piece or the read's deadline: an owner left
+    // in the middle of a transfer may serve nobody else meanwhile.
+    Answer outcome = Answer::Data;
+    uint32_t atLeast = 0;
+    std::memcpy(&atLeast, first.bytes.constData(), sizeof atLeast);
+    if (qint64(atLeast) > maxBytes)
+        outcome = Answer::TooLarge;
+    else
+        transfer.bytes.reserve(qsizetype(atLeast));
+    bool typeKnown = false;
+    uint8_t format = 0;
+    // An owner found out already keeps its outcome; any other has timed out.
+    const auto timedOut = [&] {
+        return finish(outcome == Answer::Data ? Answer::TimedOut : outcome);
+    };
     for (;;) {
-        if (!waitUntil([this] { return newValue; }, nextAnswerBy()))
-            return finish(xcb_connection_has_error(c) ? Answer::Failed : Answer::TimedOut);
+        // Pieces that come at once never make the wait run out: the deadline is checked here.
+        if (limits.deadline.hasExpired())
+            return timedOut();
+        if (!waitUntil([this] { return newValue; }, limits.nextAnswer()))
+            return xcb_connection_has_error(c) ? finish(Answer::Failed) : timedOut();
         newValue = false;
-        Property piece = takeProperty(pendingProperty, !tooLarge);
+        const qint64 left = outcome == Answer::Data ? maxBytes - transfer.bytes.size() : -1;
+        Property piece = takeProperty(pendingProperty, form, left, limits.deadline);
         if (!piece.exists)
             continue;
-        if (piece.size == 0) {
+        if (piece.size == 0)
+            return finish(outcome);
+        if (outcome != Answer::Data)
+            continue;
+        if (piece.timedOut)
+            return timedOut();
+        if (piece.unwanted || piece.changed || piece.type == incr ||
+            (typeKnown && (piece.type != transfer.type || piece.format != format))) {
+            outcome = Answer::Unwanted;
+        } else if (piece.tooLarge) {
+            outcome = Answer::TooLarge;
+        } else {
+            typeKnown = true;
             transfer.type = piece.type;
-            return finish(tooLarge ? Answer::TooLarge : Answer::Data);
-        }
-        if (!tooLarge && transfer.bytes.size() + piece.size > maxBytes) {
-            tooLarge = true;
-            transfer.bytes = QByteArray();
-        }
-        if (!tooLarge)
+            format = piece.format;
             transfer.bytes.append(piece.bytes);
+            continue;
+        }
+        transfer.bytes = QByteArray();
     }
 }
 
 TivClipboardContent TivX11Clipboard::Private::read(int timeoutMs) {
-    TivClipboardContent content;
     drain();
-    const QDeadlineTimer total(totalTimeoutMs);
-
     Reply<xcb_get_selection_owner_reply_t> ownerReply(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr));
     if (!ownerReply || ownerReply->owner == XCB_WINDOW_NONE)
-        return content;
+        return TivClipboardContent();
     if (ownedByThisProcess(ownerReply->owner))
         return ownReader.read(timeoutMs);
+    Limits limits;
+    limits.answerMs = timeoutMs;
+    limits.deadline = QDeadlineTimer(totalTimeoutMs);
+    limits.maxBytes = maxBytes;
+    return readFromOwner(limits);
+}
 
-    // Which forms does the owner offer? Owners that do not answer TARGETS are asked for the
-    // two oldest text forms directly.
+// One read from another program, over this connection only: no call into Qt's GUI, so that it
+// can run away from the window's thread.
+TivClipboardContent TivX11Clipboard::Private::readFromOwner(const Limits &limits) {
+    TivClipboardContent content;
+    // Which forms does the owner offer? Owners that do not answer TARGETS, or answer it with
+    // anything but a list of atoms, are asked for the two oldest text forms directly.
     std::vector<xcb_atom_t> wanted;
-    Transfer offered = convert(targets, timeoutMs, total);
+    Transfer offered = convert(targets, Form::Targets, limits);
     switch (offered.answer) {
     case Answer::TimedOut:
         content.kind = TivClipboardContent::TimedOut;
         return content;
     case Answer::Failed:
-    case Answer::TooLarge:
         return content;
     case Answer::Refused:
+    case Answer::Unwanted:
+    case Answer::TooLarge:
         wanted = {utf8String, XCB_ATOM_STRING};
         break;
     case Answer::Data: {
         const auto *atoms = reinterpret_cast<const xcb_atom_t *>(offered.bytes.constData());
         const auto *end = atoms + offered.bytes.size() / qsizetype(sizeof(xcb_atom_t));
         const auto offers = [&](xcb_atom_t atom) { return std::find(atoms, end, atom) != end; };
-        for (xcb_atom_t text :
+        for (xcb_atom_t form :
              {utf8String, textPlainUtf8, xcb_atom_t(XCB_ATOM_STRING), textPlain}) {
-            if (offers(text)) {
-                wanted.push_back(text);
+            if (offers(form)) {
+                wanted.push_back(form);
                 break;
             }
         }
@@ -404,7 +512,7 @@ TivClipboardContent TivX11Clipboard::Private::read(int timeoutMs) {
     }
 
     for (xcb_atom_t target : wanted) {
-        Transfer data = convert(target, timeoutMs, total);
+        Transfer data = convert(target, Form::Text, limits);
         switch (data.answer) {
         case Answer::TimedOut:
             content.kind = TivClipboardContent::TimedOut;
@@ -415,6 +523,7 @@ TivClipboardContent TivX11Clipboard::Private::read(int timeoutMs) {
         case Answer::Failed:
             return content;
         case Answer::Refused:
+        case Answer::Unwanted:
             continue;
         case Answer::Data:
             break;
@@ -422,7 +531,7 @@ TivClipboardContent TivX11Clipboard::Private::read(int timeoutMs) {
         if (target == textHtml) {
             content.data = decodeHtml(data.bytes);
             content.kind = TivClipboardContent::Html;
-        } else if (target == XCB_ATOM_STRING) {
+        } else if (data.type == XCB_ATOM_STRING) {
             content.data = QString::fromLatin1(data.bytes);
             content.kind = TivClipboardContent::PlainText;
         } else {
