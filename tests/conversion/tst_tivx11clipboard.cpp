@@ -27,6 +27,9 @@ using namespace Qt::StringLiterals;
 namespace {
 int runIncrOwner(int argc, char **argv);
 
+// The outcome of a read from an owner that grows its property while it is read.
+constexpr int SnapshotOrTooLarge = -1;
+
 // The clipboard's owner window as the X server sees it now, asked over a connection of the
 // test's own.
 xcb_window_t currentOwner() {
@@ -133,6 +136,8 @@ private slots:
     void tooLargeTextIsLeftAlone_data();
     void tooLargeTextIsLeftAlone();
     void ownTextIsReadWithoutAskingTheServer();
+    void hostileOwnerCannotHoldTheRead_data();
+    void hostileOwnerCannotHoldTheRead();
     void writeRightAfterAnotherProgramsCopyHolds();
 
 private:
@@ -343,6 +348,88 @@ void TestTivX11Clipboard::tooLargeTextIsLeftAlone() {
     const TivClipboardContent second = reader.read(TivClipboard::ReadTimeoutMs);
     QCOMPARE(int(second.kind), int(TivClipboardContent::PlainText));
     QVERIFY(second.data == QString::fromUtf8(sampleText(size)));
+}
+
+void TestTivX11Clipboard::hostileOwnerCannotHoldTheRead_data() {
+    QTest::addColumn<QStringList>("mode"); // the hostile owner's arguments
+    QTest::addColumn<int>("expectedKind");
+    QTest::addColumn<QString>("expectedText");
+    using K = TivClipboardContent;
+    QTest::newRow("never answers") << QStringList{u"silent"_s} << int(K::TimedOut) << QString();
+    QTest::newRow("lists text, never sends it")
+        << QStringList{u"targets-only"_s} << int(K::TimedOut) << QString();
+    QTest::newRow("endless INCR, small pieces, under the cap")
+        << QStringList{u"endless-incr"_s, u"16"_s} << int(K::TimedOut) << QString();
+    QTest::newRow("endless INCR, 64 KiB pieces")
+        << QStringList{u"endless-incr"_s, u"65536"_s} << int(K::TooLarge) << QString();
+    // An owner that appends to the property while it is read: the reader sees either a property
+    // past the cap (too large) or, when it was quicker than the owner, the text as it stood then,
+    // within the cap; which one depends on how the X server takes turns between the two.
+    QTest::newRow("property grown past the cap, still growing")
+        << QStringList{u"growing"_s, u"262144"_s, u"67108864"_s, u"5242880"_s} << int(K::TooLarge)
+        << QString();
+    QTest::newRow("property that keeps growing while read")
+        << QStringList{u"growing"_s, u"262144"_s, u"67108864"_s, u"3670016"_s} << SnapshotOrTooLarge
+        << QString();
+    QTest::newRow("INCR claiming 4 GB")
+        << QStringList{u"incr-claim-4gb"_s} << int(K::TooLarge) << QString();
+    QTest::newRow("INTEGER in 16-bit units for UTF8_STRING")
+        << QStringList{u"wrong"_s, u"INTEGER"_s, u"16"_s} << int(K::Nothing) << QString();
+    QTest::newRow("ATOM in 32-bit units for UTF8_STRING")
+        << QStringList{u"wrong"_s, u"ATOM"_s, u"32"_s} << int(K::Nothing) << QString();
+    QTest::newRow("UTF8_STRING in 32-bit units")
+        << QStringList{u"wrong"_s, u"UTF8_STRING"_s, u"32"_s} << int(K::Nothing) << QString();
+    QTest::newRow("8-bit data of a type that is not text")
+        << QStringList{u"wrong"_s, u"image/png"_s, u"8"_s} << int(K::Nothing) << QString();
+    QTest::newRow("INCR pieces in 16-bit units")
+        << QStringList{u"incr-wrong-format"_s} << int(K::Nothing) << QString();
+    QTest::newRow("TARGETS of type STRING falls back to UTF8_STRING")
+        << QStringList{u"targets-string"_s} << int(K::PlainText) << u"fallback text"_s;
+    QTest::newRow("TARGETS of a million atoms falls back to UTF8_STRING")
+        << QStringList{u"targets-huge"_s} << int(K::PlainText) << u"fallback text"_s;
+}
+
+// Whatever the owner does, a read ends by its deadline, never holds more than its cap, and says
+// what happened.
+void TestTivX11Clipboard::hostileOwnerCannotHoldTheRead() {
+    QFETCH(QStringList, mode);
+    QFETCH(int, expectedKind);
+    QFETCH(QString, expectedText);
+    constexpr int Cap = 4 * 1024 * 1024;
+    constexpr int AnswerMs = 1000;
+    constexpr int DeadlineMs = 1500;
+
+    TivX11Clipboard reader;
+    QVERIFY(reader.isValid());
+    reader.setMaxBytes(Cap);
+    reader.setTotalTimeout(DeadlineMs);
+    const quint64 before = reader.changeCount();
+    const xcb_window_t ownerBefore = currentOwner();
+    QProcess owner;
+    owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    owner.start(QStringLiteral(TIV_HOSTILEOWNER), mode);
+    QVERIFY(owner.waitForReadyRead(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(currentOwner() != ownerBefore, 5000);
+    QVERIFY(waitForChange(reader, before));
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    const TivClipboardContent content = reader.read(AnswerMs);
+    const qint64 ms = elapsed.elapsed();
+    owner.kill();
+    owner.waitForFinished(3000);
+    qInfo("%s: kind %d after %lld ms", qPrintable(mode.join(u' ')), int(content.kind), ms);
+    if (expectedKind == SnapshotOrTooLarge && content.kind == TivClipboardContent::PlainText) {
+        QVERIFY(!content.data.isEmpty());
+        QCOMPARE(content.data, QString(content.data.size(), u'x'));
+    } else {
+        QCOMPARE(int(content.kind), expectedKind == SnapshotOrTooLarge
+                                        ? int(TivClipboardContent::TooLarge)
+                                        : expectedKind);
+        QCOMPARE(content.data, expectedText);
+    }
+    QVERIFY(content.data.toUtf8().size() <= Cap);
+    QVERIFY2(ms <= DeadlineMs + 100, qPrintable(QString::number(ms)));
 }
 
 // While this program owns the clipboard, asking through the X server would wait for the event
