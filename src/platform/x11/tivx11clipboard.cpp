@@ -64,6 +64,53 @@ QString decodeHtml(const QByteArray &bytes) {
     return QString::fromUtf8(bytes);
 }
 
+// Data collected piece by piece. The pieces are never gathered into one growing block while
+// they come, so that no reallocation holds two copies of the data at once; taking the data
+// gives each piece back as soon as it is copied.
+class Pieces {
+public:
+    qint64 size() const { return mSize; }
+    void append(QByteArray piece) {
+        mSize += piece.size();
+        if (!piece.isEmpty())
+            mList.push_back(std::move(piece));
+    }
+    void append(Pieces &&other) {
+        for (QByteArray &piece : other.mList)
+            append(std::move(piece));
+        other.clear();
+    }
+    void clear() {
+        std::vector<QByteArray>().swap(mList);
+        mSize = 0;
+    }
+    QByteArray takeBytes() {
+        QByteArray bytes;
+        bytes.reserve(qsizetype(mSize));
+        for (QByteArray &piece : mList) {
+            bytes.append(piece);
+            piece = QByteArray();
+        }
+        clear();
+        return bytes;
+    }
+    QString takeText(QStringConverter::Encoding encoding) {
+        QStringDecoder decoder(encoding);
+        QString text;
+        text.reserve(qsizetype(mSize));
+        for (QByteArray &piece : mList) {
+            text += decoder(piece);
+            piece = QByteArray();
+        }
+        clear();
+        return text;
+    }
+
+private:
+    std::vector<QByteArray> mList;
+    qint64 mSize = 0;
+};
+
 } // namespace
 
 struct TivX11Clipboard::Private {
@@ -83,18 +130,19 @@ struct TivX11Clipboard::Private {
     struct Transfer {
         Answer answer = Answer::Failed;
         xcb_atom_t type = XCB_ATOM_NONE;
-        QByteArray bytes;
+        Pieces data;
     };
     struct Property {
         bool exists = false;
         xcb_atom_t type = XCB_ATOM_NONE;
         uint8_t format = 0;
-        qint64 size = 0;       // as the first look at the property found it
-        bool unwanted = false; // not fetched: not of the form asked for
-        bool tooLarge = false; // not kept: more than the bytes left
-        bool changed = false;  // its type or format changed while it was read
-        bool timedOut = false; // the read's deadline came while it was read
-        QByteArray bytes;
+        qint64 size = 0;        // as the first look at the property found it
+        bool unwanted = false;  // not fetched: not of the form asked for
+        bool tooLarge = false;  // not kept: more than the bytes left
+        bool changed = false;   // its type or format changed while it was read
+        bool timedOut = false;  // the read's deadline came while it was read
+        uint32_t incrBound = 0; // the size an INCR transfer announces (a lower bound)
+        Pieces data;
     };
 
     xcb_connection_t *c = nullptr;
@@ -312,21 +360,17 @@ TivX11Clipboard::Private::takeProperty(xcb_atom_t property, Form form, qint64 ma
         Reply<xcb_get_property_reply_t> bound(xcb_get_property_reply(
             c, xcb_get_property(c, 0, window, property, incr, 0, 1), nullptr));
         if (bound && bound->format == 32 && xcb_get_property_value_length(bound.get()) == 4)
-            result.bytes =
-                QByteArray(static_cast<const char *>(xcb_get_property_value(bound.get())), 4);
-        else
-            result.bytes = QByteArray(4, '\0');
+            std::memcpy(&result.incrBound, xcb_get_property_value(bound.get()), 4);
     } else if (!accepts(form, head->type, head->format)) {
         result.unwanted = true;
     } else if (result.size > maxBytes) {
         result.tooLarge = true;
     } else {
-        result.bytes.reserve(qsizetype(result.size));
         uint32_t offsetWords = 0;
         for (;;) {
             // Never more than one word beyond what may still be held: enough to tell that the
             // property has grown past it.
-            const qint64 left = maxBytes - result.bytes.size();
+            const qint64 left = maxBytes - result.data.size();
             const auto words = uint32_t(std::min<qint64>(PieceWords, left / 4 + 1));
             Reply<xcb_get_property_reply_t> piece(xcb_get_property_reply(
                 c,
@@ -337,22 +381,22 @@ TivX11Clipboard::Private::takeProperty(xcb_atom_t property, Form form, qint64 ma
                 break;
             if (piece->type != result.type || piece->format != result.format) {
                 result.changed = true;
-                result.bytes = QByteArray();
+                result.data.clear();
                 break;
             }
             const int length = xcb_get_property_value_length(piece.get());
             if (length > left) {
                 result.tooLarge = true;
-                result.bytes = QByteArray();
+                result.data.clear();
                 break;
             }
-            result.bytes.append(static_cast<const char *>(xcb_get_property_value(piece.get())),
-                                length);
+            result.data.append(
+                QByteArray(static_cast<const char *>(xcb_get_property_value(piece.get())), length));
             if (piece->bytes_after == 0 || length <= 0)
                 break;
             if (deadline.hasExpired()) {
                 result.timedOut = true;
-                result.bytes = QByteArray();
+                result.data.clear();
                 break;
             }
             offsetWords += uint32_t(length) / 4;
@@ -377,8 +421,8 @@ TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t 
         pendingProperty = XCB_ATOM_NONE;
         transfer.answer = answer;
         if (answer != Answer::Data)
-            transfer.bytes = QByteArray();
-        return transfer;
+            transfer.data.clear();
+        return std::move(transfer);
     };
     const auto waitFailed = [&] {
         return finish(xcb_connection_has_error(c) ? Answer::Failed : Answer::TimedOut);
@@ -404,7 +448,7 @@ TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t 
         if (first.tooLarge)
             return finish(Answer::TooLarge);
         transfer.type = first.type;
-        transfer.bytes = std::move(first.bytes);
+        transfer.data.append(std::move(first.data));
         return finish(Answer::Data);
     }
 
@@ -415,12 +459,8 @@ TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t 
     // rest is still taken, unread, up to that empty piece or the read's deadline: an owner left
     // in the middle of a transfer may serve nobody else meanwhile.
     Answer outcome = Answer::Data;
-    uint32_t atLeast = 0;
-    std::memcpy(&atLeast, first.bytes.constData(), sizeof atLeast);
-    if (qint64(atLeast) > maxBytes)
+    if (qint64(first.incrBound) > maxBytes)
         outcome = Answer::TooLarge;
-    else
-        transfer.bytes.reserve(qsizetype(atLeast));
     bool typeKnown = false;
     uint8_t format = 0;
     // An owner found out already keeps its outcome; any other has timed out.
@@ -434,7 +474,7 @@ TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t 
         if (!waitUntil([this] { return newValue; }, limits.nextAnswer()))
             return xcb_connection_has_error(c) ? finish(Answer::Failed) : timedOut();
         newValue = false;
-        const qint64 left = outcome == Answer::Data ? maxBytes - transfer.bytes.size() : -1;
+        const qint64 left = outcome == Answer::Data ? maxBytes - transfer.data.size() : -1;
         Property piece = takeProperty(pendingProperty, form, left, limits.deadline);
         if (!piece.exists)
             continue;
@@ -453,10 +493,10 @@ TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t 
             typeKnown = true;
             transfer.type = piece.type;
             format = piece.format;
-            transfer.bytes.append(piece.bytes);
+            transfer.data.append(std::move(piece.data));
             continue;
         }
-        transfer.bytes = QByteArray();
+        transfer.data.clear();
     }
 }
 
@@ -495,8 +535,9 @@ TivClipboardContent TivX11Clipboard::Private::readFromOwner(const Limits &limits
         wanted = {utf8String, XCB_ATOM_STRING};
         break;
     case Answer::Data: {
-        const auto *atoms = reinterpret_cast<const xcb_atom_t *>(offered.bytes.constData());
-        const auto *end = atoms + offered.bytes.size() / qsizetype(sizeof(xcb_atom_t));
+        const QByteArray list = offered.data.takeBytes();
+        const auto *atoms = reinterpret_cast<const xcb_atom_t *>(list.constData());
+        const auto *end = atoms + list.size() / qsizetype(sizeof(xcb_atom_t));
         const auto offers = [&](xcb_atom_t atom) { return std::find(atoms, end, atom) != end; };
         for (xcb_atom_t form :
              {utf8String, textPlainUtf8, xcb_atom_t(XCB_ATOM_STRING), textPlain}) {
@@ -529,13 +570,13 @@ TivClipboardContent TivX11Clipboard::Private::readFromOwner(const Limits &limits
             break;
         }
         if (target == textHtml) {
-            content.data = decodeHtml(data.bytes);
+            content.data = decodeHtml(data.data.takeBytes());
             content.kind = TivClipboardContent::Html;
         } else if (data.type == XCB_ATOM_STRING) {
-            content.data = QString::fromLatin1(data.bytes);
+            content.data = data.data.takeText(QStringConverter::Latin1);
             content.kind = TivClipboardContent::PlainText;
         } else {
-            content.data = QString::fromUtf8(data.bytes);
+            content.data = data.data.takeText(QStringConverter::Utf8);
             content.kind = TivClipboardContent::PlainText;
         }
         if (!content.data.isEmpty())

@@ -5,6 +5,7 @@
 //   silent                  answers nothing at all
 //   targets-only            lists UTF8_STRING among its targets but never sends the text
 //   endless-incr PIECE      sends the text in INCR pieces of PIECE bytes that never end
+//   incr PIECE SIZE         (well-behaved, for comparison) sends SIZE bytes in INCR pieces
 //   incr-claim-4gb          starts INCR claiming 4 GB, then sends "hello" and ends
 //   growing CHUNK LIMIT PREFILL
 //                           writes at least PREFILL bytes in CHUNK pieces, sends the answer, and
@@ -139,7 +140,7 @@ int main(int argc, char **argv) {
             } else if (r->target == utf8) {
                 if (mode == "targets-only") {
                     // never answered
-                } else if (mode == "endless-incr" || mode == "incr-claim-4gb" ||
+                } else if (mode == "endless-incr" || mode == "incr" || mode == "incr-claim-4gb" ||
                            mode == "incr-wrong-format") {
                     watchDeletes(r->requestor);
                     const uint32_t claim = mode == "incr-claim-4gb" ? 0xFFFFFFFFu : 1000u;
@@ -182,6 +183,12 @@ int main(int argc, char **argv) {
             if (p->window == requestor && p->atom == property && p->state == XCB_PROPERTY_DELETE) {
                 if (mode == "endless-incr") {
                     put(requestor, property, utf8, 8, filler.data(), uint32_t(filler.size()));
+                } else if (mode == "incr") {
+                    const long left = std::max(0L, arg(3, 0) - piecesSent * piece);
+                    put(requestor, property, utf8, 8, filler.data(),
+                        uint32_t(std::min(left, piece)));
+                    if (left == 0)
+                        requestor = XCB_WINDOW_NONE;
                 } else if (mode == "incr-claim-4gb") {
                     if (piecesSent == 0)
                         put(requestor, property, utf8, 8, "hello", 5);
