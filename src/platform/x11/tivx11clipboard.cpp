@@ -7,6 +7,7 @@
 #include <QStringDecoder>
 
 #include <xcb/xcb.h>
+#include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
 
 #include <poll.h>
@@ -68,11 +69,19 @@ QString decodeHtml(const QByteArray &bytes) {
 // they come, so that no reallocation holds two copies of the data at once; taking the data
 // gives each piece back as soon as it is copied.
 class Pieces {
+    static constexpr qsizetype SmallPiece = 1024 * 1024;
+
 public:
     qint64 size() const { return mSize; }
     void append(QByteArray piece) {
         mSize += piece.size();
-        if (!piece.isEmpty())
+        if (piece.isEmpty())
+            return;
+        // Small pieces (an owner may send them a few bytes at a time) are joined, so that their
+        // bookkeeping never outweighs the data.
+        if (!mList.empty() && mList.back().size() < SmallPiece)
+            mList.back().append(piece);
+        else
             mList.push_back(std::move(piece));
     }
     void append(Pieces &&other) {
@@ -189,6 +198,9 @@ struct TivX11Clipboard::Private {
     void drain();
     bool waitUntil(const std::function<bool()> &done, const QDeadlineTimer &deadline);
     bool accepts(Form form, xcb_atom_t type, uint8_t format) const;
+    Reply<xcb_get_property_reply_t> getProperty(xcb_atom_t property, xcb_atom_t type,
+                                                uint32_t offsetWords, uint32_t words,
+                                                const QDeadlineTimer &deadline, bool *late);
     Property takeProperty(xcb_atom_t property, Form form, qint64 maxBytes,
                           const QDeadlineTimer &deadline);
     Transfer convert(xcb_atom_t target, Form form, const Limits &limits);
@@ -328,6 +340,33 @@ bool TivX11Clipboard::Private::waitUntil(const std::function<bool()> &done,
     }
 }
 
+// Asks the X server for a piece of a property of our window and waits for it until `deadline`.
+// A server kept busy (by an owner that keeps appending megabytes, say) makes `late` true; the
+// reply, should it come after all, is thrown away.
+Reply<xcb_get_property_reply_t>
+TivX11Clipboard::Private::getProperty(xcb_atom_t property, xcb_atom_t type, uint32_t offsetWords,
+                                      uint32_t words, const QDeadlineTimer &deadline, bool *late) {
+    const xcb_get_property_cookie_t cookie =
+        xcb_get_property(c, 0, window, property, type, offsetWords, words);
+    xcb_flush(c);
+    for (;;) {
+        void *reply = nullptr;
+        xcb_generic_error_t *error = nullptr;
+        if (xcb_poll_for_reply(c, cookie.sequence, &reply, &error)) {
+            std::free(error);
+            return Reply<xcb_get_property_reply_t>(static_cast<xcb_get_property_reply_t *>(reply));
+        }
+        const qint64 left = deadline.remainingTime();
+        if (left == 0 || xcb_connection_has_error(c)) {
+            xcb_discard_reply(c, cookie.sequence);
+            *late = true;
+            return nullptr;
+        }
+        pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
+        ::poll(&fd, 1, left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX)));
+    }
+}
+
 // Only well-formed answers count: a list of targets is a list of 32-bit atoms; text is 8-bit data
 // of a text type. The type text/plain counts because it is asked for when nothing better is
 // offered.
@@ -346,8 +385,17 @@ TivX11Clipboard::Private::Property
 TivX11Clipboard::Private::takeProperty(xcb_atom_t property, Form form, qint64 maxBytes,
                                        const QDeadlineTimer &deadline) {
     Property result;
-    Reply<xcb_get_property_reply_t> head(xcb_get_property_reply(
-        c, xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0), nullptr));
+    bool late = false;
+    const auto giveUp = [&] {
+        result.timedOut = true;
+        result.data.clear();
+        xcb_delete_property(c, window, property);
+        return std::move(result);
+    };
+    Reply<xcb_get_property_reply_t> head =
+        getProperty(property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0, deadline, &late);
+    if (late)
+        return giveUp();
     if (!head || head->type == XCB_ATOM_NONE)
         return result;
     result.exists = true;
@@ -357,8 +405,9 @@ TivX11Clipboard::Private::takeProperty(xcb_atom_t property, Form form, qint64 ma
     if (head->type == incr) {
         // The start of an INCR transfer: a 32-bit lower bound of the size, when given (some
         // owners leave it out).
-        Reply<xcb_get_property_reply_t> bound(xcb_get_property_reply(
-            c, xcb_get_property(c, 0, window, property, incr, 0, 1), nullptr));
+        Reply<xcb_get_property_reply_t> bound = getProperty(property, incr, 0, 1, deadline, &late);
+        if (late)
+            return giveUp();
         if (bound && bound->format == 32 && xcb_get_property_value_length(bound.get()) == 4)
             std::memcpy(&result.incrBound, xcb_get_property_value(bound.get()), 4);
     } else if (!accepts(form, head->type, head->format)) {
@@ -372,11 +421,10 @@ TivX11Clipboard::Private::takeProperty(xcb_atom_t property, Form form, qint64 ma
             // property has grown past it.
             const qint64 left = maxBytes - result.data.size();
             const auto words = uint32_t(std::min<qint64>(PieceWords, left / 4 + 1));
-            Reply<xcb_get_property_reply_t> piece(xcb_get_property_reply(
-                c,
-                xcb_get_property(c, 0, window, property, XCB_GET_PROPERTY_TYPE_ANY, offsetWords,
-                                 words),
-                nullptr));
+            Reply<xcb_get_property_reply_t> piece = getProperty(
+                property, XCB_GET_PROPERTY_TYPE_ANY, offsetWords, words, deadline, &late);
+            if (late)
+                return giveUp();
             if (!piece || piece->type == XCB_ATOM_NONE)
                 break;
             if (piece->type != result.type || piece->format != result.format) {
@@ -394,11 +442,8 @@ TivX11Clipboard::Private::takeProperty(xcb_atom_t property, Form form, qint64 ma
                 QByteArray(static_cast<const char *>(xcb_get_property_value(piece.get())), length));
             if (piece->bytes_after == 0 || length <= 0)
                 break;
-            if (deadline.hasExpired()) {
-                result.timedOut = true;
-                result.data.clear();
-                break;
-            }
+            if (deadline.hasExpired())
+                return giveUp();
             offsetWords += uint32_t(length) / 4;
         }
     }

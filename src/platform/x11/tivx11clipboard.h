@@ -13,6 +13,11 @@
 // INCR protocol. Every answer of the owner must come within the timeout; a whole read also has
 // an overall limit. XFixes tells it when the clipboard gets a new owner or loses its owner.
 //
+// Only well-formed answers count: text is 8-bit data of a text type, a list of targets is 32-bit
+// atoms (a malformed list makes it ask for UTF8_STRING, then STRING). The size cap is checked on
+// every piece it reads, whatever size the owner announced, and data over the cap is given back at
+// once; the overall limit is checked on every INCR piece, however quickly the pieces come.
+//
 // When this program itself owns the clipboard, the text comes from Qt directly: asking our own
 // window through the X server would wait for the event loop this read is blocking.
 class TivX11Clipboard : public TivClipboardReader {
@@ -31,9 +36,11 @@ public:
     TivClipboardContent read(int timeoutMs) override;
     bool holdsOwnWrite() override;
 
-    // The largest text accepted, in bytes as the owner sends it (default 256 MiB).
+    // The largest text accepted, in bytes as the owner sends it (default 256 MiB); more is "too
+    // large".
     void setMaxBytes(qint64 bytes);
-    // The longest a whole read may take, however steadily the data comes (default 10 s).
+    // The longest a whole read may take, however steadily the data comes (default 10 s); a read
+    // that reaches it has "timed out".
     void setTotalTimeout(int ms);
 
 private:
