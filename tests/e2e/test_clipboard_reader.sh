@@ -5,7 +5,10 @@
 #    up after the one-second bound and not asked again; a new owner afterwards is read at once;
 #  - the owner going away is noticed at once;
 #  - the program's own plain-text write is read back in-process, holds even right after another
-#    program's copy, and offers other programs text targets only.
+#    program's copy, and offers other programs text targets only;
+#  - misbehaving owners (tiv_hostileowner: silent, endless INCR, a property that keeps growing,
+#    INCR claiming 4 GB, wrong types and formats, malformed target lists) cannot make a read
+#    outlast its deadline, hold more than its cap, or take data that is not text.
 # The cases live in the Qt test tst_tivx11clipboard, which skips itself on the offscreen
 # platform of the unit run; here it runs on xcb.
 #
