@@ -3,6 +3,7 @@
 # the settings page when it starts and writes them back when it ends (SIGTERM closes the window
 # the normal way). Numbers written as doubles come back as integers, an absent key comes back
 # with its default, and the kinds are those of the settings: integers and a Boolean.
+# At start-up, what a killed save left beside the file goes; files of other names stay.
 source "$(dirname "$0")/lib.sh"
 e2e_setup persist
 
@@ -34,12 +35,21 @@ cat >"$config" <<'EOF'
 </plist>
 EOF
 
+# A save killed half-way, and two files that only look like one.
+printf 'half a save' >"$config.tivsave-Ab12Cd"
+printf 'kept' >"$config.tivsave-Ab12C"
+printf 'kept' >"$config.backup"
+
 for run in 1 2; do
     e2e_start
     if ! e2e_wait_visible 20; then
         fail "run $run: no window"
         continue
     fi
+    [ ! -e "$config.tivsave-Ab12Cd" ] || fail "run $run: the unfinished save is still there"
+    for other in "$config.tivsave-Ab12C" "$config.backup"; do
+        [ "$(cat "$other" 2>/dev/null)" = kept ] || fail "run $run: $(basename "$other") was touched"
+    done
     sleep 0.5 # let the event loop run with its signal handlers in place
     e2e_stop || continue
     expect ConvertCase '  <integer>2</integer>' "run $run"
