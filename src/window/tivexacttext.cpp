@@ -107,6 +107,8 @@ void TivExactText::setText(const QString &text) {
     mLoading = false;
     mShown = std::move(shown);
     mBreaks = std::move(breaks);
+    mGivenShown = mShown;
+    mGivenBreaks = mBreaks;
     mRemoved.clear();
     // Should the document have changed a character on the way in, it is what the user sees.
     if (mShown.size() != mEditor->document()->characterCount() - 1 ||
@@ -193,6 +195,8 @@ void TivExactText::replace(qsizetype at, qsizetype removed, const QString &added
     }
     mShown.replace(start, oldLength, fresh.data(), fresh.size());
     mBreaks.replace(firstBreak, oldBreaks, breaks);
+    if (mShown.size() == mGivenShown.size() && mShown == mGivenShown)
+        mBreaks = mGivenBreaks;
 }
 
 // Takes the document's text as it is, keeping the breaks of the unchanged text at both ends.
@@ -214,4 +218,6 @@ void TivExactText::resynchronise() {
     breaks.replace(breaksBefore, oldBreaks, QByteArray(newBreaks, mTypedBreak));
     mShown = now;
     mBreaks = std::move(breaks);
+    if (mShown.size() == mGivenShown.size() && mShown == mGivenShown)
+        mBreaks = mGivenBreaks;
 }

@@ -40,6 +40,10 @@ private:
     QByteArray mBreaks;
     // The kind a new break takes.
     char mTypedBreak;
+    // The text as given: whenever the document shows it again (the user undid every change),
+    // its breaks are the given ones again.
+    QString mGivenShown;
+    QByteArray mGivenBreaks;
     bool mLoading = false;
     // Recently removed pieces of text with their breaks, newest last, so that an undo that puts
     // a piece back gives it its own breaks again.

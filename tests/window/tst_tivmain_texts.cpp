@@ -22,6 +22,7 @@
 #include <QMimeData>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
 #include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
@@ -507,6 +508,63 @@ private slots:
             main->DetailArea->redo();
         QCOMPARE(visible(TivRecords::ReadSlot(5).text), QStringLiteral("new"));
         main->DetailArea->undo();
+        QCOMPARE(visible(TivRecords::ReadSlot(5).text), visible(original));
+    }
+
+    // Whatever the user does, the stored text is what the editor shows: the same characters,
+    // with a line end wherever the editor shows a paragraph break.
+    void randomEditsKeepTheStoreInStepWithTheEditor() {
+        const QString original = QStringLiteral("a\r\nb\u00a0c\rd\ne\u2028f\u2029g\r\n\r\nh");
+        TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(QString(), original));
+        showPage(1);
+        list()->SelectRow(4);
+        QPlainTextEdit *editor = main->DetailArea;
+        editor->setFocus();
+        const auto shownAsStored = [](QString text) {
+            text.replace(QStringLiteral("\r\n"), QStringLiteral("\u2029"));
+            text.replace(u'\r', u'\u2029');
+            text.replace(u'\n', u'\u2029');
+            return text;
+        };
+        const QString typed[] = {QStringLiteral("x"), QStringLiteral("\u00a0"),
+                                 QStringLiteral("\u2028"), QStringLiteral("\u00e9")};
+        QRandomGenerator generator(20240611);
+        for (int step = 0; step < 400; ++step) {
+            QTextCursor cursor = editor->textCursor();
+            const int size = editor->document()->characterCount() - 1;
+            cursor.setPosition(generator.bounded(size + 1));
+            if (generator.bounded(4) == 0)
+                cursor.setPosition(generator.bounded(size + 1), QTextCursor::KeepAnchor);
+            editor->setTextCursor(cursor);
+            switch (generator.bounded(8)) {
+            case 0:
+                QTest::keyClick(editor, Qt::Key_Return);
+                break;
+            case 1:
+                QTest::keyClick(editor, Qt::Key_Backspace);
+                break;
+            case 2:
+                QTest::keyClick(editor, Qt::Key_Delete);
+                break;
+            case 3:
+                editor->insertPlainText(QStringLiteral("p\r\nq\rr"));
+                break;
+            case 4:
+                editor->undo();
+                break;
+            case 5:
+                editor->redo();
+                break;
+            default:
+                typeText(editor, typed[generator.bounded(int(std::size(typed)))]);
+                break;
+            }
+            const QString stored = TivRecords::ReadSlot(5).text;
+            QCOMPARE(visible(shownAsStored(stored)), visible(editor->document()->toRawText()));
+            QCOMPARE(visible(main->DetailText->text()), visible(stored));
+        }
+        while (editor->document()->isUndoAvailable())
+            editor->undo();
         QCOMPARE(visible(TivRecords::ReadSlot(5).text), visible(original));
     }
 
