@@ -4,6 +4,7 @@
 #include "config/tivconfig.h"
 #include "config/tivsettings.h"
 #include "controls/tivcolor.h"
+#include "controls/tivtimer.h"
 #include "platform/dummy/tivdummyplatform.h"
 #include "texts/tivrecords.h"
 #include "window/tivlistbox.h"
@@ -35,8 +36,14 @@ void settle() {
 void measure(Main &main, const char *shape, const QString &text) {
     TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(QStringLiteral("Big"), text));
     main.MainPanel->setValue(1);
+    // The settings page grows the window; its animation is run to the end at once.
+    for (TivTimer *timer : {main.TimerWinHeight, main.TimerAlpha})
+        for (int i = 0; i < 50 && timer->Mode() != 0; ++i)
+            emit timer->Action();
     main.ListButton->SelectRow(0);
     settle();
+    if (!main.DetailArea->isVisible())
+        std::printf("(the editor is not on screen)\n");
 
     QElapsedTimer timer;
     timer.start();
