@@ -46,7 +46,7 @@ int main(int argc, char **argv) {
     const xcb_atom_t protocols = atom(c, "WM_PROTOCOLS");
     const xcb_atom_t ping = atom(c, "_NET_WM_PING");
     // The answer goes to the root window, for the clients that listen there to structure
-    // changes (Qt sends it so) or to changes of its children (as the specification has it).
+    // changes (Qt sends it so) or to changes of its children (as window managers expect).
     const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
