@@ -11,6 +11,9 @@
 #include <xcb/xfixes.h>
 
 #include <poll.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -90,15 +93,20 @@ public:
         other.clear();
     }
     void clear() {
+        const bool large = mSize >= TrimEvery;
         std::vector<QByteArray>().swap(mList);
         mSize = 0;
+#ifdef __GLIBC__
+        if (large)
+            malloc_trim(0);
+#endif
     }
     QByteArray takeBytes() {
         QByteArray bytes;
         bytes.reserve(qsizetype(mSize));
         for (QByteArray &piece : mList) {
             bytes.append(piece);
-            piece = QByteArray();
+            release(piece);
         }
         clear();
         return bytes;
@@ -109,15 +117,31 @@ public:
         text.reserve(qsizetype(mSize));
         for (QByteArray &piece : mList) {
             text += decoder(piece);
-            piece = QByteArray();
+            release(piece);
         }
         clear();
         return text;
     }
 
 private:
+    // Frees a piece that has been copied. The allocator keeps freed blocks of this size for
+    // later use; every so often it is told to give them back, so that the copy and the pieces
+    // not yet copied are all that is held at any time.
+    void release(QByteArray &piece) {
+        mReleased += piece.size();
+        piece = QByteArray();
+#ifdef __GLIBC__
+        if (mReleased >= TrimEvery) {
+            mReleased = 0;
+            malloc_trim(0);
+        }
+#endif
+    }
+
+    static constexpr qint64 TrimEvery = 32 * 1024 * 1024;
     std::vector<QByteArray> mList;
     qint64 mSize = 0;
+    qint64 mReleased = 0;
 };
 
 } // namespace
