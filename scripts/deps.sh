@@ -8,12 +8,14 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     qt6-qpa-plugins libgl-dev
     libx11-dev libxcb1-dev libx11-xcb-dev libxfixes-dev libxcb-xfixes0-dev
+    libwayland-dev
     fonts-dejavu-core
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=(xvfb xauth x11-utils x11-xserver-utils openbox xdotool xclip xcompmgr imagemagick clang libclang-rt-14-dev
                clang-format python3 python3-gi dbus
-               desktop-file-utils appstream dpkg-dev file librsvg2-bin lintian)
+               desktop-file-utils appstream dpkg-dev file librsvg2-bin lintian
+               sway wl-clipboard xwayland)
 fi
 
 missing=()

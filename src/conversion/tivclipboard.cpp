@@ -50,6 +50,12 @@ QString TivClipboard::changedText() {
 }
 
 void TivClipboard::writePlainText(const QString &text) {
+    if (mReader->writePlainText(text)) {
+        mWritten = true;
+        mGaveUp = false;
+        mLast.reset();
+        return;
+    }
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return;

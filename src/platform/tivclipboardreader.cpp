@@ -4,12 +4,36 @@
 #ifdef TIV_BACKEND_x11
 #include "x11/tivx11clipboard.h"
 #endif
+#ifdef TIV_WAYLAND
+#include "wayland/tivwaylandclipboard.h"
+#endif
 
 #include <QGuiApplication>
 
 TivClipboardReader::~TivClipboardReader() = default;
 
 std::unique_ptr<TivClipboardReader> TivClipboardReader::create() {
+#ifdef TIV_WAYLAND
+    // In a Wayland session the window runs through XWayland, which sees the clipboard only
+    // while an X11 window has the focus; the compositor's data-control protocol sees every copy.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        auto reader = std::make_unique<TivWaylandClipboard>();
+        static bool told = false;
+        const bool tell = !told;
+        told = true;
+        if (reader->isValid()) {
+            if (tell)
+                qCInfo(tivWayland).noquote()
+                    << "Clipboard through the compositor's" << reader->protocolName();
+            return reader;
+        }
+        if (tell)
+            qCWarning(tivWayland,
+                      "The compositor offers no clipboard access to background programs "
+                      "(data-control): using the XWayland clipboard, which sees copies made in "
+                      "Wayland programs only while an X11 window has the focus");
+    }
+#endif
 #ifdef TIV_BACKEND_x11
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         auto reader = std::make_unique<TivX11Clipboard>();

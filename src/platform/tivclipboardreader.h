@@ -43,4 +43,11 @@ public:
     // refuses it while the toolkit's idea of the time lags behind another program's copy.
     // Readers that cannot tell answer true.
     virtual bool holdsOwnWrite() { return true; }
+
+    // Replaces the clipboard by this one plain text when the reader has its own way of writing
+    // it (the compositor's, on Wayland); false leaves the write to the toolkit's clipboard.
+    virtual bool writePlainText(const QString &text) {
+        Q_UNUSED(text);
+        return false;
+    }
 };
