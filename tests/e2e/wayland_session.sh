@@ -1,0 +1,111 @@
+# A private Wayland session for the end-to-end scripts: source it, then call wayland_session.
+#   wayland_session "$0" [args]   as root: runs the calling script again as an unprivileged user
+#                                 of its own and exits with its status (sway never runs as root);
+#                                 otherwise starts a headless sway with XWayland and exports
+#                                 WAYLAND_DISPLAY, DISPLAY (its XWayland) and XDG_RUNTIME_DIR.
+#                                 Exits 77 (skipped) when sway, wl-clipboard or Xwayland is
+#                                 missing or sway does not start.
+#   wayland_session_stop          ends sway and removes its runtime folder
+# shellcheck shell=bash
+
+wayland_test_user=tiv-e2e
+
+wayland_session() {
+    local script=$1
+    shift
+    local tool
+    for tool in sway wl-copy wl-paste Xwayland xdotool setpriv; do
+        if ! command -v "$tool" >/dev/null; then
+            echo "SKIP: $tool is not installed"
+            exit 77
+        fi
+    done
+    if [ -z "${TIV_BIN:-}" ] || [ ! -x "$TIV_BIN" ]; then
+        echo "FAIL: TIV_BIN is not set to the program (${TIV_BIN:-unset})"
+        exit 1
+    fi
+    if [ "$(id -u)" = 0 ]; then
+        wayland_rerun_as_user "$script" "$@"
+        exit $?
+    fi
+    wayland_start_sway
+}
+
+# The user may not reach the build folder (under /root, say): it gets copies of the program's
+# bundle, the test programs and the scripts, in a folder of its own.
+wayland_rerun_as_user() {
+    local script=$1
+    shift
+    if ! id -u "$wayland_test_user" >/dev/null 2>&1; then
+        if ! useradd --system --user-group --no-create-home --home-dir /nonexistent \
+            --shell /usr/sbin/nologin "$wayland_test_user"; then
+            echo "SKIP: no unprivileged user to run sway as ($wayland_test_user cannot be made)"
+            return 77
+        fi
+    fi
+    local copy bundle status
+    copy=$(mktemp -d "${TMPDIR:-/tmp}/tiv-wl-copy-XXXXXX")
+    bundle=$(cd "$(dirname "$TIV_BIN")/../.." && pwd)
+    mkdir -p "$copy/build/tests" "$copy/home"
+    cp -a "$bundle" "$copy/bundle"
+    cp -a "$(dirname "$script")" "$copy/e2e"
+    local program
+    for program in tst_tivwaylandclipboard tiv_wlowner tiv_wmping tiv_richowner; do
+        [ -x "${TIV_BUILD_DIR:-}/tests/$program" ] && cp "$TIV_BUILD_DIR/tests/$program" "$copy/build/tests/"
+    done
+    chown -R "$wayland_test_user:" "$copy"
+    chmod 755 "$copy"
+    setpriv --reuid="$wayland_test_user" --regid="$wayland_test_user" --init-groups \
+        env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR HOME="$copy/home" \
+        TIV_BIN="$copy/bundle/Contents/MacOS/$(basename "$TIV_BIN")" TIV_BUILD_DIR="$copy/build" \
+        TIV_E2E_DIR="$copy/e2e" TMPDIR="$copy" \
+        bash "$copy/e2e/$(basename "$script")" "$@"
+    status=$?
+    rm -rf "$copy"
+    return $status
+}
+
+wayland_start_sway() {
+    if [ "$(id -u)" = 0 ]; then
+        echo "FAIL: refusing to run sway as root"
+        exit 1
+    fi
+    wayland_runtime=$(mktemp -d "${TMPDIR:-/tmp}/tiv-wl-XXXXXX")
+    chmod 700 "$wayland_runtime"
+    cat >"$wayland_runtime/config" <<CONFIG
+xwayland enable
+exec sh -c 'printf "%s %s\\n" "\$WAYLAND_DISPLAY" "\$DISPLAY" >"$wayland_runtime/session.tmp" && mv "$wayland_runtime/session.tmp" "$wayland_runtime/session"'
+CONFIG
+    env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$wayland_runtime" \
+        WLR_BACKENDS=headless WLR_LIBINPUT_NO_DEVICES=1 WLR_RENDERER=pixman \
+        sway --config "$wayland_runtime/config" >"$wayland_runtime/sway.log" 2>&1 &
+    wayland_sway_pid=$!
+    local deadline=$((SECONDS + 15))
+    while [ ! -s "$wayland_runtime/session" ]; do
+        if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$wayland_sway_pid" 2>/dev/null; then
+            echo "SKIP: sway did not start; its log:"
+            tail -n 20 "$wayland_runtime/sway.log"
+            wayland_session_stop
+            exit 77
+        fi
+        sleep 0.1
+    done
+    local wayland x11
+    read -r wayland x11 <"$wayland_runtime/session"
+    export XDG_RUNTIME_DIR="$wayland_runtime" WAYLAND_DISPLAY="$wayland" DISPLAY="$x11"
+    if [ -z "$x11" ]; then
+        echo "SKIP: sway started without XWayland"
+        wayland_session_stop
+        exit 77
+    fi
+}
+
+wayland_session_stop() {
+    if [ -n "${wayland_sway_pid:-}" ] && kill -0 "$wayland_sway_pid" 2>/dev/null; then
+        kill "$wayland_sway_pid" 2>/dev/null
+        wait "$wayland_sway_pid" 2>/dev/null
+    fi
+    wayland_sway_pid=""
+    [ -n "${wayland_runtime:-}" ] && rm -rf "$wayland_runtime"
+    wayland_runtime=""
+}

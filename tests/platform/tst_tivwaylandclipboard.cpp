@@ -1,0 +1,292 @@
+// The Wayland clipboard against real Wayland programs (wl-copy, wl-paste) in a compositor that
+// offers data-control. Needs WAYLAND_DISPLAY, so the unit run skips it; tests/e2e/test_wayland.sh
+// runs it in a private headless sway.
+#include "platform/wayland/tivwaylandclipboard.h"
+
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QSignalSpy>
+#include <QStandardPaths>
+#include <QTemporaryFile>
+#include <QTest>
+
+#include <signal.h>
+
+using namespace Qt::StringLiterals;
+
+Q_DECLARE_METATYPE(TivClipboardContent::Kind)
+
+namespace {
+
+// A Wayland program that copies `data` and serves it until it is replaced or ended: wl-copy,
+// which offers text under the usual text types, when `types` is empty; otherwise our own owner
+// (tests/e2e/tools/wlowner.cpp), which offers exactly the given types (comma-separated).
+class Copier {
+public:
+    Copier(const QByteArray &data, const QString &types = QString()) {
+        mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (types.isEmpty()) {
+            mProcess.start(u"wl-copy"_s, {u"--foreground"_s});
+            mProcess.write(data);
+            mProcess.closeWriteChannel();
+        } else {
+            mFile.open();
+            mFile.write(data);
+            mFile.flush();
+            mProcess.start(QCoreApplication::applicationDirPath() + u"/tiv_wlowner"_s,
+                           {types, mFile.fileName()});
+        }
+    }
+    ~Copier() {
+        if (mProcess.state() != QProcess::NotRunning) {
+            ::kill(pid_t(mProcess.processId()), SIGCONT);
+            mProcess.kill();
+            mProcess.waitForFinished(5000);
+        }
+    }
+    void stop() { ::kill(pid_t(mProcess.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(mProcess.processId()), SIGCONT); }
+
+private:
+    QTemporaryFile mFile;
+    QProcess mProcess;
+};
+
+QByteArray paste(const QStringList &args) {
+    QProcess process;
+    process.start(u"wl-paste"_s, args);
+    if (!process.waitForFinished(10000)) {
+        process.kill();
+        process.waitForFinished();
+        return "(wl-paste did not finish)";
+    }
+    return process.readAllStandardOutput();
+}
+
+// Waits until the reader has seen the clipboard change since `before`.
+bool changedSince(TivWaylandClipboard &reader, quint64 before) {
+    QElapsedTimer waited;
+    waited.start();
+    while (reader.changeCount() == before) {
+        if (waited.elapsed() > 5000)
+            return false;
+        QTest::qWait(5);
+    }
+    return true;
+}
+
+// Whole reads (not left to the background) in the tests that look at what a read finds.
+constexpr int PatientWaitMs = 5000;
+constexpr int TimeoutMs = 1000;
+
+} // namespace
+
+class TestTivWaylandClipboard : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void readsWhatWaylandProgramsCopy_data();
+    void readsWhatWaylandProgramsCopy();
+    void clearedClipboardHoldsNothing();
+    void silentOwnerDoesNotHoldUpTheCaller();
+    void lateAnswerCountsAsAChange();
+    void tooLargeTextIsLeftAlone_data();
+    void tooLargeTextIsLeftAlone();
+    void writesOnePlainTextOffer_data();
+    void writesOnePlainTextOffer();
+    void anotherProgramsCopyEndsOurOwnership();
+};
+
+void TestTivWaylandClipboard::initTestCase() {
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
+        QSKIP("needs a Wayland compositor (WAYLAND_DISPLAY)");
+    if (QStandardPaths::findExecutable(u"wl-copy"_s).isEmpty())
+        QSKIP("needs wl-copy and wl-paste (wl-clipboard)");
+    TivWaylandClipboard reader;
+    if (!reader.isValid())
+        QSKIP("the compositor offers no data-control");
+    qInfo("data-control manager: %s", qPrintable(reader.protocolName()));
+}
+
+void TestTivWaylandClipboard::readsWhatWaylandProgramsCopy_data() {
+    QTest::addColumn<QByteArray>("data");
+    QTest::addColumn<QString>("type");
+    QTest::addColumn<TivClipboardContent::Kind>("kind");
+    QTest::addColumn<QString>("text");
+
+    const QString accents = u"Grüße — « ça » ✓ 𝄞"_s;
+    QTest::newRow("text, typed by the copier")
+        << accents.toUtf8() << QString() << TivClipboardContent::PlainText << accents;
+    QTest::newRow("text/plain only") << "plain\nlines\n"_ba << u"text/plain"_s
+                                     << TivClipboardContent::PlainText << u"plain\nlines\n"_s;
+    QTest::newRow("HTML only") << "<p>Hello <b>world</b> &amp; more</p>"_ba << u"text/html"_s
+                               << TivClipboardContent::Html
+                               << u"<p>Hello <b>world</b> &amp; more</p>"_s;
+    QTest::newRow("HTML beside plain text: the plain text")
+        << "<b>both</b>"_ba << u"text/html,text/plain;charset=utf-8"_s
+        << TivClipboardContent::PlainText << u"<b>both</b>"_s;
+    QTest::newRow("UTF8_STRING only, as from an X11 program")
+        << "x11 ✓"_ba << u"UTF8_STRING"_s << TivClipboardContent::PlainText << u"x11 ✓"_s;
+    QByteArray utf16 = "\xFF\xFE"_ba;
+    for (const QChar c : u"<i>é</i>"_s)
+        utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
+    QTest::newRow("HTML in UTF-16 with a byte order mark")
+        << utf16 << u"text/html"_s << TivClipboardContent::Html << u"<i>é</i>"_s;
+    QTest::newRow("picture") << "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"_ba << u"image/png"_s
+                             << TivClipboardContent::Nothing << QString();
+}
+
+void TestTivWaylandClipboard::readsWhatWaylandProgramsCopy() {
+    QFETCH(QByteArray, data);
+    QFETCH(QString, type);
+    QFETCH(TivClipboardContent::Kind, kind);
+    QFETCH(QString, text);
+
+    TivWaylandClipboard reader;
+    QVERIFY(reader.isValid());
+    reader.setWindowWait(PatientWaitMs);
+    QSignalSpy changed(&reader, &TivWaylandClipboard::changed);
+    const quint64 before = reader.changeCount();
+    Copier copier(data, type);
+    QVERIFY(changedSince(reader, before));
+    QTRY_VERIFY(!changed.isEmpty());
+
+    const TivClipboardContent content = reader.read(TimeoutMs);
+    QCOMPARE(content.kind, kind);
+    QCOMPARE(content.data, text);
+}
+
+void TestTivWaylandClipboard::clearedClipboardHoldsNothing() {
+    TivWaylandClipboard reader;
+    reader.setWindowWait(PatientWaitMs);
+    Copier copier("something"_ba);
+    QTRY_COMPARE(reader.read(TimeoutMs).data, u"something"_s);
+
+    const quint64 before = reader.changeCount();
+    QProcess::execute(u"wl-copy"_s, {u"--clear"_s});
+    QVERIFY(changedSince(reader, before));
+    QCOMPARE(reader.read(TimeoutMs).kind, TivClipboardContent::Nothing);
+}
+
+void TestTivWaylandClipboard::silentOwnerDoesNotHoldUpTheCaller() {
+    TivWaylandClipboard reader;
+    const int windowWait = reader.windowWait();
+    quint64 before = reader.changeCount();
+    Copier silent("never sent"_ba, u"text/html"_s);
+    QVERIFY(changedSince(reader, before));
+    silent.stop();
+
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(reader.read(TimeoutMs).kind, TivClipboardContent::TimedOut);
+    QVERIFY2(took.elapsed() <= windowWait + 100, qPrintable(QString::number(took.elapsed())));
+    // Asking again while the owner still says nothing does not wait longer.
+    took.restart();
+    QCOMPARE(reader.read(TimeoutMs).kind, TivClipboardContent::TimedOut);
+    QVERIFY2(took.elapsed() <= windowWait + 100, qPrintable(QString::number(took.elapsed())));
+
+    // The read going on gives up within its timeout, and a silent owner is no change.
+    before = reader.changeCount();
+    QTest::qWait(TimeoutMs + 300);
+    QCOMPARE(reader.changeCount(), before);
+
+    // The next copy is read at once.
+    Copier next("next copy"_ba);
+    QVERIFY(changedSince(reader, before));
+    reader.setWindowWait(PatientWaitMs);
+    took.restart();
+    const TivClipboardContent content = reader.read(TimeoutMs);
+    QCOMPARE(content.kind, TivClipboardContent::PlainText);
+    QCOMPARE(content.data, u"next copy"_s);
+    QVERIFY2(took.elapsed() <= TimeoutMs, qPrintable(QString::number(took.elapsed())));
+}
+
+void TestTivWaylandClipboard::lateAnswerCountsAsAChange() {
+    TivWaylandClipboard reader;
+    quint64 before = reader.changeCount();
+    Copier slow("<b>late</b> but there"_ba, u"text/html"_s);
+    QVERIFY(changedSince(reader, before));
+    slow.stop();
+    QCOMPARE(reader.read(TimeoutMs).kind, TivClipboardContent::TimedOut);
+
+    before = reader.changeCount();
+    QSignalSpy changed(&reader, &TivWaylandClipboard::changed);
+    QTest::qWait(300);
+    slow.resume();
+    QVERIFY(changedSince(reader, before));
+    QTRY_VERIFY(!changed.isEmpty());
+    QElapsedTimer took;
+    took.start();
+    const TivClipboardContent content = reader.read(TimeoutMs);
+    QCOMPARE(content.kind, TivClipboardContent::Html);
+    QCOMPARE(content.data, u"<b>late</b> but there"_s);
+    QVERIFY2(took.elapsed() <= reader.windowWait(), qPrintable(QString::number(took.elapsed())));
+}
+
+void TestTivWaylandClipboard::tooLargeTextIsLeftAlone_data() {
+    QTest::addColumn<int>("size");
+    QTest::addColumn<TivClipboardContent::Kind>("kind");
+    QTest::newRow("at the limit") << 4096 << TivClipboardContent::PlainText;
+    QTest::newRow("one byte over") << 4097 << TivClipboardContent::TooLarge;
+    QTest::newRow("megabytes over") << 8 * 1024 * 1024 << TivClipboardContent::TooLarge;
+}
+
+void TestTivWaylandClipboard::tooLargeTextIsLeftAlone() {
+    QFETCH(int, size);
+    QFETCH(TivClipboardContent::Kind, kind);
+    TivWaylandClipboard reader;
+    reader.setMaxBytes(4096);
+    reader.setWindowWait(PatientWaitMs);
+    const quint64 before = reader.changeCount();
+    Copier copier(QByteArray(size, 'x'), u"text/plain;charset=utf-8"_s);
+    QVERIFY(changedSince(reader, before));
+    const TivClipboardContent content = reader.read(TimeoutMs);
+    QCOMPARE(content.kind, kind);
+    QCOMPARE(content.data.size(), kind == TivClipboardContent::PlainText ? size : 0);
+}
+
+void TestTivWaylandClipboard::writesOnePlainTextOffer_data() {
+    QTest::addColumn<QString>("text");
+    QTest::newRow("short") << u"Ünïcödé ✓\nsecond line"_s;
+    QTest::newRow("8 MB") << QString(8 * 1024 * 1024, u'a');
+}
+
+void TestTivWaylandClipboard::writesOnePlainTextOffer() {
+    QFETCH(QString, text);
+    TivWaylandClipboard reader;
+    Copier rich("<b>rich</b>"_ba, u"text/html"_s);
+    QTRY_COMPARE(QString::fromUtf8(paste({u"--list-types"_s})), u"text/html\n"_s);
+
+    const quint64 before = reader.changeCount();
+    QVERIFY(reader.writePlainText(text));
+    QVERIFY(changedSince(reader, before));
+    QStringList types =
+        QString::fromUtf8(paste({u"--list-types"_s})).split(u'\n', Qt::SkipEmptyParts);
+    types.sort();
+    QCOMPARE(types,
+             QStringList({u"UTF8_STRING"_s, u"text/plain"_s, u"text/plain;charset=utf-8"_s}));
+    QCOMPARE(QString::fromUtf8(paste({u"--no-newline"_s})), text);
+    QCOMPARE(QString::fromUtf8(paste({u"--no-newline"_s, u"--type"_s, u"UTF8_STRING"_s})), text);
+    // Our own text is read without a trip through the compositor.
+    const TivClipboardContent own = reader.read(TimeoutMs);
+    QCOMPARE(own.kind, TivClipboardContent::PlainText);
+    QVERIFY(own.data == text);
+}
+
+void TestTivWaylandClipboard::anotherProgramsCopyEndsOurOwnership() {
+    TivWaylandClipboard reader;
+    reader.setWindowWait(PatientWaitMs);
+    QVERIFY(reader.writePlainText(u"ours"_s));
+    QTRY_COMPARE(paste({u"--no-newline"_s}), "ours"_ba);
+
+    const quint64 before = reader.changeCount();
+    Copier other("theirs"_ba);
+    QVERIFY(changedSince(reader, before));
+    QTRY_COMPARE(reader.read(TimeoutMs).data, u"theirs"_s);
+    // Writing again takes the clipboard back.
+    QVERIFY(reader.writePlainText(u"ours again"_s));
+    QTRY_COMPARE(paste({u"--no-newline"_s}), "ours again"_ba);
+}
+
+QTEST_GUILESS_MAIN(TestTivWaylandClipboard)
+#include "tst_tivwaylandclipboard.moc"
