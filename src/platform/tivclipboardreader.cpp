@@ -24,7 +24,8 @@ std::unique_ptr<TivClipboardReader> TivClipboardReader::create() {
         if (reader->isValid()) {
             if (tell)
                 qCInfo(tivWayland).noquote()
-                    << "Clipboard through the compositor's" << reader->protocolName();
+                    << "Clipboard through the compositor's data-control protocol (" +
+                           reader->protocolName() + u')';
             return reader;
         }
         if (tell)

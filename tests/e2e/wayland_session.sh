@@ -50,7 +50,7 @@ wayland_rerun_as_user() {
     cp -a "$bundle" "$copy/bundle"
     cp -a "$(dirname "$script")" "$copy/e2e"
     local program
-    for program in tst_tivwaylandclipboard tiv_wlowner tiv_wmping tiv_richowner; do
+    for program in tst_tivwaylandclipboard tiv_wlowner tiv_richowner; do
         [ -x "${TIV_BUILD_DIR:-}/tests/$program" ] && cp "$TIV_BUILD_DIR/tests/$program" "$copy/build/tests/"
     done
     chown -R "$wayland_test_user:" "$copy"

@@ -89,6 +89,7 @@ private slots:
     void readsWhatWaylandProgramsCopy();
     void clearedClipboardHoldsNothing();
     void silentOwnerDoesNotHoldUpTheCaller();
+    void copyDuringASilentReadIsReadAtOnce();
     void lateAnswerCountsAsAChange();
     void tooLargeTextIsLeftAlone_data();
     void tooLargeTextIsLeftAlone();
@@ -199,6 +200,27 @@ void TestTivWaylandClipboard::silentOwnerDoesNotHoldUpTheCaller() {
     QCOMPARE(content.kind, TivClipboardContent::PlainText);
     QCOMPARE(content.data, u"next copy"_s);
     QVERIFY2(took.elapsed() <= TimeoutMs, qPrintable(QString::number(took.elapsed())));
+}
+
+void TestTivWaylandClipboard::copyDuringASilentReadIsReadAtOnce() {
+    TivWaylandClipboard reader;
+    quint64 before = reader.changeCount();
+    Copier silent("never sent"_ba, u"text/html"_s);
+    QVERIFY(changedSince(reader, before));
+    silent.stop();
+    QCOMPARE(reader.read(TimeoutMs).kind, TivClipboardContent::TimedOut);
+
+    // Well within the read's timeout: the read of the silent owner is still going on.
+    before = reader.changeCount();
+    Copier next("<i>next</i>"_ba, u"text/html"_s);
+    QVERIFY(changedSince(reader, before));
+    reader.setWindowWait(PatientWaitMs);
+    QElapsedTimer took;
+    took.start();
+    const TivClipboardContent content = reader.read(TimeoutMs);
+    QCOMPARE(content.kind, TivClipboardContent::Html);
+    QCOMPARE(content.data, u"<i>next</i>"_s);
+    QVERIFY2(took.elapsed() < TimeoutMs / 2, qPrintable(QString::number(took.elapsed())));
 }
 
 void TestTivWaylandClipboard::lateAnswerCountsAsAChange() {
