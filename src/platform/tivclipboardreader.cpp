@@ -30,9 +30,9 @@ std::unique_ptr<TivClipboardReader> TivClipboardReader::create() {
         }
         if (tell)
             qCWarning(tivWayland,
-                      "The compositor offers no clipboard access to background programs "
-                      "(data-control): using the XWayland clipboard, which sees copies made in "
-                      "Wayland programs only while an X11 window has the focus");
+                      "No data-control clipboard from the compositor (not offered, or not "
+                      "reachable): using the XWayland clipboard, which sees copies made in Wayland "
+                      "programs only while an X11 window has the focus");
     }
 #endif
 #ifdef TIV_BACKEND_x11
