@@ -155,5 +155,13 @@ Sie können die Namen der Schaltflächen auch direkt in dieser Liste ändern.</t
         <source>Convertir maintenant</source>
         <translation>Jetzt umwandeln</translation>
     </message>
+    <message id="Main.Cons_WaylandShortcuts">
+        <source>Wayland : ces touches, programmes X11 seuls ; partout : les raccourcis du bureau</source>
+        <translation>Wayland: diese Tasten nur in X11-Programmen; überall: die Tastenkürzel des Desktops</translation>
+    </message>
+    <message id="Main.Cons_WaylandCommand">
+        <source>Wayland : ces touches, programmes X11 seuls ; partout : raccourci « tiv-purlex --convert »</source>
+        <translation>Wayland: diese Tasten nur in X11-Programmen; überall: Tastenkürzel mit tiv-purlex --convert</translation>
+    </message>
 </context>
 </TS>

@@ -155,5 +155,13 @@ You can also change the names of the buttons directly in this list.</translation
         <source>Convertir maintenant</source>
         <translation>Convert now</translation>
     </message>
+    <message id="Main.Cons_WaylandShortcuts">
+        <source>Wayland : ces touches, programmes X11 seuls ; partout : les raccourcis du bureau</source>
+        <translation>Wayland: these keys in X11 programs only; everywhere: the desktop shortcuts</translation>
+    </message>
+    <message id="Main.Cons_WaylandCommand">
+        <source>Wayland : ces touches, programmes X11 seuls ; partout : raccourci « tiv-purlex --convert »</source>
+        <translation>Wayland: these keys in X11 programs only; everywhere: a shortcut running tiv-purlex --convert</translation>
+    </message>
 </context>
 </TS>

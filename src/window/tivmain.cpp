@@ -21,6 +21,7 @@
 #include "tivpagepanel.h"
 #include "tivpresentation.h"
 #include "tivshape.h"
+#include "tivwaylandtriggers.h"
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
@@ -93,6 +94,8 @@ void Main::Open() {
     // the panel stays until the user clicks elsewhere. Later shows (a conversion) do not.
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     mFirstShow = true;
+
+    TivWaylandTriggers::install(*this);
 }
 
 // ---- Native alpha ----

@@ -1,0 +1,93 @@
+#include "tivwaylandtriggers.h"
+
+#include "controls/tivtimer.h"
+#include "conversion/tivkeywatcher.h"
+#include "platform/tivportalshortcuts.h"
+#include "tivlabel.h"
+#include "tivmain.h"
+#include "tivpagepanel.h"
+
+#include <QComboBox>
+#include <QCoreApplication>
+
+namespace {
+
+constexpr int ButtonPage = 4;
+
+// Looked up by id in the installed translation, French when there is none. The //% lines give
+// lupdate the French source.
+QString text(const char *id, const char *french) {
+    const QString translated = qtTrId(id);
+    return translated == QLatin1String(id) ? QString::fromUtf8(french) : translated;
+}
+
+} // namespace
+
+bool TivWaylandTriggers::isWaylandSession() {
+    return !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY");
+}
+
+QString TivWaylandTriggers::settingsLine(bool portalShortcuts) {
+    if (portalShortcuts) {
+        //% "Wayland : ces touches, programmes X11 seuls ; partout : les raccourcis du bureau"
+        return text(
+            QT_TRID_NOOP("Main.Cons_WaylandShortcuts"),
+            "Wayland : ces touches, programmes X11 seuls ; partout : les raccourcis du bureau");
+    }
+    //% "Wayland : ces touches, programmes X11 seuls ; partout : raccourci « tiv-purlex --convert »"
+    return text(QT_TRID_NOOP("Main.Cons_WaylandCommand"),
+                "Wayland : ces touches, programmes X11 seuls ; partout : raccourci « tiv-purlex "
+                "--convert »");
+}
+
+void TivWaylandTriggers::run(Main &window, const QString &shortcut) {
+    if (shortcut == QLatin1String("convert")) {
+        // As one tap of the key combination.
+        if (window.Watcher())
+            window.Watcher()->triggerFromOutside();
+    } else if (shortcut == QLatin1String("texts")) {
+        // As a second tap: the button page, in front.
+        window.Activate();
+        window.MainPanel->setValue(ButtonPage);
+        if (!window.isActive())
+            window.KeyActived = true;
+        window.TimerAlpha->setMode(2);
+        window.NudgeHeight();
+    }
+}
+
+void TivWaylandTriggers::install(Main &window) {
+    if (!isWaylandSession())
+        return;
+
+    // Under the pop-up, across the page, in a smaller type than the settings' own texts.
+    auto *line = new TivLabel(settingsLine(false), window.PopupKeys->parentWidget());
+    QPalette palette = line->palette();
+    palette.setColor(QPalette::WindowText, QColor(0x99, 0x99, 0x99));
+    line->setPalette(palette);
+    line->setAttribute(Qt::WA_TranslucentBackground);
+    line->setTextInteractionFlags(Qt::NoTextInteraction);
+    line->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    QFont font = line->font();
+    font.setPixelSize(10);
+    line->setFont(font);
+    const QRect popup = window.PopupKeys->geometry();
+    line->setGeometry(30, popup.bottom() + 1, popup.right() - 30, 12);
+    line->setObjectName(QStringLiteral("LabelWaylandTrigger"));
+    line->setToolTip(line->text());
+    line->show();
+
+    auto *shortcuts = new TivPortalShortcuts(&window);
+    QObject::connect(shortcuts, &TivPortalShortcuts::stateChanged, line,
+                     [line](TivPortalShortcuts::State state) {
+                         line->setText(settingsLine(state == TivPortalShortcuts::State::Bound));
+                         line->setToolTip(line->text());
+                     });
+    QObject::connect(shortcuts, &TivPortalShortcuts::activated, &window,
+                     [&window](const QString &id) { run(window, id); });
+    shortcuts->start({
+        {QStringLiteral("convert"), QStringLiteral("Convert the clipboard"),
+         QStringLiteral("CTRL+SHIFT+v")},
+        {QStringLiteral("texts"), QStringLiteral("Predefined texts"), QString()},
+    });
+}

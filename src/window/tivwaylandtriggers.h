@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QString>
+
+class Main;
+
+// The triggers of a Wayland session, where the key combination is seen only while an X11
+// window has the focus: the desktop portal's global shortcuts "Convert the clipboard" and
+// "Predefined texts", and the settings page's line saying which trigger works where.
+namespace TivWaylandTriggers {
+
+// Whether the program runs in a Wayland session (its window through XWayland).
+bool isWaylandSession();
+
+// On a Wayland session: registers the shortcuts with the portal (in the background) and puts
+// the line under the key-combination pop-up of the settings page. Does nothing elsewhere.
+void install(Main &window);
+
+// What a press of the desktop shortcut `shortcut` does: "convert" counts as one tap of the key
+// combination (on the watcher's next tick), "texts" shows the button page in front.
+void run(Main &window, const QString &shortcut);
+
+// The line under the key-combination pop-up: whether the desktop took the shortcuts.
+QString settingsLine(bool portalShortcuts);
+
+} // namespace TivWaylandTriggers

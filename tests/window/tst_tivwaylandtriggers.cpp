@@ -1,0 +1,133 @@
+// The window on a Wayland session: the settings page's line under the key-combination pop-up,
+// in each language, and what a desktop shortcut (from the portal) does.
+#include "windowtest_helper.h"
+
+#include "controls/tivtextcanvas.h"
+#include "conversion/tivkeywatcher.h"
+#include "strings/tivstrings.h"
+#include "window/tivlabel.h"
+#include "window/tivpagepanel.h"
+#include "window/tivwaylandtriggers.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QComboBox>
+#include <QMimeData>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+class TestTivWaylandTriggers : public QObject {
+    Q_OBJECT
+private slots:
+    void init() {
+        // No portal answers on the test's bus (if it has one): the line names the command.
+        qputenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/tiv-no-bus");
+        store.Prepare();
+    }
+    void cleanup() {
+        main.reset();
+        TivStrings::RemoveTranslators();
+        qputenv("WAYLAND_DISPLAY", "");
+    }
+
+    void settingsLine_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<bool>("wayland");
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("shortcuts");
+        QTest::newRow("X11 session: no line") << u"fr"_s << false << QString() << QString();
+        QTest::newRow("French") << u"fr"_s << true
+                                << u"Wayland : ces touches, programmes X11 seuls ; partout : "
+                                   "raccourci « tiv-purlex --convert »"_s
+                                << u"Wayland : ces touches, programmes X11 seuls ; partout : les "
+                                   "raccourcis du bureau"_s;
+        QTest::newRow("English") << u"en"_s << true
+                                 << u"Wayland: these keys in X11 programs only; everywhere: a "
+                                    "shortcut running tiv-purlex --convert"_s
+                                 << u"Wayland: these keys in X11 programs only; everywhere: the "
+                                    "desktop shortcuts"_s;
+        QTest::newRow("German") << u"de"_s << true
+                                << u"Wayland: diese Tasten nur in X11-Programmen; überall: "
+                                   "Tastenkürzel mit tiv-purlex --convert"_s
+                                << u"Wayland: diese Tasten nur in X11-Programmen; überall: die "
+                                   "Tastenkürzel des Desktops"_s;
+    }
+
+    void settingsLine() {
+        QFETCH(QString, language);
+        QFETCH(bool, wayland);
+        QFETCH(QString, command);
+        QFETCH(QString, shortcuts);
+        if (language != u"fr"_s)
+            QVERIFY(TivStrings::InstallLanguage(language));
+        qputenv("WAYLAND_DISPLAY", wayland ? "tiv-no-such-compositor" : "");
+        main = WindowTestStore::OpenWindow();
+        main->MainPanel->setValue(1);
+
+        auto *line = main->findChild<TivLabel *>(u"LabelWaylandTrigger"_s);
+        if (!wayland) {
+            QVERIFY(!line);
+            return;
+        }
+        QVERIFY(line);
+        QCOMPARE(line->text(), command);
+        QCOMPARE(TivWaylandTriggers::settingsLine(false), command);
+        QCOMPARE(TivWaylandTriggers::settingsLine(true), shortcuts);
+        // Under the pop-up, on the settings page, and whole: no text cut off, in either form.
+        QCOMPARE(line->parentWidget(), main->PopupKeys->parentWidget());
+        QVERIFY(line->geometry().top() >= main->PopupKeys->geometry().bottom());
+        for (const QString &text : {command, shortcuts}) {
+            QVERIFY2(line->fontMetrics().horizontalAdvance(text) <= line->width(),
+                     qPrintable(text));
+        }
+    }
+
+    // The "Convert the clipboard" shortcut counts as one tap of the key combination: the
+    // clipboard is converted and the window fades in, on the next tick.
+    void convertShortcutIsOneTap() {
+        main = WindowTestStore::OpenWindow();
+        auto *data = new QMimeData;
+        data->setHtml(u"<b>bold</b> text"_s);
+        QGuiApplication::clipboard()->setMimeData(data);
+        // Well after the start, so that the tap is a single one.
+        for (int i = 0; i < 20; ++i)
+            fire(main->TimerKeyboard);
+        QVERIFY(!main->KeySts());
+
+        TivWaylandTriggers::run(*main, u"convert"_s);
+        QVERIFY(!main->KeySts()); // not before the tick
+        fire(main->TimerKeyboard);
+        QVERIFY(main->KeySts());
+        QCOMPARE(main->TivText->Value(), u"bold text"_s);
+        QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_s});
+        QCOMPARE(main->MainPanel->Value(), 0);
+        QCOMPARE(main->TimerAlpha->Mode(), 2);
+        // Only once: the next tick has no trigger.
+        fire(main->TimerKeyboard);
+        QCOMPARE(main->Watcher()->KeyActivCount, 0);
+    }
+
+    // "Predefined texts" shows the button page, in front, fading in; the clipboard is left alone.
+    void textsShortcutShowsTheButtonPage() {
+        main = WindowTestStore::OpenWindow();
+        QGuiApplication::clipboard()->setText(u"untouched"_s);
+        main->MainPanel->setValue(0);
+        TivWaylandTriggers::run(*main, u"texts"_s);
+        QCOMPARE(main->MainPanel->Value(), 4);
+        QCOMPARE(main->TimerAlpha->Mode(), 2);
+        QVERIFY(main->isVisible());
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"untouched"_s);
+        // An id that is not ours does nothing.
+        main->MainPanel->setValue(0);
+        TivWaylandTriggers::run(*main, u"other"_s);
+        QCOMPARE(main->MainPanel->Value(), 0);
+    }
+
+private:
+    WindowTestStore store;
+    std::unique_ptr<Main> main;
+};
+
+QTEST_MAIN(TestTivWaylandTriggers)
+#include "tst_tivwaylandtriggers.moc"
