@@ -85,9 +85,10 @@ void TivWaylandTriggers::install(Main &window) {
                      });
     QObject::connect(shortcuts, &TivPortalShortcuts::activated, &window,
                      [&window](const QString &id) { run(window, id); });
+    // No preferred keys: every pair of keys is some program's already (Ctrl+Shift+V pastes in
+    // terminals); the desktop's dialog lets the user choose.
     shortcuts->start({
-        {QStringLiteral("convert"), QStringLiteral("Convert the clipboard"),
-         QStringLiteral("CTRL+SHIFT+v")},
+        {QStringLiteral("convert"), QStringLiteral("Convert the clipboard"), QString()},
         {QStringLiteral("texts"), QStringLiteral("Predefined texts"), QString()},
     });
 }
