@@ -5,7 +5,6 @@
 
 #include <QElapsedTimer>
 #include <QProcess>
-#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTest>
@@ -74,6 +73,18 @@ bool changedSince(TivWaylandClipboard &reader, quint64 before) {
     }
     return true;
 }
+
+// Counts the reader's changed() signals as the program receives them: queued to this thread
+// (the reader emits them on its own thread).
+class ChangeCounter : public QObject {
+public:
+    explicit ChangeCounter(TivWaylandClipboard &reader) {
+        connect(
+            &reader, &TivWaylandClipboard::changed, this, [this] { ++count; },
+            Qt::QueuedConnection);
+    }
+    int count = 0;
+};
 
 // Whole reads (not left to the background) in the tests that look at what a read finds.
 constexpr int PatientWaitMs = 5000;
@@ -146,11 +157,11 @@ void TestTivWaylandClipboard::readsWhatWaylandProgramsCopy() {
     TivWaylandClipboard reader;
     QVERIFY(reader.isValid());
     reader.setWindowWait(PatientWaitMs);
-    QSignalSpy changed(&reader, &TivWaylandClipboard::changed);
+    ChangeCounter changed(reader);
     const quint64 before = reader.changeCount();
     Copier copier(data, type);
     QVERIFY(changedSince(reader, before));
-    QTRY_VERIFY(!changed.isEmpty());
+    QTRY_VERIFY(changed.count > 0);
 
     const TivClipboardContent content = reader.read(TimeoutMs);
     QCOMPARE(content.kind, kind);
@@ -232,11 +243,11 @@ void TestTivWaylandClipboard::lateAnswerCountsAsAChange() {
     QCOMPARE(reader.read(TimeoutMs).kind, TivClipboardContent::TimedOut);
 
     before = reader.changeCount();
-    QSignalSpy changed(&reader, &TivWaylandClipboard::changed);
+    ChangeCounter changed(reader);
     QTest::qWait(300);
     slow.resume();
     QVERIFY(changedSince(reader, before));
-    QTRY_VERIFY(!changed.isEmpty());
+    QTRY_VERIFY(changed.count > 0);
     QElapsedTimer took;
     took.start();
     const TivClipboardContent content = reader.read(TimeoutMs);
