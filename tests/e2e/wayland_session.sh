@@ -46,12 +46,14 @@ wayland_rerun_as_user() {
     local copy bundle status
     copy=$(mktemp -d "${TMPDIR:-/tmp}/tiv-wl-copy-XXXXXX")
     bundle=$(cd "$(dirname "$TIV_BIN")/../.." && pwd)
-    mkdir -p "$copy/build/tests" "$copy/home"
+    mkdir -p "$copy/build/tests" "$copy/build/bench" "$copy/home"
     cp -a "$bundle" "$copy/bundle"
     cp -a "$(dirname "$script")" "$copy/e2e"
+    cp "${BASH_SOURCE[0]}" "$copy/e2e/"
     local program
-    for program in tst_tivwaylandclipboard tiv_wlowner tiv_richowner; do
-        [ -x "${TIV_BUILD_DIR:-}/tests/$program" ] && cp "$TIV_BUILD_DIR/tests/$program" "$copy/build/tests/"
+    for program in tests/tst_tivwaylandclipboard tests/tiv_wlowner tests/tiv_richowner \
+        bench/bench_platform_wayland; do
+        [ -x "${TIV_BUILD_DIR:-}/$program" ] && cp "$TIV_BUILD_DIR/$program" "$copy/build/$program"
     done
     chown -R "$wayland_test_user:" "$copy"
     chmod 755 "$copy"

@@ -1,0 +1,97 @@
+// The Wayland clipboard through data-control, in the compositor of WAYLAND_DISPLAY (run it with
+// bench/clipboard_wayland.sh, which starts a private headless sway): how long a read of another
+// program's copy takes (wl-copy owning 1 KB, 1 MB, 10 MB of text), and how long another program
+// (wl-paste) takes to paste what this program wrote. Median of REPEAT runs (default 7).
+#include "platform/wayland/tivwaylandclipboard.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QThread>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+bool waitForChange(TivWaylandClipboard &reader, quint64 before) {
+    QElapsedTimer waited;
+    waited.start();
+    while (reader.changeCount() == before) {
+        if (waited.elapsed() > 10000)
+            return false;
+        QThread::msleep(1);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv) {
+    QCoreApplication app(argc, argv);
+    const int repeat = qEnvironmentVariableIsSet("REPEAT")
+                           ? std::max(1, qEnvironmentVariableIntValue("REPEAT"))
+                           : 7;
+    TivWaylandClipboard reader;
+    if (!reader.isValid()) {
+        std::fprintf(stderr, "no compositor with data-control in WAYLAND_DISPLAY\n");
+        return 1;
+    }
+    reader.setWindowWait(30000);
+    std::printf("data-control manager: %s\n", qPrintable(reader.protocolName()));
+    std::printf("%-8s %18s %22s\n", "size", "read a copy (ms)", "paste our write (ms)");
+    for (const qsizetype size :
+         {qsizetype(1024), qsizetype(1024 * 1024), qsizetype(10 * 1024 * 1024)}) {
+        const QByteArray data(size, 'x');
+        std::vector<double> reads, pastes;
+        for (int run = 0; run < repeat; ++run) {
+            // Another program's copy, then one whole read of it.
+            const quint64 before = reader.changeCount();
+            QProcess copier;
+            copier.start(QStringLiteral("wl-copy"), {QStringLiteral("--foreground")});
+            copier.write(data);
+            while (copier.bytesToWrite() > 0 && copier.waitForBytesWritten(10000)) {
+            }
+            copier.closeWriteChannel();
+            if (!waitForChange(reader, before)) {
+                std::fprintf(stderr, "wl-copy did not take the clipboard\n");
+                return 1;
+            }
+            QElapsedTimer took;
+            took.start();
+            const TivClipboardContent content = reader.read(5000);
+            reads.push_back(took.nsecsElapsed() / 1e6);
+            if (content.data.size() != size) {
+                std::fprintf(stderr, "read %lld characters of %lld\n",
+                             static_cast<long long>(content.data.size()),
+                             static_cast<long long>(size));
+                return 1;
+            }
+            copier.kill();
+            copier.waitForFinished();
+
+            // Our own write, pasted by another program (its start-up included).
+            reader.writePlainText(QString::fromLatin1(data));
+            QThread::msleep(50);
+            QProcess paster;
+            took.restart();
+            paster.start(QStringLiteral("wl-paste"), {QStringLiteral("--no-newline")});
+            paster.waitForFinished(30000);
+            pastes.push_back(took.nsecsElapsed() / 1e6);
+            if (paster.readAllStandardOutput().size() != size) {
+                std::fprintf(stderr, "wl-paste got less than was written\n");
+                return 1;
+            }
+        }
+        std::printf("%-8s %18.1f %22.1f\n",
+                    size < 1024 * 1024 ? "1 KB" : (size < 2 * 1024 * 1024 ? "1 MB" : "10 MB"),
+                    median(reads), median(pastes));
+    }
+    return 0;
+}
