@@ -444,7 +444,8 @@ bool TivWaylandClipboard::Private::takeCommands() {
     bool read = false;
     {
         std::lock_guard lock(mutex);
-        if (quit)
+        // Also when the seat went away during the last events.
+        if (quit || state == State::Failed)
             return false;
         if (writeWanted) {
             writeWanted = false;
