@@ -2,11 +2,13 @@
 // protocol (ext_data_control_manager_v1), which no compositor on the test machine has: enough for
 // clients to copy and paste through it. Every new device is first shown a primary-selection
 // offer that nobody serves, as real compositors show the primary selection.
+// SIGUSR1 takes the seat away: every device is told it is finished.
 //   tiv_fakecompositor SOCKET-NAME     (in $XDG_RUNTIME_DIR; prints "ready" once listening)
 #include "ext-data-control-v1-server.h"
 
 #include <wayland-server.h>
 
+#include <signal.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -136,6 +138,12 @@ void bindSeat(wl_client *client, void *, uint32_t version, uint32_t id) {
     wl_resource_set_implementation(seat, &seatImpl, nullptr, nullptr);
 }
 
+int removeSeat(int, void *) {
+    for (wl_resource *device : devices)
+        ext_data_control_device_v1_send_finished(device);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -150,6 +158,7 @@ int main(int argc, char **argv) {
     }
     wl_global_create(display, &wl_seat_interface, 1, nullptr, bindSeat);
     wl_global_create(display, &ext_data_control_manager_v1_interface, 1, nullptr, bindManager);
+    wl_event_loop_add_signal(wl_display_get_event_loop(display), SIGUSR1, removeSeat, nullptr);
     std::printf("ready\n");
     std::fflush(stdout);
     wl_display_run(display);

@@ -8,6 +8,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <signal.h>
+
 using namespace Qt::StringLiterals;
 
 namespace {
@@ -96,6 +98,23 @@ private slots:
         QCOMPARE(reader.read(1000).kind, TivClipboardContent::Nothing);
         // Writes are left to the toolkit's clipboard.
         QVERIFY(!reader.writePlainText(u"nowhere"_s));
+    }
+
+    void seatGoneIsNoticed() {
+        QProcess compositor;
+        const QByteArray socket = mSocket + "-seat";
+        compositor.start(QCoreApplication::applicationDirPath() + u"/tiv_fakecompositor"_s,
+                         {QString::fromLatin1(socket)});
+        QVERIFY(compositor.waitForReadyRead(5000));
+        TivWaylandClipboard reader(socket);
+        QVERIFY(reader.isValid());
+        const quint64 before = reader.changeCount();
+        ::kill(pid_t(compositor.processId()), SIGUSR1);
+        QVERIFY(changedSince(reader, before));
+        QTRY_VERIFY(!reader.isValid());
+        QVERIFY(!reader.writePlainText(u"nowhere"_s));
+        compositor.kill();
+        compositor.waitForFinished(5000);
     }
 
     void noCompositorAtAll() {
