@@ -39,7 +39,7 @@ wayland_copy_html() { # html-file
     "$tests/tiv_wlowner" text/html "$1" >"$work/owner.out" 2>&1 &
     owner=$!
     local deadline=$((SECONDS + 5))
-    until grep -q ready "$work/owner.out"; do
+    until grep -q ready "$work/owner.out" 2>/dev/null; do
         [ "$SECONDS" -lt "$deadline" ] && kill -0 "$owner" 2>/dev/null || return 1
         sleep 0.05
     done
@@ -110,7 +110,7 @@ silent_copy() {
     "$tests/tiv_wlowner" text/html "$work/silent.html" --silent >"$work/owner.out" 2>&1 &
     owner=$!
     local deadline=$((SECONDS + 5))
-    until grep -q ready "$work/owner.out"; do
+    until grep -q ready "$work/owner.out" 2>/dev/null; do
         [ "$SECONDS" -lt "$deadline" ] && kill -0 "$owner" 2>/dev/null || return 1
         sleep 0.05
     done
@@ -140,12 +140,21 @@ sleep 0.15
 asked=$(e2e_now)
 e2e_stop || fail "the program did not end cleanly while a silent owner held the clipboard"
 took=$(e2e_ms_since "$asked")
-if [ "$took" -gt "$quit_ms" ]; then
-    fail "silent owner: the window took $took ms to handle a quit signal"
-else
-    echo "ok: a silent Wayland owner does not freeze the window (quit signal handled in $took ms)"
-fi
 wayland_owner_end
+# The same quit with nobody holding the clipboard back: what closing and saving take anyway.
+e2e_data_home "$work/baseline"
+e2e_start
+e2e_wait_visible || fail "no window appeared (baseline)"
+e2e_settle
+asked=$(e2e_now)
+e2e_stop || fail "the program did not end cleanly (baseline)"
+baseline=$(e2e_ms_since "$asked")
+if [ "$took" -gt "$quit_ms" ]; then
+    fail "silent owner: the window took $took ms to handle a quit signal (without one: $baseline ms)"
+else
+    echo "ok: a silent Wayland owner does not freeze the window (quit signal handled in $took ms;" \
+        "without the owner $baseline ms)"
+fi
 
 # ---- Converting on request: the remote action a desktop shortcut runs ----
 # Only where the program has its command-line actions (asked of a probe with a data folder of
