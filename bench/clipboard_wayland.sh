@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Wayland clipboard through data-control in a private headless sway (as the Wayland
 # end-to-end test starts it: run as root, as an unprivileged user of its own): reads of another
 # program's copy and pastes of our writes, 1 KB / 1 MB / 10 MB, medians (REPEAT=n, default 7).

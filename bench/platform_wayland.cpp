@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Wayland clipboard through data-control, in the compositor of WAYLAND_DISPLAY (run it with
 // bench/clipboard_wayland.sh, which starts a private headless sway): how long a read of another
 // program's copy takes (wl-copy owning 1 KB, 1 MB, 10 MB of text), and how long another program

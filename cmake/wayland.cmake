@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The Wayland clipboard backend of the platform library: libwayland-client, and the protocol code
 # wayland-scanner writes from the descriptions in src/platform/wayland.
 enable_language(C) # the generated protocol code

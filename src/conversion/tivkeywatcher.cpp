@@ -52,10 +52,6 @@ void TivKeyWatcher::TimerKeyboard_Action() {
     // The key combination, read once for the whole tick.
     if (combinationDown(mHost.keysSelection(), mHost.modifiers()))
         pressed = true;
-    if (mOutsideTrigger) {
-        mOutsideTrigger = false;
-        pressed = true;
-    }
 
     if (pressed && !KeySts) {
         if (KeyCount < SecondPressTicks && mHost.page() != ButtonPage) {

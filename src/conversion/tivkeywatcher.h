@@ -35,12 +35,7 @@ public:
     // The clipboard text seen at the last tick on which the automatic check found a change.
     QString myLastClipboard;
 
-    // A trigger from outside the keyboard (a desktop shortcut): the next tick counts it as one
-    // tap of the key combination.
-    void triggerFromOutside() { mOutsideTrigger = true; }
-
 private:
     TivWatcherHost &mHost;
     bool mInTick = false;
-    bool mOutsideTrigger = false;
 };

@@ -1,7 +1,6 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivwaylandtriggers.h"
 
-#include "controls/tivtimer.h"
-#include "conversion/tivkeywatcher.h"
 #include "platform/tivportalshortcuts.h"
 #include "tivlabel.h"
 #include "tivmain.h"
@@ -11,8 +10,6 @@
 #include <QCoreApplication>
 
 namespace {
-
-constexpr int ButtonPage = 4;
 
 // Looked up by id in the installed translation, French when there is none. The //% lines give
 // lupdate the French source.
@@ -41,19 +38,11 @@ QString TivWaylandTriggers::settingsLine(bool portalShortcuts) {
 }
 
 void TivWaylandTriggers::run(Main &window, const QString &shortcut) {
-    if (shortcut == QLatin1String("convert")) {
-        // As one tap of the key combination.
-        if (window.Watcher())
-            window.Watcher()->triggerFromOutside();
-    } else if (shortcut == QLatin1String("texts")) {
-        // As a second tap: the button page, in front.
-        window.Activate();
-        window.MainPanel->setValue(ButtonPage);
-        if (!window.isActive())
-            window.KeyActived = true;
-        window.TimerAlpha->setMode(2);
-        window.NudgeHeight();
-    }
+    // The same as the remote actions a desktop shortcut can run (tiv-purlex --convert, --texts).
+    if (shortcut == QLatin1String("convert"))
+        window.RunRequest(TivCommandLine::Action::Convert);
+    else if (shortcut == QLatin1String("texts"))
+        window.RunRequest(TivCommandLine::Action::Texts);
 }
 
 void TivWaylandTriggers::install(Main &window) {

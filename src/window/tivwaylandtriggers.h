@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
 #include <QString>
@@ -16,8 +17,8 @@ bool isWaylandSession();
 // the line under the key-combination pop-up of the settings page. Does nothing elsewhere.
 void install(Main &window);
 
-// What a press of the desktop shortcut `shortcut` does: "convert" counts as one tap of the key
-// combination (on the watcher's next tick), "texts" shows the button page in front.
+// What a press of the desktop shortcut `shortcut` does: "convert" converts the clipboard and
+// shows the result, "texts" shows the button page in front (as tiv-purlex --convert, --texts).
 void run(Main &window, const QString &shortcut);
 
 // The line under the key-combination pop-up: whether the desktop took the shortcuts.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writing the clipboard through the reader when it has its own way (the compositor's, on
 // Wayland), through the toolkit's clipboard otherwise.
 #include "conversion/tivclipboard.h"

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program on a Wayland desktop: a private headless sway (wlroots) with XWayland, where the
 # window runs through XWayland and the clipboard goes through the compositor's data-control
 # protocol. Wayland programs are played by wl-copy/wl-paste and by tiv_wlowner (a copy with

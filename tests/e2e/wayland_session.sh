@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # A private Wayland session for the end-to-end scripts: source it, then call wayland_session.
 #   wayland_session "$0" [args]   as root: runs the calling script again as an unprivileged user
 #                                 of its own and exits with its status (sway never runs as root);

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A compositor of the tests' own that offers nothing but a seat and the standard data-control
 // protocol (ext_data_control_manager_v1), which no compositor on the test machine has: enough for
 // clients to copy and paste through it. Every new device is first shown a primary-selection

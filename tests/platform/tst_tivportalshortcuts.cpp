@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Global shortcuts through the desktop portal, against a fake portal of our own on a private
 // session bus (dbus-daemon --session).
 #include "platform/tivportalshortcuts.h"

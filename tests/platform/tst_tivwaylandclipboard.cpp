@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Wayland clipboard against real Wayland programs (wl-copy, wl-paste) in a compositor that
 // offers data-control. Needs WAYLAND_DISPLAY, so the unit run skips it; tests/e2e/test_wayland.sh
 // runs it in a private headless sway.

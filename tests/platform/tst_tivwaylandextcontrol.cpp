@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The Wayland clipboard over the standard data-control protocol (ext_data_control_manager_v1),
 // against a compositor of the tests' own (fakecompositor.cpp): two clipboard users copy and
 // paste through it. Runs anywhere; no real compositor needed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Choosing the clipboard backend in a Wayland session whose compositor offers no data-control
 // (or cannot be reached): the program falls back to the toolkit's (XWayland's) clipboard and
 // says so in the log, once.

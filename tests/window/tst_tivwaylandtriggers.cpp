@@ -1,9 +1,9 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a Wayland session: the settings page's line under the key-combination pop-up,
 // in each language, and what a desktop shortcut (from the portal) does.
 #include "windowtest_helper.h"
 
 #include "controls/tivtextcanvas.h"
-#include "conversion/tivkeywatcher.h"
 #include "strings/tivstrings.h"
 #include "window/tivlabel.h"
 #include "window/tivpagepanel.h"
@@ -83,29 +83,21 @@ private slots:
         }
     }
 
-    // The "Convert the clipboard" shortcut counts as one tap of the key combination: the
-    // clipboard is converted and the window fades in, on the next tick.
-    void convertShortcutIsOneTap() {
+    // "Convert the clipboard" does what tiv-purlex --convert does: the clipboard converted at
+    // once, the result shown.
+    void convertShortcutConvertsAndShows() {
         main = WindowTestStore::OpenWindow();
         auto *data = new QMimeData;
         data->setHtml(u"<b>bold</b> text"_s);
         QGuiApplication::clipboard()->setMimeData(data);
-        // Well after the start, so that the tap is a single one.
-        for (int i = 0; i < 20; ++i)
-            fire(main->TimerKeyboard);
-        QVERIFY(!main->KeySts());
+        main->MainPanel->setValue(3);
 
         TivWaylandTriggers::run(*main, u"convert"_s);
-        QVERIFY(!main->KeySts()); // not before the tick
-        fire(main->TimerKeyboard);
-        QVERIFY(main->KeySts());
         QCOMPARE(main->TivText->Value(), u"bold text"_s);
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_s});
         QCOMPARE(main->MainPanel->Value(), 0);
         QCOMPARE(main->TimerAlpha->Mode(), 2);
-        // Only once: the next tick has no trigger.
-        fire(main->TimerKeyboard);
-        QCOMPARE(main->Watcher()->KeyActivCount, 0);
+        QVERIFY(main->RequestShowing);
     }
 
     // "Predefined texts" shows the button page, in front, fading in; the clipboard is left alone.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A Wayland program's copy, for the tests: takes the clipboard through data-control with the bytes
 // of FILE offered under each of the given mime types, exactly those, and serves them until
 // another program copies. With --silent it takes every paste request and never answers.
