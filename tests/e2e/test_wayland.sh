@@ -158,34 +158,25 @@ else
 fi
 
 # ---- Converting on request: the remote action a desktop shortcut runs ----
-# Only where the program has its command-line actions (asked of a probe with a data folder of
-# its own, which a program without them would simply start in).
-probe_home="$work/probe"
-mkdir -p "$probe_home"
-if XDG_DATA_HOME="$probe_home" timeout 5 env QT_QPA_PLATFORM=offscreen "$TIV_BIN" --help 2>&1 |
-    grep -q -- '--convert'; then
-    e2e_data_home "$work/remote"
-    e2e_write_config integer ConvertCase 1
-    e2e_start
-    e2e_wait_visible || fail "no window appeared (remote action)"
-    e2e_settle
-    printf '%s' '<p>stra&szlig;e <b>und</b> Weg</p>' >"$work/copy.html"
-    if wayland_copy_html "$work/copy.html"; then
-        sleep 1.5
-        kill -0 "$owner" 2>/dev/null || fail "--convert: the copy was converted without the action"
-        "$TIV_BIN" --convert >"$work/remote.log" 2>&1 || fail "--convert: exit status $?"
-        if wayland_copy_replaced 5; then
-            expect_plain_only "--convert with a saved upper case" "STRASSE UND WEG" &&
-                echo "ok: --convert converts a Wayland copy with the saved case"
-        else
-            fail "--convert: the copy was not converted within 5 s"
-        fi
+e2e_data_home "$work/remote"
+e2e_write_config integer ConvertCase 1
+e2e_start
+e2e_wait_visible || fail "no window appeared (remote action)"
+e2e_settle
+printf '%s' '<p>stra&szlig;e <b>und</b> Weg</p>' >"$work/copy.html"
+if wayland_copy_html "$work/copy.html"; then
+    sleep 1.5
+    kill -0 "$owner" 2>/dev/null || fail "--convert: the copy was converted without the action"
+    "$TIV_BIN" --convert >"$work/remote.log" 2>&1 || fail "--convert: exit status $?"
+    if wayland_copy_replaced 5; then
+        expect_plain_only "--convert with a saved upper case" "STRASSE UND WEG" &&
+            echo "ok: --convert converts a Wayland copy with the saved case"
     else
-        fail "--convert: the Wayland copy did not take the clipboard"
+        fail "--convert: the copy was not converted within 5 s"
     fi
-    wayland_owner_end
-    e2e_stop || fail "the program did not end cleanly (remote action)"
 else
-    echo "skipped: the program has no --convert action"
+    fail "--convert: the Wayland copy did not take the clipboard"
 fi
+wayland_owner_end
+e2e_stop || fail "the program did not end cleanly (remote action)"
 e2e_finish

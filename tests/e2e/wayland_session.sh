@@ -3,7 +3,8 @@
 #   wayland_session "$0" [args]   as root: runs the calling script again as an unprivileged user
 #                                 of its own and exits with its status (sway never runs as root);
 #                                 otherwise starts a headless sway with XWayland and exports
-#                                 WAYLAND_DISPLAY, DISPLAY (its XWayland) and XDG_RUNTIME_DIR.
+#                                 WAYLAND_DISPLAY (the socket's whole path), DISPLAY (its
+#                                 XWayland) and XDG_RUNTIME_DIR.
 #                                 Exits 77 (skipped) when sway, wl-clipboard or Xwayland is
 #                                 missing or sway does not start.
 #   wayland_session_stop          ends sway and removes its runtime folder
@@ -95,7 +96,10 @@ CONFIG
     done
     local wayland x11
     read -r wayland x11 <"$wayland_runtime/session"
-    export XDG_RUNTIME_DIR="$wayland_runtime" WAYLAND_DISPLAY="$wayland" DISPLAY="$x11"
+    # The socket by its whole path: the end-to-end helpers give each script a runtime folder of
+    # its own.
+    export XDG_RUNTIME_DIR="$wayland_runtime" WAYLAND_DISPLAY="$wayland_runtime/$wayland" \
+        DISPLAY="$x11"
     if [ -z "$x11" ]; then
         echo "SKIP: sway started without XWayland"
         wayland_session_stop
