@@ -10,6 +10,7 @@
 #include <wayland-server.h>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -152,6 +153,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s SOCKET-NAME\n", argv[0]);
         return 2;
     }
+    // Ends with the test that started it, however that ends.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     display = wl_display_create();
     if (!display || wl_display_add_socket(display, argv[1]) != 0) {
         std::fprintf(stderr, "cannot listen on %s\n", argv[1]);

@@ -10,6 +10,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -69,6 +70,8 @@ int main(int argc, char **argv) {
         std::fprintf(stderr, "usage: %s TYPE[,TYPE...] FILE [--silent]\n", argv[0]);
         return 2;
     }
+    // Ends with the test that started it, however that ends.
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
     signal(SIGPIPE, SIG_IGN);
     State state;
     state.silent = argc > 3 && std::strcmp(argv[3], "--silent") == 0;
