@@ -29,6 +29,10 @@ bool TivKeyWatcher::combinationDown(int index, const TivModifiers &keys) {
     }
 }
 
+bool TivKeyWatcher::atRest() const {
+    return !KeySts && KeyCount == QuietTicksHeld && KeyActivCount == 0;
+}
+
 void TivKeyWatcher::TimerKeyboard_Action() {
     if (mInTick)
         return;

@@ -25,6 +25,11 @@ public:
     // 2 control+shift, 3 control+option. Other keys do not matter; any other index is false.
     static bool combinationDown(int index, const TivModifiers &keys);
 
+    // Nothing of the watcher's own is in progress: no show cycle, no trigger on the last tick,
+    // and the quiet ticks counted up to where they are held. A tick in this state without a
+    // trigger leaves it exactly as it is.
+    bool atRest() const;
+
     // Show-cycle latch: set when a trigger starts a show cycle, cleared on the first tick without
     // a trigger once the fade has stopped. The window reads it to choose the fade direction.
     bool KeySts = false;

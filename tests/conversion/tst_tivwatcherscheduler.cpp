@@ -1,0 +1,372 @@
+#include "conversion/tivkeywatcher.h"
+#include "conversion/tivwatcherscheduler.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <climits>
+#include <vector>
+
+using namespace Qt::StringLiterals;
+
+namespace {
+
+constexpr int Period = TivWatcherScheduler::PeriodMs;
+// The window's timers as the simulation models them, in ms.
+constexpr int FadeInMs = 100;
+constexpr int HideCountdownMs = 500;
+constexpr int FadeOutMs = 200;
+
+// What the user does during one 75 ms step: the state seen by the polled tick at the step's end.
+struct Step {
+    TivModifiers keys;
+    std::optional<QString> clip; // a new copy during this step
+    std::optional<bool> autoOn;
+    std::optional<int> page;
+};
+
+// A script is a list of tokens, each one step unless it starts with a count "N*":
+//   -           nothing down
+//   cs, osm...  these modifiers down (o option, s shift, m command, c control)
+//   clip:TEXT   another program copies TEXT ("clip:" copies something that is not text)
+//   auto:on/off the automatic-conversion switch; page:N the page shown
+// Parts of one step are joined with "+": "cs+clip:A".
+std::vector<Step> parseScript(const QString &script) {
+    std::vector<Step> steps;
+    for (const QString &token : script.split(u' ', Qt::SkipEmptyParts)) {
+        int repeat = 1;
+        QString body = token;
+        if (const qsizetype star = token.indexOf(u'*'); star > 0) {
+            repeat = token.left(star).toInt();
+            body = token.mid(star + 1);
+        }
+        Step step;
+        for (const QString &part : body.split(u'+')) {
+            if (part.startsWith(u"clip:"))
+                step.clip = part.mid(5);
+            else if (part == u"auto:on" || part == u"auto:off")
+                step.autoOn = part == u"auto:on";
+            else if (part.startsWith(u"page:"))
+                step.page = part.mid(5).toInt();
+            else if (part != u"-") {
+                step.keys.option = part.contains(u'o');
+                step.keys.shift = part.contains(u's');
+                step.keys.command = part.contains(u'm');
+                step.keys.control = part.contains(u'c');
+            }
+        }
+        for (int i = 0; i < repeat; ++i) {
+            steps.push_back(step);
+            // A copy happens once, at the first of repeated steps.
+            step.clip.reset();
+        }
+    }
+    return steps;
+}
+
+// The window around the watcher, in simulated time: the fade and countdown timers, the
+// clipboard, the modifier keys, and the keyboard timer driven by a scheduler. The changes of
+// step k happen `lead` ms before the polled tick of step k (at k * 75 ms); the platform reports
+// each change of the keys or of the clipboard's owner at that moment.
+class Simulation : public TivWatcherHost {
+public:
+    Simulation(bool eventDriven, int lead, std::vector<Step> steps, bool upperCase)
+        : mScheduler(eventDriven), mLead(lead), mSteps(std::move(steps)), mUpperCase(upperCase) {}
+
+    void run() {
+        // The window starts its timer when it is created, at time 0.
+        mTimerOn = true;
+        mTimerDue = Period;
+        runUntil(int(mSteps.size() + 1) * Period - 1);
+    }
+
+    QStringList decisions;
+    int ticks = 0;
+    TivKeyWatcher watcher{*this};
+
+    bool switchCopyOn() override { return mAutoOn; }
+    int page() override { return mPage; }
+    void setPage(int p) override {
+        if (p == 4)
+            note(u"page4"_s);
+        mPage = p;
+        mWakePending = true;
+    }
+    int keysSelection() override { return 2; }
+    TivModifiers modifiers() override { return mKeys; }
+    QString clipboardChangedText() override {
+        mReadAt = mClipChanges;
+        return mClip;
+    }
+    void ConvertClipboard() override {
+        note(u"convert"_s);
+        if (mClip.isEmpty())
+            return;
+        // Our own write: the platform does not report it as a change of owner.
+        if (mUpperCase) {
+            mClip = mClip.toUpper();
+            ++mClipChanges;
+        }
+        if (mPage != 0)
+            setPage(0);
+    }
+    void Activate() override { note(u"activate"_s); }
+    bool isActive() override { return false; }
+    void setKeyActived(bool) override {}
+    int alphaMode() override {
+        return mNow < mFadeInEnd || (mNow >= mHideEnd && mNow < mHideEnd + FadeOutMs) ? 2 : 0;
+    }
+    void startFade() override {
+        note(u"fade"_s);
+        mFadeInEnd = mNow + FadeInMs;
+    }
+    void nudgeHeight() override {}
+    void resetHide() override {
+        note(u"countdown"_s);
+        mHideEnd = mNow + HideCountdownMs;
+    }
+    void invalidateAndProcessEvents(int ms) override {
+        note(u"events"_s);
+        runUntil(mNow + ms);
+    }
+
+private:
+    // Each decision with the step whose tick took it. A tick moved earlier by an event belongs
+    // to the step whose changes it saw.
+    void note(const QString &what) {
+        decisions << u"%1 %2"_s.arg((mNow + Period - 1) / Period).arg(what);
+    }
+
+    int changeTime(std::size_t index) const { return int(index + 1) * Period - mLead; }
+
+    void applyStep(const Step &step) {
+        bool reported = false;
+        if (step.keys != mKeys) {
+            mKeys = step.keys;
+            reported = true;
+        }
+        if (step.clip) {
+            mClip = *step.clip;
+            ++mClipChanges;
+            reported = true;
+        }
+        if (step.autoOn && *step.autoOn != mAutoOn) {
+            mAutoOn = *step.autoOn;
+            mWakePending = true;
+        }
+        if (step.page && *step.page != mPage) {
+            mPage = *step.page;
+            mWakePending = true;
+        }
+        if (reported && !mInTick && mScheduler.eventArrived())
+            tick();
+    }
+
+    bool atRest() {
+        TivWatcherScheduler::Rest rest;
+        rest.watcherAtRest = watcher.atRest();
+        rest.anyKeyDown = mKeys != TivModifiers();
+        rest.timersRunning = alphaMode() != 0 || mNow < mHideEnd;
+        rest.clipboardPending = mAutoOn && mPage != 1 && mReadAt != mClipChanges;
+        return TivWatcherScheduler::atRest(rest);
+    }
+
+    void tick() {
+        mInTick = true;
+        ++ticks;
+        watcher.TimerKeyboard_Action();
+        mInTick = false;
+        switch (mScheduler.tickDone(atRest())) {
+        case TivWatcherScheduler::Timer::Keep:
+            break;
+        case TivWatcherScheduler::Timer::Restart:
+            mTimerOn = true;
+            mTimerDue = mNow + Period;
+            break;
+        case TivWatcherScheduler::Timer::Stop:
+            mTimerOn = false;
+            break;
+        }
+    }
+
+    // Runs everything due up to `end`: the user's changes first, then wake-ups the window posted
+    // to itself, then the keyboard timer. While a tick processes events, a tick that comes due
+    // is skipped, as the window does.
+    void runUntil(int end) {
+        for (;;) {
+            const int change = mNextStep < mSteps.size() ? changeTime(mNextStep) : INT_MAX;
+            const int wake = mWakePending && !mInTick ? mNow : INT_MAX;
+            const int timer = mTimerOn ? mTimerDue : INT_MAX;
+            const int next = std::min({change, wake, timer});
+            if (next > end)
+                break;
+            mNow = next;
+            if (change == next) {
+                applyStep(mSteps[mNextStep++]);
+            } else if (wake == next) {
+                mWakePending = false;
+                if (mScheduler.wake())
+                    tick();
+            } else {
+                mTimerDue += Period;
+                if (!mInTick && mScheduler.timerFired())
+                    tick();
+            }
+        }
+        mNow = end;
+    }
+
+    TivWatcherScheduler mScheduler;
+    int mLead;
+    std::vector<Step> mSteps;
+    bool mUpperCase;
+    std::size_t mNextStep = 0;
+
+    int mNow = 0;
+    bool mTimerOn = false;
+    int mTimerDue = 0;
+    bool mInTick = false;
+    bool mWakePending = false;
+
+    TivModifiers mKeys;
+    QString mClip;
+    quint64 mClipChanges = 0;
+    quint64 mReadAt = 0;
+    bool mAutoOn = false;
+    int mPage = 3;
+    int mFadeInEnd = -1;
+    int mHideEnd = -INT_MAX / 2;
+};
+
+QStringList mainDecisions(const QStringList &decisions) {
+    QStringList main;
+    for (const QString &d : decisions) {
+        const QString what = d.section(u' ', 1);
+        if (what == u"convert" || what == u"page4" || what == u"activate")
+            main << what;
+    }
+    return main;
+}
+
+} // namespace
+
+class TestTivWatcherScheduler : public QObject {
+    Q_OBJECT
+private slots:
+    void sameDecisionsAsPolled_data();
+    void sameDecisionsAsPolled();
+    void sleepsAtRestAndWakesOnEvents();
+    void polledSchedulerNeverStops();
+};
+
+void TestTivWatcherScheduler::sameDecisionsAsPolled_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<bool>("upperCase");
+    // The main decisions the polled watcher takes, in order (convert, page4, activate).
+    QTest::addColumn<QString>("expected");
+
+    // Long enough after start that the next press is a single one and the window is at rest.
+    const QString settle = u"30*- "_s;
+    QTest::newRow("single press") << settle + u"cs 40*-"_s << false << u"convert"_s;
+    QTest::newRow("single press, other keys first")
+        << settle + u"c c cs cs s 40*-"_s << false << u"convert"_s;
+    QTest::newRow("double press 13 ticks apart")
+        << settle + u"cs 13*- cs 40*-"_s << false << u"convert activate page4"_s;
+    QTest::newRow("double press 14 ticks apart")
+        << settle + u"cs 14*- cs 40*-"_s << false << u"convert activate page4"_s;
+    QTest::newRow("double press 15 ticks apart")
+        << settle + u"cs 15*- cs 40*-"_s << false << u"convert convert"_s;
+    QTest::newRow("hold to 26") << settle + u"26*cs 40*-"_s << false << u"convert activate"_s;
+    QTest::newRow("hold beyond 26") << settle + u"40*cs 40*-"_s << false << u"convert activate"_s;
+    QTest::newRow("hold 25 then release")
+        << settle + u"25*cs - cs 40*-"_s << false << u"convert activate page4"_s;
+    QTest::newRow("two copies less than a second apart")
+        << u"auto:on "_s + settle + u"clip:One 8*- clip:Two 40*-"_s << false
+        << u"convert activate page4"_s;
+    QTest::newRow("two copies more than a second apart")
+        << u"auto:on "_s + settle + u"clip:One 20*- clip:Two 40*-"_s << false
+        << u"convert convert"_s;
+    QTest::newRow("copy converted to upper case reads back as a change")
+        << u"auto:on "_s + settle + u"clip:one 40*-"_s << true << u"convert"_s;
+    QTest::newRow("automatic conversion at launch")
+        << u"auto:on clip:Hello 40*-"_s << false << u"activate page4"_s;
+    QTest::newRow("switch turned on while the clipboard changed")
+        << settle + u"clip:A 5*- page:1 auto:on 5*- page:0 40*-"_s << false << u"convert"_s;
+    QTest::newRow("press during a fade") << settle + u"cs - cs 40*-"_s << false << u"convert"_s;
+    QTest::newRow("press during the fade-out")
+        << settle + u"cs 9*- cs 40*-"_s << false << u"convert activate page4"_s;
+    // A single press reaches rest 20 quiet ticks after it (the countdown and fade-out are over
+    // by then); presses around that moment.
+    for (int gap : {18, 19, 20, 21, 22, 23})
+        QTest::addRow("press %d ticks after a press, around the rest state", gap)
+            << settle + u"cs %1*- cs 40*-"_s.arg(gap) << false
+            << (gap < 15 ? u"convert activate page4"_s : u"convert convert"_s);
+}
+
+void TestTivWatcherScheduler::sameDecisionsAsPolled() {
+    QFETCH(QString, script);
+    QFETCH(bool, upperCase);
+    QFETCH(QString, expected);
+    const std::vector<Step> steps = parseScript(script);
+
+    Simulation polled(false, 0, steps, upperCase);
+    polled.run();
+    QCOMPARE(mainDecisions(polled.decisions).join(u' '), expected);
+
+    // The platform's reports may come at any moment of a step.
+    for (int lead : {0, 1, 30, 74}) {
+        Simulation driven(true, lead, steps, upperCase);
+        driven.run();
+        QCOMPARE(driven.decisions, polled.decisions);
+        QCOMPARE(driven.watcher.KeySts, polled.watcher.KeySts);
+        QCOMPARE(driven.watcher.KeyCount, polled.watcher.KeyCount);
+        QCOMPARE(driven.watcher.KeyActivCount, polled.watcher.KeyActivCount);
+        QCOMPARE(driven.watcher.myLastClipboard, polled.watcher.myLastClipboard);
+    }
+}
+
+// The event-driven scheduler stops its timer once the watcher is at rest, and one event brings
+// the ticks back until the next rest.
+void TestTivWatcherScheduler::sleepsAtRestAndWakesOnEvents() {
+    TivWatcherScheduler scheduler(true);
+    QVERIFY(scheduler.timerRunning());
+    QVERIFY(scheduler.timerFired());
+    QCOMPARE(scheduler.tickDone(false), TivWatcherScheduler::Timer::Keep);
+    QVERIFY(scheduler.timerFired());
+    QCOMPARE(scheduler.tickDone(true), TivWatcherScheduler::Timer::Stop);
+    QVERIFY(!scheduler.timerRunning());
+
+    // A wake-up from inside the program ticks only while the timer is stopped.
+    QVERIFY(scheduler.wake());
+    QCOMPARE(scheduler.tickDone(true), TivWatcherScheduler::Timer::Stop);
+
+    // An event ticks at once and restarts the timer's phase, also while it runs.
+    QVERIFY(scheduler.eventArrived());
+    QCOMPARE(scheduler.tickDone(false), TivWatcherScheduler::Timer::Restart);
+    QVERIFY(scheduler.timerRunning());
+    QVERIFY(!scheduler.wake());
+    QVERIFY(scheduler.eventArrived());
+    QCOMPARE(scheduler.tickDone(false), TivWatcherScheduler::Timer::Restart);
+    QVERIFY(scheduler.timerFired());
+    QCOMPARE(scheduler.tickDone(false), TivWatcherScheduler::Timer::Keep);
+
+    // The ticks at rest that were left out would have changed nothing.
+    Simulation driven(true, 30, parseScript(u"30*- cs 200*-"_s), false);
+    driven.run();
+    Simulation polled(false, 0, parseScript(u"30*- cs 200*-"_s), false);
+    polled.run();
+    QCOMPARE(driven.decisions, polled.decisions);
+    QVERIFY2(driven.ticks < polled.ticks / 2, qPrintable(u"%1 ticks"_s.arg(driven.ticks)));
+}
+
+void TestTivWatcherScheduler::polledSchedulerNeverStops() {
+    TivWatcherScheduler scheduler(false);
+    QVERIFY(!scheduler.eventArrived());
+    QVERIFY(!scheduler.wake());
+    QVERIFY(scheduler.timerFired());
+    QCOMPARE(scheduler.tickDone(true), TivWatcherScheduler::Timer::Keep);
+    QVERIFY(scheduler.timerRunning());
+}
+
+QTEST_GUILESS_MAIN(TestTivWatcherScheduler)
+#include "tst_tivwatcherscheduler.moc"
