@@ -14,6 +14,14 @@ TivClipboard::~TivClipboard() = default;
 
 std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
     const quint64 changes = mReader->changeCount();
+    if (mOwnWrite) {
+        // What we wrote is what a read would find, as long as nobody else copied since.
+        if (mReader->ownsClipboard()) {
+            mReadAtChange = changes;
+            return mLast;
+        }
+        mOwnWrite = false;
+    }
     const bool changed = !mHaveRead || mWritten || changes != mReadAtChange;
     // An owner that did not answer, or whose text was too large, is not asked again before
     // something new is copied.
@@ -23,7 +31,12 @@ std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
     mHaveRead = true;
     mWritten = false;
     mReadAtChange = changes;
-    mLast.reset(); // no need to hold two large texts while reading
+    // No need to hold two large texts while reading; but a text that others hold anyway costs
+    // nothing to keep, and lets an unchanged text stay one string.
+    std::optional<QString> previous;
+    if (mLast && !mLast->isDetached())
+        previous = std::move(mLast);
+    mLast.reset();
     const TivClipboardContent content = mReader->read(ReadTimeoutMs);
     mGaveUp = content.kind == TivClipboardContent::TimedOut ||
               content.kind == TivClipboardContent::TooLarge;
@@ -32,6 +45,9 @@ std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
         text = content.data;
     else if (content.kind == TivClipboardContent::Html)
         text = TivHtmlText::toPlainText(content.data);
+    if (previous && text == *previous)
+        text = *previous;
+    previous.reset();
     if (!text.isEmpty())
         mLast = std::move(text);
     return mLast;
@@ -49,6 +65,13 @@ QString TivClipboard::changedText() {
     return read(true).value_or(QString());
 }
 
+bool TivClipboard::hasUnreadChange() {
+    const quint64 changes = mReader->changeCount();
+    if (mOwnWrite && mReader->ownsClipboard())
+        return false;
+    return !mHaveRead || mWritten || mOwnWrite || changes != mReadAtChange;
+}
+
 void TivClipboard::writePlainText(const QString &text) {
     if (mReader->writePlainText(text)) {
         mWritten = true;
@@ -59,6 +82,7 @@ void TivClipboard::writePlainText(const QString &text) {
     QClipboard *clipboard = QGuiApplication::clipboard();
     if (!clipboard)
         return;
+    mReader->prepareWrite();
     for (int attempt = 1;; ++attempt) {
         // A fresh item holding text/plain only: no rich format of the previous content survives.
         auto *data = new QMimeData;
@@ -73,7 +97,18 @@ void TivClipboard::writePlainText(const QString &text) {
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                         QEventLoop::X11ExcludeTimers);
     }
-    mWritten = true;
     mGaveUp = false;
     mLast.reset();
+    if (mReader->ownsClipboard()) {
+        // Ours: reads answer with the text itself from now on.
+        mOwnWrite = true;
+        mWritten = false;
+        mHaveRead = true;
+        mReadAtChange = mReader->changeCount();
+        if (!text.isEmpty())
+            mLast = text;
+    } else {
+        mOwnWrite = false;
+        mWritten = true;
+    }
 }

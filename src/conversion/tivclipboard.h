@@ -14,6 +14,10 @@
 // ReadTimeoutMs for each answer, and after a read has timed out (or found more text than the
 // reader accepts) the clipboard counts as holding no text, without asking again, until it
 // changes (a new copy, or its owner gone).
+//
+// A large text is held once where possible: a read that finds the same text as before keeps
+// the string it already had (shared with whoever else holds it), and the text this program
+// wrote is never read back while the clipboard stays its own.
 class TivClipboard {
 public:
     static constexpr int ReadTimeoutMs = 1000;
@@ -36,8 +40,13 @@ public:
     // none. Read again only when the clipboard has changed since the previous read, since an
     // unchanged clipboard holds the same text.
     QString changedText();
+    // Whether the next changedText() would read the clipboard again: it has changed since the
+    // last read, or was never read. Never blocks.
+    bool hasUnreadChange();
 
-    // Replaces everything on the clipboard (all formats) by this one plain text.
+    // Replaces everything on the clipboard (all formats) by this one plain text. While the
+    // clipboard stays ours, reads answer with this text (the very same string, not a copy)
+    // without asking anybody.
     void writePlainText(const QString &text);
 
     TivClipboardReader &reader() { return *mReader; }
@@ -49,6 +58,8 @@ private:
     bool mHaveRead = false;
     // Our own write: the next read must not trust the change count, which may not yet show it.
     bool mWritten = false;
+    // The clipboard holds our own write, which mLast holds too.
+    bool mOwnWrite = false;
     quint64 mReadAtChange = 0;
     // The last read timed out or found a text too large.
     bool mGaveUp = false;

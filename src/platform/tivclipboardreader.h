@@ -50,4 +50,14 @@ public:
         Q_UNUSED(text);
         return false;
     }
+
+    // Whether the clipboard holds this program's own write right now, as far as the notices
+    // received so far tell. Never blocks. Readers that cannot tell answer false.
+    virtual bool ownsClipboard() { return false; }
+
+    // Right before this program writes the clipboard: makes sure the write will carry a time
+    // later than the current owner's, so that the owner is told it lost the clipboard. Under
+    // X11 a write stamped with the same time as the previous owner's copy takes the clipboard,
+    // but toolkits (Qt among them) then ignore the notice and go on thinking they own it.
+    virtual void prepareWrite() {}
 };

@@ -64,6 +64,12 @@ void TivPlatform::setSkipTaskbar(QWidget *) {}
 
 void TivPlatform::watchAppearance(std::function<void()>) {}
 
+bool TivPlatform::deliversInputEvents() {
+    return false;
+}
+
+void TivPlatform::watchInput(std::function<void()>) {}
+
 void TivPlatform::beginActivity(quint64, const QString &) {}
 
 void TivPlatform::endActivity() {}

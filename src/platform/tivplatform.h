@@ -53,6 +53,14 @@ public:
     // Whether each modifier key is down at this moment, whichever program has the focus.
     virtual TivModifiers queryModifiers() = 0;
 
+    // Whether the backend reports, through watchInput, every change of the modifier keys and
+    // every new owner of the clipboard. Without such reports the key watcher has to poll.
+    virtual bool deliversInputEvents();
+    // Calls back from the event loop whenever the modifier keys or the clipboard's owner may have
+    // changed; this program's own clipboard writes are not reported. Replaces an earlier call's
+    // callback. Does nothing unless deliversInputEvents().
+    virtual void watchInput(std::function<void()> onChange);
+
     // Raises the window and makes this program the active one.
     virtual void activateWindow(QWidget *window) = 0;
     // Shows the window on every virtual desktop.

@@ -14,6 +14,7 @@
 #include "conversion/tivclipboard.h"
 #include "conversion/tivkeywatcher.h"
 #include "conversion/tivwatcherhost.h"
+#include "conversion/tivwatcherscheduler.h"
 #include "platform/tivplatform.h"
 #include "strings/tivstrings.h"
 #include "tivlabel.h"
@@ -55,6 +56,7 @@ Main::Main(QWidget *parent) : QWidget(parent) {
     CreateWatcher();
     BuildLayout();
     ConnectHandlers();
+    ConnectWatcher();
     BuildMenu();
     BuildDesktopManners();
     LabelVersion_Open();

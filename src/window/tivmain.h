@@ -20,6 +20,7 @@ class TivClipboard;
 class TivIcButton;
 class TivKeyWatcher;
 class TivWatcherHost;
+class TivWatcherScheduler;
 class TivLabel;
 class TivListBox;
 class TivPagePanel;
@@ -194,6 +195,9 @@ public:
     // The watcher's counters and last clipboard text (tests read them).
     TivKeyWatcher *Watcher() const { return mWatcher.get(); }
     TivClipboard *Clipboard() const { return mClipboard.get(); }
+    // When the watcher's ticks run: at once on a change of keys or clipboard owner, then every
+    // 75 ms until the watcher is at rest; or plainly every 75 ms where the platform cannot tell.
+    TivWatcherScheduler *Scheduler() const { return mScheduler.get(); }
 
     MainMenu *Menu() const { return mMenu; }
 
@@ -231,6 +235,16 @@ private:
     void ConnectTextsHandlers();
     // The clipboard, the watcher and the watcher's view of this window (tivmain_watcher.cpp).
     void CreateWatcher();
+    // The changes of settings and pages that the watcher's tick reads wake it (after the
+    // controls exist).
+    void ConnectWatcher();
+    // The platform reported a change of the modifier keys or of the clipboard's owner.
+    void WatcherEvent();
+    // A setting or the page the tick reads changed.
+    void WatcherWake();
+    // One tick of the watcher, then the keyboard timer as the scheduler says.
+    void RunWatcherTick();
+    bool WatcherAtRest();
     // Pointer enters/leaves a control that takes presses: no dragging by the background there.
     void WatchPointer(QWidget *control);
 
@@ -268,4 +282,6 @@ private:
     // The row whose text edit waits for a pause in typing (none when nothing waits).
     QTreeWidgetItem *mDetailWaiting = nullptr;
     QTimer *mDetailPause = nullptr;
+    std::unique_ptr<TivWatcherScheduler> mScheduler;
+    bool mInWatcherTick = false;
 };

@@ -9,6 +9,7 @@
 #include "conversion/tivconversion.h"
 #include "conversion/tivkeywatcher.h"
 #include "conversion/tivwatcherhost.h"
+#include "conversion/tivwatcherscheduler.h"
 #include "platform/tivplatform.h"
 #include "strings/tivstrings.h"
 #include "tivpagepanel.h"
@@ -58,10 +59,66 @@ void Main::CreateWatcher() {
     mClipboard = std::make_unique<TivClipboard>();
     mWatcherHost = std::make_unique<MainWatcherHost>(*this, *mClipboard);
     mWatcher = std::make_unique<TivKeyWatcher>(*mWatcherHost);
+    TivPlatform &platform = TivPlatform::instance();
+    mScheduler = std::make_unique<TivWatcherScheduler>(platform.deliversInputEvents());
+    if (mScheduler->eventDriven())
+        platform.watchInput([this] { WatcherEvent(); });
+}
+
+void Main::ConnectWatcher() {
+    // Queued: a change made by a tick itself (the conversion shows the text page) is looked at
+    // after that tick, when the scheduler knows whether the timer runs.
+    const auto wake = [this] {
+        QMetaObject::invokeMethod(this, &Main::WatcherWake, Qt::QueuedConnection);
+    };
+    connect(TivSwitchCopy, &TivSwitch::Action, this, wake);
+    connect(MainPanel, &TivPagePanel::Change, this, wake);
+    connect(PopupKeys, &QComboBox::currentIndexChanged, this, wake);
 }
 
 void Main::TimerKeyboard_Action() {
+    // A tick that comes while another one processes events (after a held combination) is left
+    // out, as the watcher itself would.
+    if (!mInWatcherTick && mScheduler->timerFired())
+        RunWatcherTick();
+}
+
+void Main::WatcherEvent() {
+    if (!mInWatcherTick && mScheduler->eventArrived())
+        RunWatcherTick();
+}
+
+void Main::WatcherWake() {
+    if (!mInWatcherTick && mScheduler->wake())
+        RunWatcherTick();
+}
+
+void Main::RunWatcherTick() {
+    mInWatcherTick = true;
     mWatcher->TimerKeyboard_Action();
+    mInWatcherTick = false;
+    switch (mScheduler->tickDone(WatcherAtRest())) {
+    case TivWatcherScheduler::Timer::Keep:
+        break;
+    case TivWatcherScheduler::Timer::Restart:
+        TimerKeyboard->setMode(0);
+        TimerKeyboard->setMode(2);
+        break;
+    case TivWatcherScheduler::Timer::Stop:
+        TimerKeyboard->setMode(0);
+        break;
+    }
+}
+
+bool Main::WatcherAtRest() {
+    TivWatcherScheduler::Rest rest;
+    rest.watcherAtRest = mWatcher->atRest();
+    rest.anyKeyDown = TivPlatform::instance().queryModifiers() != TivModifiers();
+    rest.timersRunning = TimerAlpha->Mode() != 0 || TimerWinHeight->Mode() != 0 ||
+                         TimerHide->Mode() != 0 || TimerDeactivated->Mode() != 0;
+    rest.clipboardPending =
+        TivSwitchCopy->Value() && MainPanel->Value() != 1 && mClipboard->hasUnreadChange();
+    return TivWatcherScheduler::atRest(rest);
 }
 
 bool Main::KeySts() const {

@@ -15,6 +15,8 @@ public:
     }
     QColor accentColor() override { return accent.value_or(QColor()); }
     TivModifiers queryModifiers() override { return modifiers; }
+    bool deliversInputEvents() override { return inputEvents; }
+    void watchInput(std::function<void()> onChange) override { onInput = std::move(onChange); }
     void activateWindow(QWidget *window) override;
     void setOnAllDesktops(QWidget *window, bool all) override;
     void setSkipTaskbar(QWidget *) override { skipTaskbar = true; }
@@ -26,6 +28,9 @@ public:
     std::optional<QColor> accent;
     int accentQueries = 0;
     TivModifiers modifiers;
+    // Whether it claims to report input changes; tests then call onInput as the X server would.
+    bool inputEvents = false;
+    std::function<void()> onInput;
     int activateCount = 0;
     bool onAllDesktops = false;
     bool skipTaskbar = false;

@@ -40,3 +40,8 @@ TivClipboardContent TivQtClipboardReader::read(int timeoutMs) {
         content.kind = TivClipboardContent::TimedOut;
     return content;
 }
+
+bool TivQtClipboardReader::ownsClipboard() {
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    return clipboard && clipboard->ownsClipboard();
+}

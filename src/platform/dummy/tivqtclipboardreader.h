@@ -14,6 +14,7 @@ public:
     QString backendName() const override { return QStringLiteral("qt"); }
     quint64 changeCount() override { return mChanges; }
     TivClipboardContent read(int timeoutMs) override;
+    bool ownsClipboard() override;
 
 private:
     QObject mContext;

@@ -1,6 +1,7 @@
 #include "tivx11clipboard.h"
 
 #include "platform/dummy/tivqtclipboardreader.h"
+#include "tivx11time.h"
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
@@ -182,6 +183,10 @@ struct TivX11Clipboard::Private {
     xcb_window_t window = XCB_WINDOW_NONE;
     uint8_t xfixesFirstEvent = 0;
     quint64 changes = 0;
+    // From the latest owner notice: whether the owner is one of our windows, and the time the
+    // owner gave when it took the clipboard.
+    bool ownerIsThisProcess = false;
+    xcb_timestamp_t ownerTime = 0;
 
     // Windows whose id lies in Qt's range belong to this process.
     bool qtRangeKnown = false;
@@ -320,8 +325,13 @@ void TivX11Clipboard::Private::handle(const xcb_generic_event_t *event) {
     const uint8_t type = event->response_type & 0x7F;
     if (type == uint8_t(xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY)) {
         const auto *e = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
-        if (e->selection == clipboard)
+        if (e->selection == clipboard) {
             ++changes;
+            const bool newOwner = e->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER;
+            ownerIsThisProcess = newOwner && ownedByThisProcess(e->owner);
+            if (newOwner)
+                ownerTime = e->selection_timestamp;
+        }
     } else if (type == XCB_SELECTION_NOTIFY) {
         const auto *e = reinterpret_cast<const xcb_selection_notify_event_t *>(event);
         if (e->requestor != window || e->selection != clipboard || answered ||
@@ -689,6 +699,20 @@ bool TivX11Clipboard::holdsOwnWrite() {
     Reply<xcb_get_selection_owner_reply_t> owner(
         xcb_get_selection_owner_reply(d->c, xcb_get_selection_owner(d->c, d->clipboard), nullptr));
     return owner && d->ownedByThisProcess(owner->owner);
+}
+
+bool TivX11Clipboard::ownsClipboard() {
+    if (!isValid())
+        return false;
+    d->drain();
+    return d->ownerIsThisProcess;
+}
+
+void TivX11Clipboard::prepareWrite() {
+    if (!isValid())
+        return;
+    d->drain();
+    TivX11Time::advanceQtTime(d->ownerTime);
 }
 
 void TivX11Clipboard::setMaxBytes(qint64 bytes) {

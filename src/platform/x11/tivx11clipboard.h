@@ -35,6 +35,8 @@ public:
     quint64 changeCount() override;
     TivClipboardContent read(int timeoutMs) override;
     bool holdsOwnWrite() override;
+    bool ownsClipboard() override;
+    void prepareWrite() override;
 
     // The largest text accepted, in bytes as the owner sends it (default 256 MiB); more is "too
     // large".

@@ -1,6 +1,7 @@
 #include "tivx11platform.h"
 
 #include "tivportal.h"
+#include "tivx11events.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -89,7 +90,31 @@ void TivX11Platform::watchAppearance(std::function<void()> onChange) {
     QObject::connect(p, &TivPortal::changed, p, std::move(onChange));
 }
 
+TivX11Events *TivX11Platform::events() {
+    if (!mEventsAsked && qGuiApp) {
+        mEventsAsked = true;
+        auto *events = new TivX11Events(QByteArray(), qGuiApp);
+        if (events->isValid())
+            mEvents = events;
+        else
+            delete events;
+    }
+    return mEvents;
+}
+
+bool TivX11Platform::deliversInputEvents() {
+    return events() != nullptr;
+}
+
+void TivX11Platform::watchInput(std::function<void()> onChange) {
+    if (TivX11Events *e = events())
+        e->setOnChange(std::move(onChange));
+}
+
 TivModifiers TivX11Platform::queryModifiers() {
+    // The state the X server last reported: no round trip.
+    if (TivX11Events *e = events())
+        return e->modifiers();
     // On xcb this asks the X server for the pointer's modifier mask, so it sees keys held in
     // any program, not just ours.
     const Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class TivPortal;
+class TivX11Events;
 
 // X11 desktop: modifier state from the X server, window manager hints for the floating panel,
 // appearance and accent colour from the desktop portal when one answers, the palette otherwise.
@@ -17,6 +18,8 @@ public:
     QColor accentColor() override;
     void watchAppearance(std::function<void()> onChange) override;
     TivModifiers queryModifiers() override;
+    bool deliversInputEvents() override;
+    void watchInput(std::function<void()> onChange) override;
     void activateWindow(QWidget *window) override;
     void setOnAllDesktops(QWidget *window, bool all) override;
     void setSkipTaskbar(QWidget *window) override;
@@ -29,6 +32,12 @@ private:
     // belongs to the application object so that it goes before the bus connection does.
     TivPortal *portal();
 
+    // The listener for modifier and clipboard changes, made on first use; null when the X
+    // server lacks XKB or XFixes. It belongs to the application object, like the portal.
+    TivX11Events *events();
+
     QPointer<TivPortal> mPortal;
     bool mPortalAsked = false;
+    QPointer<TivX11Events> mEvents;
+    bool mEventsAsked = false;
 };
