@@ -17,7 +17,12 @@ public:
         lastTimeout = timeoutMs;
         return answer;
     }
+    bool ownsClipboard() override { return owned; }
+    void prepareWrite() override { ++prepared; }
 
+    // Whether the clipboard holds this program's write, as the notices tell.
+    bool owned = false;
+    int prepared = 0;
     quint64 changes = 0;
     TivClipboardContent answer;
     int reads = 0;
@@ -35,6 +40,8 @@ private slots:
     void tooLargeTextIsLeftAlone();
     void ownWriteIsReadBackEvenBeforeItsNotice();
     void qtReaderCountsChanges();
+    void ownWriteIsHeldOnceAndNeverReadBack();
+    void unchangedTextStaysOneString();
 
 private:
     FakeReader *fake = nullptr;
@@ -185,6 +192,65 @@ void TestTivClipboard::qtReaderCountsChanges() {
 
     QGuiApplication::clipboard()->clear();
     QCOMPARE(real.changedText(), QString());
+}
+
+// While the clipboard holds what this program wrote, neither ticks nor key presses ask for it:
+// they get the written string itself, which the clipboard's own item shares, so a large text is
+// held once and costs nothing at rest.
+void TestTivClipboard::ownWriteIsHeldOnceAndNeverReadBack() {
+    fake->answer = content(TivClipboardContent::PlainText, u"styled copy"_s);
+    QCOMPARE(clipboard->changedText(), u"styled copy"_s);
+    QCOMPARE(fake->reads, 1);
+
+    const QString written = QString(100000, u'x');
+    fake->owned = true;
+    clipboard->writePlainText(written);
+    QCOMPARE(fake->prepared, 1);
+    QVERIFY(!clipboard->hasUnreadChange());
+    // The notice of our own write comes late and changes nothing.
+    ++fake->changes;
+    QVERIFY(!clipboard->hasUnreadChange());
+    for (int tick = 0; tick < 5; ++tick) {
+        const QString seen = clipboard->changedText();
+        QCOMPARE(seen.constData(), written.constData());
+    }
+    QCOMPARE(clipboard->readText().value_or(QString()).constData(), written.constData());
+    QVERIFY(clipboard->hasText());
+    QCOMPARE(fake->reads, 1);
+
+    // Another program copies: read again at once.
+    fake->owned = false;
+    ++fake->changes;
+    fake->answer = content(TivClipboardContent::PlainText, u"other copy"_s);
+    QVERIFY(clipboard->hasUnreadChange());
+    QCOMPARE(clipboard->changedText(), u"other copy"_s);
+    QCOMPARE(fake->reads, 2);
+    QVERIFY(!clipboard->hasUnreadChange());
+
+    // An empty write leaves nothing to read back either.
+    fake->owned = true;
+    clipboard->writePlainText(QString());
+    QCOMPARE(clipboard->changedText(), QString());
+    QVERIFY(!clipboard->hasText());
+    QCOMPARE(fake->reads, 2);
+}
+
+// A key press reads the clipboard afresh; when it finds the text the last read found, and that
+// string is still held elsewhere (by the watcher, as the last text it saw), the new read gives
+// that same string instead of a second copy.
+void TestTivClipboard::unchangedTextStaysOneString() {
+    const QString large(50000, u'a');
+    fake->answer = content(TivClipboardContent::PlainText, large);
+    const QString seenByWatcher = clipboard->changedText();
+    fake->answer = content(TivClipboardContent::PlainText, QString(50000, u'a'));
+    QCOMPARE(clipboard->readText().value_or(QString()).constData(), seenByWatcher.constData());
+    QCOMPARE(fake->reads, 2);
+
+    // A different text is a new string.
+    fake->answer = content(TivClipboardContent::PlainText, QString(50000, u'b'));
+    const QString other = clipboard->readText().value_or(QString());
+    QCOMPARE(other, QString(50000, u'b'));
+    QVERIFY(other.constData() != seenByWatcher.constData());
 }
 
 QTEST_MAIN(TestTivClipboard)

@@ -1,0 +1,127 @@
+#include "windowtest_helper.h"
+
+#include "controls/tivswitch.h"
+#include "controls/tivtextcanvas.h"
+#include "conversion/tivkeywatcher.h"
+#include "conversion/tivwatcherscheduler.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QTest>
+
+using namespace Qt::StringLiterals;
+
+// The window's keyboard timer and the platform's change reports. Where the platform reports
+// changes of the keys and of the clipboard, the timer stops once the watcher is at rest and a
+// report runs a tick at once; elsewhere the timer runs all the time.
+class TestTivMainWatcher : public QObject {
+    Q_OBJECT
+    WindowTestStore store;
+    TivDummyPlatform *platform = nullptr;
+    std::unique_ptr<Main> main;
+
+    // Lets every timer of the window run out while nothing happens, ticking the keyboard timer
+    // for as long as it runs (at most 60 ticks).
+    void idle() {
+        for (int i = 0; i < 60 && main->TimerKeyboard->Mode() != 0; ++i) {
+            runToEnd(main->TimerAlpha);
+            runToEnd(main->TimerWinHeight);
+            if (main->TimerHide->Mode() != 0) {
+                main->TimerHide->setMode(0);
+                fire(main->TimerHide);
+            }
+            main->TimerDeactivated->setMode(0);
+            fire(main->TimerKeyboard);
+        }
+    }
+
+    void open(bool inputEvents) {
+        platform = store.Prepare();
+        platform->inputEvents = inputEvents;
+        main = WindowTestStore::OpenWindow();
+    }
+
+private slots:
+    void cleanup() {
+        main.reset();
+        QGuiApplication::clipboard()->clear();
+    }
+
+    void reportsRunTicksAtOnce_data() {
+        QTest::addColumn<bool>("byCopy");
+        QTest::newRow("key combination") << false;
+        QTest::newRow("copy with automatic conversion") << true;
+    }
+
+    void reportsRunTicksAtOnce() {
+        QFETCH(bool, byCopy);
+        open(true);
+        QVERIFY(main->Scheduler()->eventDriven());
+        QVERIFY(platform->onInput);
+        if (byCopy)
+            main->TivSwitchCopy->setValue(true);
+        QGuiApplication::clipboard()->setText(u"first text"_s);
+        idle();
+        QCOMPARE(main->TimerKeyboard->Mode(), 0);
+        QVERIFY(main->Watcher()->atRest());
+
+        // The report alone converts: no timer tick in between.
+        if (byCopy)
+            QGuiApplication::clipboard()->setText(u"copied text"_s);
+        else
+            platform->modifiers.control = platform->modifiers.shift = true;
+        platform->onInput();
+        QCOMPARE(main->TivText->Value(), byCopy ? u"copied text"_s : u"first text"_s);
+        QVERIFY(main->KeySts());
+        QCOMPARE(main->TimerKeyboard->Mode(), 2);
+
+        // Keys up: the timer runs until the show cycle is over and the quiet ticks are counted.
+        platform->modifiers = TivModifiers();
+        platform->onInput();
+        QCOMPARE(main->TimerKeyboard->Mode(), 2);
+        idle();
+        QCOMPARE(main->TimerKeyboard->Mode(), 0);
+        QVERIFY(!main->KeySts());
+        QVERIFY(main->Watcher()->atRest());
+    }
+
+    // A key held down keeps the timer running, so that holding the combination is counted.
+    void keyDownKeepsTicking() {
+        open(true);
+        idle();
+        QCOMPARE(main->TimerKeyboard->Mode(), 0);
+        platform->modifiers.shift = true;
+        platform->onInput();
+        idle();
+        QCOMPARE(main->TimerKeyboard->Mode(), 2);
+        platform->modifiers = TivModifiers();
+        platform->onInput();
+        idle();
+        QCOMPARE(main->TimerKeyboard->Mode(), 0);
+    }
+
+    // Turning automatic conversion on, with a copy made while it was off, converts at once:
+    // the switch wakes the watcher.
+    void switchTurnedOnWakesTheWatcher() {
+        open(true);
+        idle();
+        QGuiApplication::clipboard()->setText(u"made while off"_s);
+        platform->onInput();
+        idle();
+        QCOMPARE(main->TimerKeyboard->Mode(), 0);
+        main->TivSwitchCopy->setValue(true);
+        emit main->TivSwitchCopy->Action();
+        QTRY_COMPARE(main->TivText->Value(), u"made while off"_s);
+    }
+
+    void withoutReportsTheTimerNeverStops() {
+        open(false);
+        QVERIFY(!main->Scheduler()->eventDriven());
+        idle();
+        QCOMPARE(main->TimerKeyboard->Mode(), 2);
+        QVERIFY(main->Watcher()->atRest());
+    }
+};
+
+QTEST_MAIN(TestTivMainWatcher)
+#include "tst_tivmain_watcher.moc"
