@@ -13,6 +13,10 @@
 #include <algorithm>
 #include <vector>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace {
 xcb_connection_t *x11Connection() {
     auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
@@ -47,6 +51,16 @@ void sendWmState(xcb_connection_t *c, xcb_window_t w, bool add, xcb_atom_t state
                    reinterpret_cast<const char *>(&ev));
 }
 } // namespace
+
+TivX11Platform::TivX11Platform() {
+#ifdef __GLIBC__
+    // Clipboard texts can be tens of megabytes, and each conversion allocates and frees a few
+    // of them. glibc raises its threshold for giving blocks their own mapping to the size of the
+    // last such block freed, after which blocks of that size come from the heap and stay with
+    // the process when freed. A fixed threshold hands every large block back to the system.
+    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+#endif
+}
 
 TivPortal *TivX11Platform::portal() {
     if (!mPortalAsked && qGuiApp) {

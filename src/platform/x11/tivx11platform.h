@@ -11,6 +11,8 @@ class TivX11Events;
 // appearance and accent colour from the desktop portal when one answers, the palette otherwise.
 class TivX11Platform : public TivPlatform {
 public:
+    TivX11Platform();
+
     QString backendName() const override { return QStringLiteral("x11"); }
 
     bool darkAppearance() override;
