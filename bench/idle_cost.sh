@@ -1,35 +1,69 @@
 #!/usr/bin/env bash
-# Idle cost with automatic conversion on: CPU time (user + system, from /proc/PID/stat) over
-# SECONDS_IDLE seconds (default 60) as a share of one core, and resident memory (VmRSS, and the
-# peak VmHWM), while another program owns 10 MB of styled text, and again while it owns 1 KB.
-# The owner takes the clipboard before the program starts, so the program reads it once at its
-# first poll (which, at launch, shows the button page: nothing is converted) and then only
-# watches for changes. For comparison, the same is measured for a Qt program that does nothing
-# but run a 75 ms timer, and for one that also reads the modifier keys through Qt at each tick.
+# Idle cost with automatic conversion on, after the program has converted another program's
+# styled copy, so that it owns the clipboard: first 10 MB, then 1 KB. Over SECONDS_IDLE seconds
+# (default 60) it prints the CPU share of one core (user + system time from /proc/PID/stat),
+# the wake-ups per second (voluntary and involuntary context switches of all the process's
+# threads, from /proc/PID/task/*/status) and the resident memory (VmRSS, and the peak VmHWM).
+#
+# In the same run, beside the program during the 10 MB measurement, the same figures for:
+#  - an empty Qt program that only runs a 75 ms timer (bench_platform_x11probe poll);
+#  - a Qt program that follows the clipboard through QClipboard, reading the text of every new
+#    copy, as a clipboard history does (tests/tiv_qtpeer --read);
+#  - the floor: a process that only sleeps.
 #
 #   bash bench/idle_cost.sh                  (TIV_BUILD_DIR: the build, default build/)
 source "$(dirname "$0")/x11_common.sh"
 idle=${SECONDS_IDLE:-60}
 ticks_per_second=$(getconf CLK_TCK)
+qtpeer="$build/tests/tiv_qtpeer"
+[ -x "$qtpeer" ] || {
+    echo "missing $qtpeer: build first" >&2
+    exit 1
+}
 
 cpu_ticks() { # pid: utime + stime
     # Fields after the command name, which is in parentheses and may hold spaces.
     sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
 }
+switches() { # pid: context switches of all its threads so far
+    cat /proc/"$1"/task/*/status 2>/dev/null |
+        awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { print s + 0 }'
+}
 status_mb() { # pid field
     awk -v f="$2:" '$1 == f { printf "%.1f\n", $2 / 1024 }' "/proc/$1/status"
 }
-# CPU share of one core over the idle time, in percent.
-idle_cpu() { # pid
-    local before after
-    before=$(cpu_ticks "$1")
+
+# Measures the given processes over the same idle time; one row each into rows[].
+declare -a rows=()
+measure() { # label=pid ...
+    local entry pid
+    declare -A cpu0=() sw0=()
+    for entry in "$@"; do
+        pid=${entry##*=}
+        cpu0[$pid]=$(cpu_ticks "$pid")
+        sw0[$pid]=$(switches "$pid")
+    done
     sleep "$idle"
-    after=$(cpu_ticks "$1")
-    awk -v t=$((after - before)) -v hz="$ticks_per_second" -v s="$idle" \
-        'BEGIN { printf "%.3f", 100 * t / hz / s }'
+    for entry in "$@"; do
+        pid=${entry##*=}
+        local cpu wakeups
+        cpu=$(awk -v t=$(($(cpu_ticks "$pid") - cpu0[$pid])) -v hz="$ticks_per_second" \
+            -v s="$idle" 'BEGIN { printf "%.3f", 100 * t / hz / s }')
+        wakeups=$(awk -v n=$(($(switches "$pid") - sw0[$pid])) -v s="$idle" \
+            'BEGIN { printf "%.2f", n / s }')
+        rows+=("$(printf '%-44s | %8s %% | %9s | %7s MB | %7s MB' "${entry%=*}" "$cpu" \
+            "$wakeups" "$(status_mb "$pid" VmRSS)" "$(status_mb "$pid" VmHWM)")")
+    done
 }
 
-rows=()
+# The references run from the start, so that they have settled by the first measurement.
+QT_QPA_PLATFORM=xcb "$probe" poll >/dev/null 2>&1 &
+timer_ref=$!
+QT_QPA_PLATFORM=xcb "$qtpeer" --read </dev/null >/dev/null 2>&1 &
+peer_ref=$!
+sleep "$((idle + 3600))" &
+floor_ref=$!
+
 for size in 10485760 1024; do
     case $size in
     1024) label="1 KB" ;;
@@ -37,44 +71,36 @@ for size in 10485760 1024; do
     esac
     bench_text "$size" "$work/text.txt"
     bench_html "$work/text.txt" "$work/text.html"
-    e2e_owner_start "idle$size" --text-file "$work/text.txt" --html-file "$work/text.html"
     e2e_data_home "$work/data$size"
     e2e_write_config bool SwitchCopy true
     e2e_start
     e2e_wait_visible || fail "the program showed no window"
     e2e_unfocus # the panel shown at the start fades out, as in daily use
     bench_require "set-up for $label"
-    # The first poll reads the clipboard; let the window settle (fade, button page).
-    sleep 5
-    if [ "$(grep -c '^request ' "$work/owner-idle$size.out")" -lt 1 ]; then
-        echo "$label: the program never read the clipboard" >&2
+    # A copy within about a second of the start would count as a second press.
+    sleep 2
+    e2e_owner_start "idle$size" --text-file "$work/text.txt" --html-file "$work/text.html"
+    e2e_owner_wait_lost "idle$size" 10 || fail "the program did not convert the $label copy"
+    bench_require "conversion of $label"
+    # The window shows the text, then fades out; the watcher comes to rest after that.
+    e2e_wait_hidden 30 || echo "$label: the window did not fade out" >&2
+    sleep 2
+    if [ "$size" = 1024 ]; then
+        measure "this program, owning its 1 KB conversion=$pid"
+    else
+        measure "this program, owning its 10 MB conversion=$pid" \
+            "empty Qt program with a 75 ms timer=$timer_ref" \
+            "Qt program following the clipboard=$peer_ref" "floor: a sleeping process=$floor_ref"
     fi
-    cpu=$(idle_cpu "$pid")
-    rss=$(status_mb "$pid" VmRSS)
-    peak=$(status_mb "$pid" VmHWM)
-    rows+=("$(printf '%-6s | %11s %% | %7s MB | %9s MB' "$label" "$cpu" "$rss" "$peak")")
     e2e_stop
     e2e_owner_stop "idle$size"
 done
+kill "$timer_ref" "$peer_ref" "$floor_ref" 2>/dev/null
+wait "$timer_ref" "$peer_ref" "$floor_ref" 2>/dev/null
 
-references=()
-for what in "" modifiers; do
-    QT_QPA_PLATFORM=xcb "$probe" poll $what >/dev/null 2>&1 &
-    reference=$!
-    sleep 2
-    cpu=$(idle_cpu "$reference")
-    rss=$(status_mb "$reference" VmRSS)
-    kill "$reference"
-    wait "$reference" 2>/dev/null
-    references+=("$(printf '%-44s | %7s %% | %7s MB' \
-        "a 75 ms Qt timer${what:+ reading the modifier keys}" "$cpu" "$rss")")
-done
-
-echo "Idle with automatic conversion on, ${idle} s, another program owning the clipboard:"
-echo "owned  | CPU of a core | RSS        | peak RSS"
-echo "-------|---------------|------------|-------------"
+echo "Idle, ${idle} s, automatic conversion on, the program owning the text it converted:"
+echo "process                                      | CPU of a core | wake-ups/s | RSS        | peak RSS"
+echo "---------------------------------------------|---------------|------------|------------|-----------"
 printf '%s\n' "${rows[@]}"
-echo "(goals: CPU <= 0.2 %, RSS <= 45 MB with a small clipboard)"
-echo
-echo "For comparison, on this machine, a Qt program (bench_platform_x11probe poll) with only"
-printf '%s\n' "${references[@]}"
+echo "(goals for the program: CPU <= 0.02 %, wake-ups <= 1/s, RSS <= 32 MB with 1 KB and <= 55 MB"
+echo " with 10 MB)"

@@ -10,6 +10,10 @@
 //   bench_platform_x11probe watch                    prints every owner change until killed
 //   bench_platform_x11probe poll [modifiers]         for reference: a Qt program that only runs
 //       a 75 ms timer (reading the modifier keys through Qt at each tick) until killed
+//   bench_platform_x11probe react KEYS               for reference, the least any program could
+//       take to react to a key combination: a bare Xlib client that, on the XKB notice that KEYS
+//       are down, reads the clipboard's text (UTF8_STRING) and takes the clipboard with the key's
+//       time, until killed. It serves nothing: requests for its clipboard are refused.
 //
 // The wait for the change ends after TIV_PROBE_TIMEOUT_MS (default 15000); then it prints
 // "timeout" and exits with 1.
@@ -17,6 +21,7 @@
 #include <QGuiApplication>
 #include <QTimer>
 
+#include <X11/XKBlib.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xfixes.h>
 
@@ -224,16 +229,100 @@ int poll(int argc, char **argv, bool modifiers) {
     return QGuiApplication::exec() + (seen & 0);
 }
 
+unsigned int modifierMask(const std::string &keys) {
+    unsigned int mask = 0;
+    std::size_t start = 0;
+    while (start <= keys.size()) {
+        const std::size_t plus = keys.find('+', start);
+        const std::string name =
+            keys.substr(start, plus == std::string::npos ? std::string::npos : plus - start);
+        mask |= name == "ctrl"    ? ControlMask
+                : name == "shift" ? ShiftMask
+                : name == "alt"   ? Mod1Mask
+                : name == "super" ? Mod4Mask
+                                  : 0;
+        if (plus == std::string::npos)
+            break;
+        start = plus + 1;
+    }
+    return mask;
+}
+
+int react(const std::string &keys) {
+    Display *display = XOpenDisplay(nullptr);
+    int opcode = 0, xkbEvent = 0, xkbError = 0, major = XkbMajorVersion, minor = XkbMinorVersion;
+    if (!display || !XkbQueryExtension(display, &opcode, &xkbEvent, &xkbError, &major, &minor)) {
+        std::fprintf(stderr, "no X display with XKB\n");
+        return 2;
+    }
+    const unsigned int wanted = modifierMask(keys);
+    XkbSelectEventDetails(display, XkbUseCoreKbd, XkbStateNotify, XkbModifierStateMask,
+                          XkbModifierStateMask);
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    const Atom clipboard = XInternAtom(display, "CLIPBOARD", False);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom property = XInternAtom(display, "TIV_PROBE_TEXT", False);
+    bool down = false;
+    for (;;) {
+        XEvent event;
+        XNextEvent(display, &event);
+        if (event.type == SelectionRequest) {
+            // Refused: a SelectionNotify without a property.
+            const XSelectionRequestEvent &request = event.xselectionrequest;
+            XEvent reply{};
+            reply.xselection.type = SelectionNotify;
+            reply.xselection.requestor = request.requestor;
+            reply.xselection.selection = request.selection;
+            reply.xselection.target = request.target;
+            reply.xselection.property = None;
+            reply.xselection.time = request.time;
+            XSendEvent(display, request.requestor, False, 0, &reply);
+            XFlush(display);
+            continue;
+        }
+        if (event.type != xkbEvent)
+            continue;
+        const auto &xkb = reinterpret_cast<const XkbEvent &>(event);
+        if (xkb.any.xkb_type != XkbStateNotify)
+            continue;
+        const bool now = (xkb.state.mods & wanted) == wanted;
+        if (now && !down) {
+            XConvertSelection(display, clipboard, utf8, property, window, xkb.state.time);
+            XEvent answer;
+            do
+                XNextEvent(display, &answer);
+            while (answer.type != SelectionNotify);
+            if (answer.xselection.property != None) {
+                Atom type = None;
+                int format = 0;
+                unsigned long items = 0, after = 0;
+                unsigned char *data = nullptr;
+                XGetWindowProperty(display, window, property, 0, 1 << 24, True, AnyPropertyType,
+                                   &type, &format, &items, &after, &data);
+                if (data)
+                    XFree(data);
+            }
+            XSetSelectionOwner(display, clipboard, window, xkb.state.time);
+            XFlush(display);
+        }
+        down = now;
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
     if (argc < 2) {
-        std::fprintf(stderr, "usage: %s press KEYS [JITTER_MS] | run COMMAND | watch | poll\n",
+        std::fprintf(stderr,
+                     "usage: %s press KEYS [JITTER_MS] | run COMMAND | watch | poll | react KEYS\n",
                      argv[0]);
         return 2;
     }
     if (std::strcmp(argv[1], "poll") == 0)
         return poll(argc, argv, argc >= 3 && std::strcmp(argv[2], "modifiers") == 0);
+    if (std::strcmp(argv[1], "react") == 0 && argc >= 3)
+        return react(argv[2]);
     Probe probe;
     if (!probe.open()) {
         std::fprintf(stderr, "no X display with XFixes\n");
@@ -246,7 +335,8 @@ int main(int argc, char **argv) {
         return run(probe, argv[2]);
     if (command == "watch")
         return watch(probe);
-    std::fprintf(stderr, "usage: %s press KEYS [JITTER_MS] | run COMMAND | watch | poll\n",
+    std::fprintf(stderr,
+                 "usage: %s press KEYS [JITTER_MS] | run COMMAND | watch | poll | react KEYS\n",
                  argv[0]);
     return 2;
 }

@@ -245,6 +245,8 @@ private:
     // One tick of the watcher, then the keyboard timer as the scheduler says.
     void RunWatcherTick();
     bool WatcherAtRest();
+    // Runs clipboard work; platform reports that come meanwhile wait until it is done.
+    void HoldWatcherEvents(const std::function<void()> &work);
     // Pointer enters/leaves a control that takes presses: no dragging by the background there.
     void WatchPointer(QWidget *control);
 
@@ -284,4 +286,6 @@ private:
     QTimer *mDetailPause = nullptr;
     std::unique_ptr<TivWatcherScheduler> mScheduler;
     bool mInWatcherTick = false;
+    bool mHoldingWatcherEvents = false;
+    bool mWatcherEventHeld = false;
 };

@@ -84,7 +84,15 @@ void Main::TimerKeyboard_Action() {
 }
 
 void Main::WatcherEvent() {
-    if (!mInWatcherTick && mScheduler->eventArrived())
+    // During a tick the report is not needed: the rest check after the tick sees the keys and
+    // the clipboard as they are now, and keeps the timer running if anything is under way.
+    if (mInWatcherTick)
+        return;
+    if (mHoldingWatcherEvents) {
+        mWatcherEventHeld = true;
+        return;
+    }
+    if (mScheduler->eventArrived())
         RunWatcherTick();
 }
 
@@ -136,20 +144,37 @@ void Main::ConvertClipboard() {
         if (MainPanel->Value() != 0)
             MainPanel->setValue(0);
     };
-    const bool converted = TivConversion::Convert(
-        *mClipboard, caseMode, [this](const QString &text) { TivText->setValue(text); },
-        toTextPage);
-    if (!converted) {
-        // A picture or nothing on the clipboard: the panel that fades in says so instead of
-        // showing the previous text as if it had just been converted. The clipboard is left as
-        // it is.
-        TivText->setValue(Cons_NothingToConvert());
-        toTextPage();
-    }
+    HoldWatcherEvents([&] {
+        const bool converted = TivConversion::Convert(
+            *mClipboard, caseMode, [this](const QString &text) { TivText->setValue(text); },
+            toTextPage);
+        if (!converted) {
+            // A picture or nothing on the clipboard: the panel that fades in says so instead of
+            // showing the previous text as if it had just been converted. The clipboard is left
+            // as it is.
+            TivText->setValue(Cons_NothingToConvert());
+            toTextPage();
+        }
+    });
 }
 
 void Main::WritePlainClipboard(const QString &text) {
-    mClipboard->writePlainText(text);
+    HoldWatcherEvents([&] { mClipboard->writePlainText(text); });
+}
+
+void Main::HoldWatcherEvents(const std::function<void()> &work) {
+    // A clipboard write lets events run while it waits for the X server; a report that comes
+    // meanwhile must not start a tick that reads the clipboard in the middle of the write.
+    const bool outer = !mHoldingWatcherEvents;
+    mHoldingWatcherEvents = true;
+    work();
+    if (!outer)
+        return;
+    mHoldingWatcherEvents = false;
+    if (mWatcherEventHeld) {
+        mWatcherEventHeld = false;
+        QMetaObject::invokeMethod(this, &Main::WatcherEvent, Qt::QueuedConnection);
+    }
 }
 
 void Main::Activate() {
