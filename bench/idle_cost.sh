@@ -3,7 +3,8 @@
 # styled copy, so that it owns the clipboard: first 10 MB, then 1 KB. Over SECONDS_IDLE seconds
 # (default 60) it prints the CPU share of one core (user + system time from /proc/PID/stat),
 # the wake-ups per second (voluntary and involuntary context switches of all the process's
-# threads, from /proc/PID/task/*/status) and the resident memory (VmRSS, and the peak VmHWM).
+# threads, from /proc/PID/task/*/status; a thread that ends during the measurement counts
+# only its switches before the first sample) and the resident memory (VmRSS, and the peak VmHWM).
 #
 # In the same run, beside the program during the 10 MB measurement, the same figures for:
 #  - an empty Qt program that only runs a 75 ms timer (bench_platform_x11probe poll);
@@ -25,9 +26,19 @@ cpu_ticks() { # pid: utime + stime
     # Fields after the command name, which is in parentheses and may hold spaces.
     sed 's/^.*) //' "/proc/$1/stat" | awk '{ print $12 + $13 }'
 }
-switches() { # pid: context switches of all its threads so far
-    cat /proc/"$1"/task/*/status 2>/dev/null |
-        awk '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 } END { print s + 0 }'
+switches() { # pid: "TID COUNT" lines, the context switches of each of its threads so far
+    local task
+    for task in /proc/"$1"/task/*; do
+        awk -v t="${task##*/}" '/^(voluntary|nonvoluntary)_ctxt_switches:/ { s += $2 }
+            END { if (NR) print t, s + 0 }' "$task/status" 2>/dev/null
+    done
+}
+# Context switches between two snapshots: per thread, so that a thread ending in between (an
+# idle pool thread) does not take its earlier switches away; a thread that started in between
+# counts from zero.
+switches_between() { # before-file after-file
+    awk 'NR == FNR { before[$1] = $2; next } { s += $2 - ($1 in before ? before[$1] : 0) }
+        END { print s + 0 }' "$1" "$2"
 }
 status_mb() { # pid field
     awk -v f="$2:" '$1 == f { printf "%.1f\n", $2 / 1024 }' "/proc/$1/status"
@@ -37,11 +48,11 @@ status_mb() { # pid field
 declare -a rows=()
 measure() { # label=pid ...
     local entry pid
-    declare -A cpu0=() sw0=()
+    declare -A cpu0=()
     for entry in "$@"; do
         pid=${entry##*=}
         cpu0[$pid]=$(cpu_ticks "$pid")
-        sw0[$pid]=$(switches "$pid")
+        switches "$pid" >"$work/switches-$pid-before"
     done
     sleep "$idle"
     for entry in "$@"; do
@@ -49,9 +60,10 @@ measure() { # label=pid ...
         local cpu wakeups
         cpu=$(awk -v t=$(($(cpu_ticks "$pid") - cpu0[$pid])) -v hz="$ticks_per_second" \
             -v s="$idle" 'BEGIN { printf "%.3f", 100 * t / hz / s }')
-        wakeups=$(awk -v n=$(($(switches "$pid") - sw0[$pid])) -v s="$idle" \
-            'BEGIN { printf "%.2f", n / s }')
-        rows+=("$(printf '%-44s | %8s %% | %9s | %7s MB | %7s MB' "${entry%=*}" "$cpu" \
+        switches "$pid" >"$work/switches-$pid-after"
+        wakeups=$(awk -v n="$(switches_between "$work/switches-$pid-before" \
+            "$work/switches-$pid-after")" -v s="$idle" 'BEGIN { printf "%.2f", n / s }')
+        rows+=("$(printf '%-44s | %11s %% | %10s | %7s MB | %7s MB' "${entry%=*}" "$cpu" \
             "$wakeups" "$(status_mb "$pid" VmRSS)" "$(status_mb "$pid" VmHWM)")")
     done
 }
