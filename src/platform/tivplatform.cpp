@@ -70,6 +70,8 @@ bool TivPlatform::deliversInputEvents() {
 
 void TivPlatform::watchInput(std::function<void()>) {}
 
+void TivPlatform::releaseFreedMemory() {}
+
 void TivPlatform::beginActivity(quint64, const QString &) {}
 
 void TivPlatform::endActivity() {}

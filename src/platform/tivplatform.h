@@ -61,6 +61,10 @@ public:
     // callback. Does nothing unless deliversInputEvents().
     virtual void watchInput(std::function<void()> onChange);
 
+    // Hands memory the program has freed back to the system where the allocator keeps it for
+    // reuse. Called when the program comes to rest, not on the path of a conversion.
+    virtual void releaseFreedMemory();
+
     // Raises the window and makes this program the active one.
     virtual void activateWindow(QWidget *window) = 0;
     // Shows the window on every virtual desktop.

@@ -14,6 +14,7 @@ class QMenu;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
+class QTimer;
 class QTreeWidgetItem;
 class MainMenu;
 class TivClipboard;
@@ -286,6 +287,9 @@ private:
     QTimer *mDetailPause = nullptr;
     std::unique_ptr<TivWatcherScheduler> mScheduler;
     bool mInWatcherTick = false;
+    // Freed memory goes back to the system after this long at rest.
+    static constexpr int ReleaseMemoryAfterMs = 10000;
+    QTimer *mReleaseMemory = nullptr;
     bool mHoldingWatcherEvents = false;
     bool mWatcherEventHeld = false;
 };

@@ -63,6 +63,11 @@ void Main::CreateWatcher() {
     mScheduler = std::make_unique<TivWatcherScheduler>(platform.deliversInputEvents());
     if (mScheduler->eventDriven())
         platform.watchInput([this] { WatcherEvent(); });
+    mReleaseMemory = new QTimer(this);
+    mReleaseMemory->setSingleShot(true);
+    mReleaseMemory->setInterval(ReleaseMemoryAfterMs);
+    connect(mReleaseMemory, &QTimer::timeout, this,
+            [] { TivPlatform::instance().releaseFreedMemory(); });
 }
 
 void Main::ConnectWatcher() {
@@ -114,6 +119,9 @@ void Main::RunWatcherTick() {
         break;
     case TivWatcherScheduler::Timer::Stop:
         TimerKeyboard->setMode(0);
+        // Nothing happens until the next event. Once that has lasted a while, give back what
+        // the last conversion freed; conversions in quick succession keep reusing it.
+        mReleaseMemory->start();
         break;
     }
 }

@@ -52,13 +52,12 @@ void sendWmState(xcb_connection_t *c, xcb_window_t w, bool add, xcb_atom_t state
 }
 } // namespace
 
-TivX11Platform::TivX11Platform() {
+void TivX11Platform::releaseFreedMemory() {
 #ifdef __GLIBC__
     // Clipboard texts can be tens of megabytes, and each conversion allocates and frees a few
-    // of them. glibc raises its threshold for giving blocks their own mapping to the size of the
-    // last such block freed, after which blocks of that size come from the heap and stay with
-    // the process when freed. A fixed threshold hands every large block back to the system.
-    mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
+    // of them. glibc keeps freed blocks of that size for reuse (its threshold for giving a block
+    // its own mapping rises to the largest block freed); hand them back to the system.
+    malloc_trim(0);
 #endif
 }
 

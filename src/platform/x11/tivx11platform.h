@@ -11,8 +11,6 @@ class TivX11Events;
 // appearance and accent colour from the desktop portal when one answers, the palette otherwise.
 class TivX11Platform : public TivPlatform {
 public:
-    TivX11Platform();
-
     QString backendName() const override { return QStringLiteral("x11"); }
 
     bool darkAppearance() override;
@@ -22,6 +20,7 @@ public:
     TivModifiers queryModifiers() override;
     bool deliversInputEvents() override;
     void watchInput(std::function<void()> onChange) override;
+    void releaseFreedMemory() override;
     void activateWindow(QWidget *window) override;
     void setOnAllDesktops(QWidget *window, bool all) override;
     void setSkipTaskbar(QWidget *window) override;
