@@ -94,6 +94,7 @@ check_round() { # round
 e2e_write_config bool SwitchCopy true
 e2e_start
 e2e_wait_visible || fail "the program showed no window"
+e2e_unfocus
 # Copies within about a second of the start would count as second presses.
 e2e_settle
 sleep 0.5
