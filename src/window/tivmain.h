@@ -31,7 +31,6 @@ class TivSwitch;
 class TivTextCanvas;
 class TivTimer;
 class TivExactText;
-class QTimer;
 
 // The program's one window: a translucent floating panel with a header row and five pages
 // (0 text, 1 settings, 2 about, 3 information, 4 predefined-text buttons).
