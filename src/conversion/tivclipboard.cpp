@@ -62,11 +62,14 @@ bool TivClipboard::hasText() {
 }
 
 QString TivClipboard::changedText() {
+    mWriteUnseen = false;
     return read(true).value_or(QString());
 }
 
 bool TivClipboard::hasUnreadChange() {
     const quint64 changes = mReader->changeCount();
+    if (mWriteUnseen)
+        return true;
     if (mOwnWrite && mReader->ownsClipboard())
         return false;
     return !mHaveRead || mWritten || mOwnWrite || changes != mReadAtChange;
@@ -99,6 +102,7 @@ void TivClipboard::writePlainText(const QString &text) {
     }
     mGaveUp = false;
     mLast.reset();
+    mWriteUnseen = true;
     if (mReader->ownsClipboard()) {
         // Ours: reads answer with the text itself from now on.
         mOwnWrite = true;

@@ -40,8 +40,9 @@ public:
     // none. Read again only when the clipboard has changed since the previous read, since an
     // unchanged clipboard holds the same text.
     QString changedText();
-    // Whether the next changedText() would read the clipboard again: it has changed since the
-    // last read, or was never read. Never blocks.
+    // Whether the next changedText() may answer differently from the last one: the clipboard
+    // has changed since the last read, was never read, or this program wrote it since. Never
+    // blocks.
     bool hasUnreadChange();
 
     // Replaces everything on the clipboard (all formats) by this one plain text. While the
@@ -60,6 +61,8 @@ private:
     bool mWritten = false;
     // The clipboard holds our own write, which mLast holds too.
     bool mOwnWrite = false;
+    // Written since the last changedText().
+    bool mWriteUnseen = false;
     quint64 mReadAtChange = 0;
     // The last read timed out or found a text too large.
     bool mGaveUp = false;

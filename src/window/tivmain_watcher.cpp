@@ -183,6 +183,10 @@ void Main::HoldWatcherEvents(const std::function<void()> &work) {
         mWatcherEventHeld = false;
         QMetaObject::invokeMethod(this, &Main::WatcherEvent, Qt::QueuedConnection);
     }
+    // Our own write is no platform report, but the automatic check compares what the clipboard
+    // holds now: a write outside a tick (a predefined text, a request) must be looked at as the
+    // next polled tick would.
+    QMetaObject::invokeMethod(this, &Main::WatcherWake, Qt::QueuedConnection);
 }
 
 void Main::Activate() {

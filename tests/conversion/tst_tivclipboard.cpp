@@ -206,6 +206,9 @@ void TestTivClipboard::ownWriteIsHeldOnceAndNeverReadBack() {
     fake->owned = true;
     clipboard->writePlainText(written);
     QCOMPARE(fake->prepared, 1);
+    // The watcher has yet to see what was written.
+    QVERIFY(clipboard->hasUnreadChange());
+    QCOMPARE(clipboard->changedText().constData(), written.constData());
     QVERIFY(!clipboard->hasUnreadChange());
     // The notice of our own write comes late and changes nothing.
     ++fake->changes;

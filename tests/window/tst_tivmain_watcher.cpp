@@ -114,6 +114,23 @@ private slots:
         QTRY_COMPARE(main->TivText->Value(), u"made while off"_s);
     }
 
+    // A write outside a tick (a predefined text) is compared by the automatic check at once, as
+    // the next polled tick would compare it, although the platform does not report it.
+    void ownWriteOutsideATickIsLookedAt() {
+        open(true);
+        main->TivSwitchCopy->setValue(true);
+        QGuiApplication::clipboard()->setText(u"copied"_s);
+        platform->onInput();
+        idle();
+        // The switch's animation and whatever else is pending run out first.
+        QTest::qWait(200);
+        idle();
+        QCOMPARE(main->TimerKeyboard->Mode(), 0);
+        QCOMPARE(main->Watcher()->myLastClipboard, u"copied"_s);
+        main->WritePlainClipboard(u"predefined"_s);
+        QTRY_COMPARE(main->Watcher()->myLastClipboard, u"predefined"_s);
+    }
+
     void withoutReportsTheTimerNeverStops() {
         open(false);
         QVERIFY(!main->Scheduler()->eventDriven());
