@@ -78,6 +78,8 @@ bool TivClipboard::hasUnreadChange() {
 void TivClipboard::writePlainText(const QString &text) {
     if (mReader->writePlainText(text)) {
         mWritten = true;
+        mOwnWrite = false;
+        mWriteUnseen = true;
         mGaveUp = false;
         mLast.reset();
         return;
