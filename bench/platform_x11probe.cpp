@@ -6,14 +6,17 @@
 //   bench_platform_x11probe press KEYS [JITTER_MS]   waits a random 0..JITTER_MS, then presses
 //       KEYS (ctrl+shift, alt+shift, ...) through the XTEST extension, as xdotool does; they are
 //       let go once the owner has changed (or after a second)
+//   bench_platform_x11probe tap KEYS [HOLD_MS] [JITTER_MS]  waits a random 0..JITTER_MS, holds
+//       KEYS for HOLD_MS (default 100), lets them go and times from that moment
 //   bench_platform_x11probe run COMMAND              runs COMMAND with /bin/sh and waits for it
 //   bench_platform_x11probe watch                    prints every owner change until killed
 //   bench_platform_x11probe poll [modifiers]         for reference: a Qt program that only runs
 //       a 75 ms timer (reading the modifier keys through Qt at each tick) until killed
 //   bench_platform_x11probe react KEYS               for reference, the least any program could
-//       take to react to a key combination: a bare Xlib client that, on the XKB notice that KEYS
-//       are down, reads the clipboard's text (UTF8_STRING) and takes the clipboard with the key's
-//       time, until killed. It serves nothing: requests for its clipboard are refused.
+//       take to react to a tap of a key combination: a bare Xlib client that, on the XKB notice
+//       that KEYS are up again after being down together, reads the clipboard's text
+//       (UTF8_STRING) and takes the clipboard with the key's time, until killed. It serves
+//       nothing: requests for its clipboard are refused.
 //
 // The wait for the change ends after TIV_PROBE_TIMEOUT_MS (default 15000); then it prints
 // "timeout" and exits with 1.
@@ -185,6 +188,44 @@ int press(Probe &probe, const std::string &keys, int jitterMs) {
     return 0;
 }
 
+// A tap: the keys go down, stay for `holdMs`, and come up; the time runs from their release.
+int tap(Probe &probe, const std::string &keys, int holdMs, int jitterMs) {
+    const FakeKeyEvent fake = loadFakeKeyEvent();
+    if (!fake) {
+        std::fprintf(stderr, "libXtst.so.6 is not available\n");
+        return 2;
+    }
+    const std::vector<KeyCode> codes = keyCodes(probe.display, keys);
+    if (codes.empty())
+        return 2;
+    if (jitterMs > 0) {
+        std::random_device seed;
+        std::mt19937 random(seed());
+        usleep(useconds_t(std::uniform_int_distribution<int>(0, jitterMs * 1000)(random)));
+    }
+    for (KeyCode code : codes)
+        fake(probe.display, code, True, CurrentTime);
+    XFlush(probe.display);
+    usleep(useconds_t(holdMs) * 1000);
+    // A change while the keys were down is not this tap's.
+    XSync(probe.display, False);
+    while (XPending(probe.display)) {
+        XEvent event;
+        XNextEvent(probe.display, &event);
+    }
+    const double start = now();
+    for (auto code = codes.rbegin(); code != codes.rend(); ++code)
+        fake(probe.display, *code, False, CurrentTime);
+    XFlush(probe.display);
+    const double end = probe.waitForChange(timeoutMs());
+    if (end < 0) {
+        std::printf("timeout\n");
+        return 1;
+    }
+    std::printf("%.6f %.6f\n", start, end);
+    return 0;
+}
+
 int run(Probe &probe, const char *command) {
     const char *argv[] = {"sh", "-c", command, nullptr};
     const double start = now();
@@ -287,7 +328,7 @@ int react(const std::string &keys) {
         if (xkb.any.xkb_type != XkbStateNotify)
             continue;
         const bool now = (xkb.state.mods & wanted) == wanted;
-        if (now && !down) {
+        if (!now && down) {
             XConvertSelection(display, clipboard, utf8, property, window, xkb.state.time);
             XEvent answer;
             do
@@ -315,7 +356,8 @@ int react(const std::string &keys) {
 int main(int argc, char **argv) {
     if (argc < 2) {
         std::fprintf(stderr,
-                     "usage: %s press KEYS [JITTER_MS] | run COMMAND | watch | poll | react KEYS\n",
+                     "usage: %s press KEYS [JITTER_MS] | tap KEYS [HOLD_MS] [JITTER_MS] | run "
+                     "COMMAND | watch | poll | react KEYS\n",
                      argv[0]);
         return 2;
     }
@@ -331,12 +373,16 @@ int main(int argc, char **argv) {
     const std::string command = argv[1];
     if (command == "press" && argc >= 3)
         return press(probe, argv[2], argc >= 4 ? std::atoi(argv[3]) : 0);
+    if (command == "tap" && argc >= 3)
+        return tap(probe, argv[2], argc >= 4 ? std::atoi(argv[3]) : 100,
+                   argc >= 5 ? std::atoi(argv[4]) : 0);
     if (command == "run" && argc >= 3)
         return run(probe, argv[2]);
     if (command == "watch")
         return watch(probe);
     std::fprintf(stderr,
-                 "usage: %s press KEYS [JITTER_MS] | run COMMAND | watch | poll | react KEYS\n",
+                 "usage: %s press KEYS [JITTER_MS] | tap KEYS [HOLD_MS] [JITTER_MS] | run COMMAND "
+                 "| watch | poll | react KEYS\n",
                  argv[0]);
     return 2;
 }

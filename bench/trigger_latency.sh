@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Trigger latency: from a synthetic Ctrl+Shift press (XTEST, as xdotool sends it) to the moment
-# the clipboard holds the converted text of another program's styled 1 KB copy (XFixes reports
-# the new owner). Each press waits a random 0-75 ms first. Prints p50, p95 and max over PRESSES
-# presses (default 30), for the program and, in the same run, for the physical floor: a bare
-# Xlib client (bench_platform_x11probe react) that reads the same text and takes the clipboard
-# as soon as the X server tells it the keys are down. For the program, the time is also split
-# at its first request to the owner: the reaction to the keys, and the conversion after it.
+# Trigger latency: a press of the combination is a tap, taken when the keys come up. Times from
+# the release of a synthetic Ctrl+Shift tap (XTEST, as xdotool sends it; held 100 ms) to the
+# moment the clipboard holds the converted text of another program's styled 1 KB copy (XFixes
+# reports the new owner). Each tap waits a random 0-75 ms first. Prints p50, p95 and max over
+# PRESSES taps (default 30), for the program and, in the same run, for the physical floor: a
+# bare Xlib client (bench_platform_x11probe react) that reads the same text and takes the
+# clipboard as soon as the X server tells it the keys are up again. For the program, the time is
+# also split at its first request to the owner: the reaction to the keys, and the conversion
+# after it.
 #
 #   bash bench/trigger_latency.sh            (TIV_BUILD_DIR: the build, default build/)
 source "$(dirname "$0")/x11_common.sh"
@@ -14,7 +16,7 @@ presses=${PRESSES:-30}
 bench_text 1024 "$work/text.txt"
 bench_html "$work/text.txt" "$work/text.html"
 
-# Presses Ctrl+Shift PRESSES times, the owner taking its styled copy back before each; writes
+# Taps Ctrl+Shift PRESSES times, the owner taking its styled copy back before each; writes
 # the times (ms) into $work/NAME-total.txt and, from the owner's first request, -wait/-conversion.
 measure() { # name
     : >"$work/$1-total.txt"
@@ -22,14 +24,14 @@ measure() { # name
     : >"$work/$1-conversion.txt"
     local i start end request
     for i in $(seq "$presses"); do
-        # A press within about a second of the previous one would be a second press.
+        # A tap within about a second of the previous one would be a second press.
         e2e_settle
         e2e_owner_take styled
         bench_require "the owner did not take the clipboard again"
-        read -r start end < <("$probe" press ctrl+shift 75)
+        read -r start end < <("$probe" tap ctrl+shift 100 75)
         e2e_last_press=$(e2e_now)
         if [ -z "${end:-}" ] || [ "$start" = timeout ]; then
-            echo "$1, press $i: the clipboard was not replaced" >&2
+            echo "$1, tap $i: the clipboard was not replaced" >&2
             continue
         fi
         bench_ms "$start" "$end" >>"$work/$1-total.txt"
@@ -65,10 +67,10 @@ row() { # label name
     printf '%-34s | %3s | %5s / %5s / %5s | %5s / %5s | %5s / %5s\n' \
         "$1" "$n" "$p50" "$p95" "$max" "$wp50" "$wp95" "$cp50" "$cp95"
 }
-echo "Trigger latency, Ctrl+Shift to the clipboard replaced (1 KB styled text), ms:"
+echo "Trigger latency, release of a Ctrl+Shift tap to the clipboard replaced (1 KB styled text), ms:"
 echo "                                   | n   | total p50 / p95 / max | keys p50 / p95 | rest p50 / p95"
 echo "-----------------------------------|-----|-----------------------|----------------|---------------"
 row "this program" program
 row "floor: bare Xlib client" floor
-echo "(goal for the program: p50 <= 8 ms, p95 <= 15 ms; \"keys\": press to the first request to"
+echo "(goal for the program: p50 <= 8 ms, p95 <= 15 ms; \"keys\": release to the first request to"
 echo " the owner, \"rest\": from there to the new owner)"

@@ -5,7 +5,7 @@
 namespace {
 constexpr int SettingsPage = 1;
 constexpr int ButtonPage = 4;
-// A trigger after at most this many quiet ticks is a second press (about 1.1 s).
+// A press after at most this many quiet ticks is a second press (about 1.1 s).
 constexpr qint64 SecondPressTicks = 15;
 // Quiet ticks are counted up to here and held.
 constexpr qint64 QuietTicksHeld = 20;
@@ -29,6 +29,53 @@ bool TivKeyWatcher::combinationDown(int index, const TivModifiers &keys) {
     }
 }
 
+bool TivKeyWatcher::tapTaken(bool down) {
+    // Read after the modifiers, so that an ordinary key pressed before the keys went up is in.
+    const quint64 presses = mHost.keyPresses();
+    if (down && !mComboDown) {
+        // Presses before the combination went down do not count. The last tick with it up
+        // bounds them, and so does the moment the modifiers held now began to be held, which
+        // is the nearer one when ticks are far apart (or none ran for a while).
+        mPressesBefore = std::max(mPressesBefore, mHost.keyPressesBeforeModifiers());
+    }
+    // Any ordinary key since then spoils the press. Keys typed between that moment and the
+    // combination's going down spoil it too: better a tap missed now and then than another
+    // program's shortcut taken for one.
+    const bool clean = presses == mPressesBefore;
+    if (!down) {
+        const bool released = mComboDown && !mHoldTaken && clean;
+        mComboDown = false;
+        mHoldTaken = false;
+        mComboTicks = 0;
+        mPressesBefore = presses;
+        return released;
+    }
+    if (!mComboDown) {
+        mComboDown = true;
+        mComboTicks = 0;
+    }
+    ++mComboTicks;
+    if (mHoldTaken)
+        return true;
+    if (clean && mComboTicks == HeldTicks) {
+        // A hold is a press taken now, already 25 ticks old: this tick brings the program to
+        // the front, as the 26th tick of a hold does.
+        mHoldTaken = true;
+        KeyActivCount = HeldTicks - 1;
+        return true;
+    }
+    return false;
+}
+
+void TivKeyWatcher::convert() {
+    mHost.ConvertClipboard();
+    // What the conversion wrote is no copy of the user's. With a case change it differs from
+    // the text seen before, and the automatic check would convert it once more.
+    std::optional<QString> written = mHost.takeConvertedText();
+    if (written && mHost.switchCopyOn())
+        myLastClipboard = std::move(*written);
+}
+
 bool TivKeyWatcher::atRest() const {
     return !KeySts && KeyCount == QuietTicksHeld && KeyActivCount == 0;
 }
@@ -42,22 +89,33 @@ void TivKeyWatcher::TimerKeyboard_Action() {
         ~EndOfTick() { inTick = false; }
     } endOfTick{mInTick};
 
-    // Automatic conversion: a clipboard text other than the last one seen is a trigger. The
+    // Automatic conversion: a clipboard text other than the last one seen is a copy. The
     // settings page is left alone so that switching the option on does not fire at once.
-    bool pressed = false;
+    bool copied = false;
     if (mHost.switchCopyOn() && mHost.page() != SettingsPage) {
         const QString text = mHost.clipboardChangedText();
         if (text != myLastClipboard) {
             myLastClipboard = text;
-            pressed = true;
+            copied = true;
         }
     }
 
     // The key combination, read once for the whole tick.
-    if (combinationDown(mHost.keysSelection(), mHost.modifiers()))
-        pressed = true;
+    const bool down = combinationDown(mHost.keysSelection(), mHost.modifiers());
+    const bool keyPressed = mHost.seesKeyPresses() ? tapTaken(down) : down;
 
-    if (pressed && !KeySts) {
+    // A copy always converts: the user copied that text to have it plain. During a show cycle
+    // the text page just shows the newer text.
+    if (copied) {
+        convert();
+        if (!KeySts) {
+            KeySts = true;
+            mHost.startFade();
+        }
+        mHost.nudgeHeight();
+    }
+
+    if (keyPressed && !KeySts) {
         if (KeyCount < SecondPressTicks && mHost.page() != ButtonPage) {
             // Second press: the button page, in front.
             mHost.Activate();
@@ -65,18 +123,19 @@ void TivKeyWatcher::TimerKeyboard_Action() {
             if (!mHost.isActive())
                 mHost.setKeyActived(true);
         } else {
-            mHost.ConvertClipboard();
+            convert();
         }
         KeySts = true;
         KeyCount = 0;
         mHost.startFade();
         mHost.nudgeHeight();
-    } else if (!pressed && KeySts && mHost.alphaMode() == 0) {
+    } else if (!keyPressed && !copied && KeySts && mHost.alphaMode() == 0) {
         KeySts = false;
         mHost.resetHide();
     }
 
-    if (pressed) {
+    // Copies leave the counters alone: they are never a second press, nor part of a hold.
+    if (keyPressed) {
         KeyCount = 0;
         ++KeyActivCount;
         if (KeyActivCount == HeldTicks) {

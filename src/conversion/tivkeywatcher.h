@@ -10,9 +10,16 @@
 // chosen key combination was pressed, pressed a second time, held, or whether the clipboard's
 // text changed while automatic conversion is on, and drives the window through its host.
 //
-// A single press (or a clipboard change) converts the clipboard; a press that comes at most 14
-// quiet ticks after the previous one shows the button page instead; holding the keys for 26
-// ticks brings the program to the front.
+// A press of the combination is a tap: both keys go down and come up again with no ordinary key
+// (nor pointer button) pressed meanwhile, so that the shortcuts of other programs (Ctrl+Shift+V,
+// Alt+Shift+Tab, Ctrl+Shift+click) are not presses. The press is taken on the tick that sees the
+// keys up, or on the 26th tick of a hold. Where the host cannot see ordinary key presses, every
+// tick with both keys down is a press, as the combination alone is all there is to go by.
+//
+// A single press converts the clipboard; a press that comes at most 14 quiet ticks after the
+// previous one shows the button page instead; holding the keys for 26 ticks brings the program
+// to the front. A clipboard change seen by the automatic conversion always converts, also during
+// a show cycle, and is never taken for a press.
 class TivKeyWatcher {
 public:
     explicit TivKeyWatcher(TivWatcherHost &host) : mHost(host) {}
@@ -33,14 +40,28 @@ public:
     // Show-cycle latch: set when a trigger starts a show cycle, cleared on the first tick without
     // a trigger once the fade has stopped. The window reads it to choose the fade direction.
     bool KeySts = false;
-    // Consecutive ticks without a trigger, held at 20.
+    // Consecutive ticks without a key press, held at 20.
     qint64 KeyCount = 0;
-    // Consecutive ticks with a trigger.
+    // Consecutive ticks with a key press.
     qint64 KeyActivCount = 0;
-    // The clipboard text seen at the last tick on which the automatic check found a change.
+    // The clipboard text seen at the last tick on which the automatic check found a change, or
+    // the text a conversion wrote since, while automatic conversion is on.
     QString myLastClipboard;
 
 private:
+    // Whether this tick takes a press of the combination, by the tap rule.
+    bool tapTaken(bool down);
+    // ConvertClipboard, and the written text taken as seen by the automatic check.
+    void convert();
+
     TivWatcherHost &mHost;
     bool mInTick = false;
+    // The combination was down on the previous tick (tap rule only).
+    bool mComboDown = false;
+    // Ticks the combination has been down so far, this tick included.
+    qint64 mComboTicks = 0;
+    // The hold reached 26 ticks and was taken as a press; its release is not another one.
+    bool mHoldTaken = false;
+    // Ordinary key presses counted on the last tick with the combination up.
+    quint64 mPressesBefore = 0;
 };

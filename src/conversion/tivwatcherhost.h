@@ -4,6 +4,8 @@
 
 #include <QString>
 
+#include <optional>
+
 // What the key-combination watcher reads from and does to the window that holds it. The window
 // answers from its live controls and timers; tests answer from a script.
 class TivWatcherHost {
@@ -19,6 +21,16 @@ public:
     virtual int keysSelection() = 0;
     // The four modifier keys as they are down right now, whichever program has the focus.
     virtual TivModifiers modifiers() = 0;
+    // Whether ordinary presses (keys other than modifiers, pointer buttons) in every program are
+    // seen. When they are, a press of the combination counts only as a tap: nothing else
+    // pressed while it is down.
+    virtual bool seesKeyPresses() { return false; }
+    // The number of ordinary presses so far, including all that came before this call; only
+    // grows. Read only when seesKeyPresses().
+    virtual quint64 keyPresses() { return 0; }
+    // keyPresses() as it stood when the modifier keys held now began to be held; 0 when unknown.
+    // Read only when seesKeyPresses(), after keyPresses().
+    virtual quint64 keyPressesBeforeModifiers() { return 0; }
     // The clipboard's text now, empty when it holds none. Called on every tick while automatic
     // conversion is on and the settings page is not shown; it may answer from what it read
     // before as long as the clipboard has not changed since.
@@ -26,6 +38,9 @@ public:
 
     // Converts the clipboard and shows the result on the text page.
     virtual void ConvertClipboard() = 0;
+    // The text the last ConvertClipboard() put on the clipboard, handed over once; nothing when
+    // it wrote none, or when the host does not keep it.
+    virtual std::optional<QString> takeConvertedText() { return std::nullopt; }
     // Brings the program to the front.
     virtual void Activate() = 0;
     virtual bool isActive() = 0;

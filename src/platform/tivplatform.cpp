@@ -64,6 +64,17 @@ void TivPlatform::setSkipTaskbar(QWidget *) {}
 
 void TivPlatform::watchAppearance(std::function<void()>) {}
 
+bool TivPlatform::seesKeyPresses() {
+    return false;
+}
+
+quint64 TivPlatform::keyPresses() {
+    return 0;
+}
+
+quint64 TivPlatform::keyPressesBeforeModifiers() {
+    return 0;
+}
 bool TivPlatform::deliversInputEvents() {
     return false;
 }

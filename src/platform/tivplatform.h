@@ -53,6 +53,19 @@ public:
     // Whether each modifier key is down at this moment, whichever program has the focus.
     virtual TivModifiers queryModifiers() = 0;
 
+    // Whether the backend sees every ordinary press on the desktop (a key other than a modifier,
+    // or a pointer button), whichever program has the focus. Without it, a combination cannot
+    // tell a tap from a shortcut.
+    virtual bool seesKeyPresses();
+    // How many ordinary presses the desktop has had since the backend started listening,
+    // including every press the server handled before this call; only grows. 0 when
+    // !seesKeyPresses().
+    virtual quint64 keyPresses();
+    // keyPresses() as it stood when the modifier keys held now began to be held (the first of them
+    // went down while none was); 0 while no modifier key is known to be held. Lets a caller that
+    // looks at the modifiers only now and then tell presses made before they went down from
+    // presses made while they were down.
+    virtual quint64 keyPressesBeforeModifiers();
     // Whether the backend reports, through watchInput, every change of the modifier keys and
     // every new owner of the clipboard. Without such reports the key watcher has to poll.
     virtual bool deliversInputEvents();

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QMenu;
@@ -119,7 +120,8 @@ public:
 
     // ---- Key watcher and conversion ----
     void TimerKeyboard_Action();
-    void ConvertClipboard();
+    // Returns the text written to the clipboard; nothing when it held no text.
+    std::optional<QString> ConvertClipboard();
     // Puts a text on the clipboard as its only, plain-text content.
     void WritePlainClipboard(const QString &text);
     // Brings the program to the front (front activation).

@@ -19,6 +19,9 @@
 #include <QRadioButton>
 #include <QTimer>
 
+#include <optional>
+#include <utility>
+
 namespace {
 
 // The watcher's view of the window: its live controls and timers.
@@ -32,8 +35,14 @@ public:
     void setPage(int page) override { mMain.MainPanel->setValue(page); }
     int keysSelection() override { return mMain.PopupKeys->currentIndex(); }
     TivModifiers modifiers() override { return TivPlatform::instance().queryModifiers(); }
+    bool seesKeyPresses() override { return TivPlatform::instance().seesKeyPresses(); }
+    quint64 keyPresses() override { return TivPlatform::instance().keyPresses(); }
+    quint64 keyPressesBeforeModifiers() override {
+        return TivPlatform::instance().keyPressesBeforeModifiers();
+    }
     QString clipboardChangedText() override { return mClipboard.changedText(); }
-    void ConvertClipboard() override { mMain.ConvertClipboard(); }
+    void ConvertClipboard() override { mConverted = mMain.ConvertClipboard(); }
+    std::optional<QString> takeConvertedText() override { return std::exchange(mConverted, {}); }
     void Activate() override { mMain.Activate(); }
     bool isActive() override { return mMain.isActive(); }
     void setKeyActived(bool actived) override { mMain.KeyActived = actived; }
@@ -51,6 +60,7 @@ public:
 private:
     Main &mMain;
     TivClipboard &mClipboard;
+    std::optional<QString> mConverted;
 };
 
 } // namespace
@@ -141,7 +151,7 @@ bool Main::KeySts() const {
     return mWatcher && mWatcher->KeySts;
 }
 
-void Main::ConvertClipboard() {
+std::optional<QString> Main::ConvertClipboard() {
     // The case change selected right now, so that a change on the settings page takes effect
     // before it is saved.
     int caseMode = 0;
@@ -152,9 +162,14 @@ void Main::ConvertClipboard() {
         if (MainPanel->Value() != 0)
             MainPanel->setValue(0);
     };
+    std::optional<QString> written;
     HoldWatcherEvents([&] {
         const bool converted = TivConversion::Convert(
-            *mClipboard, caseMode, [this](const QString &text) { TivText->setValue(text); },
+            *mClipboard, caseMode,
+            [this, &written](const QString &text) {
+                TivText->setValue(text);
+                written = text;
+            },
             toTextPage);
         if (!converted) {
             // A picture or nothing on the clipboard: the panel that fades in says so instead of
@@ -164,6 +179,7 @@ void Main::ConvertClipboard() {
             toTextPage();
         }
     });
+    return written;
 }
 
 void Main::WritePlainClipboard(const QString &text) {

@@ -2,16 +2,25 @@
 
 #include <QTest>
 
+#include <optional>
+#include <utility>
+
 // Each case is a script of ticks. A tick reads
 //     inputs > expected
 // and is run once, or N times when an input is xN, each time expecting the same calls.
 //
-// Inputs (persist until changed, except `fading`, `nested` and `keys`):
+// Inputs (persist until changed, except `fading`, `nested`, `keys` and `typed`):
 //   keys:LETTERS  modifiers down during this tick: o option, s shift, m command, c control
+//   taps:on/off   whether the host sees ordinary key presses (off: the combination alone counts)
+//   typed         an ordinary (non-modifier) key is pressed before the line's first tick; each
+//                 `typed` is one press, taken in order with `held`
+//   held          the modifiers of the following ticks began to be held here, after the presses
+//                 so far (without it the host does not know when they went down)
 //   clip:TEXT     the clipboard's text from now on ("clip:" is a clipboard without text)
 //   page:N        the page shown from now on
 //   auto:on/off   the automatic-conversion switch
 //   active:1/0    whether the program is the active one
+//   upper:on/off  whether a conversion writes the text in upper case (it writes it unchanged)
 //   fading        the fade timer is still running during this tick (otherwise it has stopped)
 //   nested        the 200 ms of event processing runs the keyboard timer once more
 // Expected, in call order:
@@ -30,15 +39,24 @@ public:
         ++modifierReads;
         return keys;
     }
+    bool seesKeyPresses() override { return tapsOn; }
+    quint64 keyPresses() override { return tapsOn ? presses : 0; }
+    quint64 keyPressesBeforeModifiers() override { return tapsOn ? beforeModifiers : 0; }
     QString clipboardChangedText() override {
         calls << QStringLiteral("read");
         return clip;
     }
     void ConvertClipboard() override {
         calls << QStringLiteral("convert");
-        if (!clip.isEmpty())
+        converted.reset();
+        if (!clip.isEmpty()) {
+            if (upper)
+                clip = clip.toUpper();
+            converted = clip;
             currentPage = 0;
+        }
     }
+    std::optional<QString> takeConvertedText() override { return std::exchange(converted, {}); }
     void Activate() override { calls << QStringLiteral("activate"); }
     bool isActive() override { return active; }
     void setKeyActived(bool actived) override {
@@ -64,7 +82,12 @@ public:
     int currentPage = 3;
     int selection = 2;
     TivModifiers keys;
+    bool tapsOn = false;
+    quint64 presses = 0;
+    quint64 beforeModifiers = 0;
     QString clip;
+    bool upper = false;
+    std::optional<QString> converted;
     bool active = false;
     int alpha = 0;
     bool nestedTick = false;
@@ -108,12 +131,12 @@ void TestTivKeyWatcher::ticks_data() {
         << 2 << QStringList{"active:1 keys:cs > activate page4 fade nudge"};
     QTest::newRow("quiet ticks are counted up to 20")
         << 2 << QStringList{"x40 > =count20", convert, "> hide =sts0 =count1 =act0"};
-    QTest::newRow("automatic conversion at launch shows the button page")
-        << 2 << QStringList{"auto:on clip:Hello > read activate page4 actived fade nudge"};
-    QTest::newRow("two copies within a second: the first converts, the second shows buttons")
+    QTest::newRow("automatic conversion at launch converts the text already there")
+        << 2 << QStringList{"auto:on clip:Hello > read convert fade nudge =count1"};
+    QTest::newRow("two copies within a second both convert")
         << 2
         << QStringList{"auto:on x15 > read", "clip:One > read convert fade nudge", "> read hide",
-                       "x13 > read", "clip:Two > read activate page4 actived fade nudge"};
+                       "x13 > read", "clip:Two > read convert fade nudge"};
     QTest::newRow("two copies more than a second apart both convert")
         << 2
         << QStringList{"auto:on x15 > read", "clip:One > read convert fade nudge", "> read hide",
@@ -145,10 +168,10 @@ void TestTivKeyWatcher::ticks_data() {
                        "keys:cs > activate events200 =act26",
                        "x10 keys:cs > =act36",
                        "> hide =act0"};
-    QTest::newRow("a clipboard change held with the keys counts as one press")
+    QTest::newRow("a copy and the keys on one tick convert once; each later copy converts")
         << 2
         << QStringList{"auto:on x15 > read", "clip:A keys:cs > read convert fade nudge",
-                       "clip:B keys:cs > read =act2", "> read hide"};
+                       "clip:B keys:cs > read convert nudge =act2", "> read hide"};
     QTest::newRow("switch turned on on the settings page waits for another page")
         << 2
         << QStringList{"page:1 x15 >", "auto:on clip:Hello x5 >",
@@ -169,6 +192,121 @@ void TestTivKeyWatcher::ticks_data() {
         << QStringList{
                "auto:on x15 > read", "keys:cs > read convert fade nudge", "x24 keys:cs > read",
                "nested keys:cs > read activate events200 =act26 =sts1", "keys:cs > read =act27"};
+
+    // Where ordinary key presses are seen, a press of the combination is a tap.
+    const QString tapSettle = QStringLiteral("taps:on x15 >");
+    QTest::newRow("tap: a shortcut with the combination is no press")
+        << 2 << QStringList{tapSettle,         "keys:c >",  "keys:cs >",
+                            "typed keys:cs >", "keys:cs >", "keys:c > =sts0 =act0",
+                            "> =count20"};
+    QTest::newRow("tap: a key pressed as the combination goes down spoils the press")
+        << 2 << QStringList{tapSettle, "typed keys:cs >", "> =sts0"};
+    QTest::newRow("tap: a key released before the combination's release still spoils it")
+        << 0
+        << QStringList{tapSettle, "keys:os x3 >", "typed keys:os >", "x4 keys:os >", "> =sts0"};
+    QTest::newRow("tap: the combination alone is a press at its release")
+        << 2
+        << QStringList{tapSettle, "keys:c >", "keys:cs x3 > =sts0 =act0 =count19",
+                       "keys:c > convert fade nudge =sts1 =count0 =act1", "> hide =sts0 =act0"};
+    QTest::newRow("tap: keys typed while no tick ran, then both keys at once: a press")
+        << 2 << QStringList{tapSettle, "typed typed held keys:cs >", "> convert fade nudge"};
+    QTest::newRow("tap: a key after both went down at once spoils the press")
+        << 2 << QStringList{tapSettle, "typed held typed keys:cs >", "> =sts0"};
+    QTest::newRow("tap: Shift held for capitals, then Control: a press")
+        << 2 << QStringList{tapSettle,        "held keys:s >", "typed keys:s >",
+                            "typed keys:s >", "keys:cs >",     "> convert fade nudge"};
+    QTest::newRow("tap: keys typed before the combination do not matter")
+        << 2
+        << QStringList{tapSettle, "typed >", "typed keys:c >", "keys:cs >", "> convert fade nudge"};
+    QTest::newRow("tap: a shortcut after a tap does not spoil the next tap")
+        << 2 << QStringList{tapSettle, "typed keys:cs >", ">",
+                            "x15 >",   "keys:cs >",       "> convert fade nudge"};
+    QTest::newRow("tap: extra modifiers neither prevent nor make a press")
+        << 2 << QStringList{tapSettle, "keys:cso x2 >", "> convert fade nudge",
+                            "> hide",  "x20 >",         "keys:osm >",
+                            "> =sts0", "keys:csm >",    "keys:c > convert fade nudge"};
+    QTest::newRow("tap: held 26 ticks converts and activates, the release adds nothing")
+        << 2
+        << QStringList{tapSettle,
+                       "x25 keys:cs > =act0",
+                       "keys:cs > convert fade nudge activate events200 =sts1 =act26 =count0",
+                       "x5 keys:cs > =act31",
+                       "> hide =sts0 =act0",
+                       "x20 > =count20"};
+    QTest::newRow("tap: a hold spoiled by a key does nothing")
+        << 2
+        << QStringList{tapSettle, "x3 keys:cs >", "typed keys:cs >", "x30 keys:cs > =act0",
+                       "> =sts0 =count20"};
+    QTest::newRow("tap: two taps within 14 quiet ticks show the button page")
+        << 2
+        << QStringList{tapSettle,
+                       "keys:cs >",
+                       "> convert fade nudge",
+                       "> hide",
+                       "x12 > =count13",
+                       "keys:cs > =count14",
+                       "> activate page4 actived fade nudge =count0"};
+    QTest::newRow("tap: a tap after 15 quiet ticks converts again")
+        << 2 << QStringList{tapSettle, "keys:cs >",          "> convert fade nudge", "> hide",
+                            "x13 >",   "keys:cs > =count15", "> convert fade nudge"};
+    QTest::newRow("tap: the hold of the second tap counts as quiet ticks")
+        << 2
+        << QStringList{tapSettle,
+                       "keys:cs >",
+                       "> convert fade nudge",
+                       "> hide",
+                       "x10 >",
+                       "x5 keys:cs > =count16",
+                       "> convert fade nudge"};
+    QTest::newRow("tap: no selection, no press")
+        << -1 << QStringList{tapSettle, "keys:osmc x2 >", "> =sts0"};
+
+    // A copy seen by the automatic conversion always converts and is never a press.
+    QTest::newRow("copy: two copies 0.6 s apart convert both, no button page")
+        << 2
+        << QStringList{"taps:on auto:on x15 > read",
+                       "clip:One > read convert fade nudge",
+                       "> read hide",
+                       "x6 > read",
+                       "clip:Two > read convert fade nudge",
+                       "> read hide"};
+    QTest::newRow("copy: a copy during the fade-in converts; the cycle ends after the fade")
+        << 2
+        << QStringList{"auto:on x15 > read", "clip:One > read convert fade nudge",
+                       "fading clip:Two > read convert nudge =sts1", "fading > read",
+                       "> read hide =sts0"};
+    QTest::newRow("copy: a tap soon after a copy is a single press")
+        << 2
+        << QStringList{"taps:on auto:on x15 > read",
+                       "clip:One > read convert fade nudge",
+                       "> read hide",
+                       "x3 > read",
+                       "keys:cs > read",
+                       "> read convert fade nudge"};
+    QTest::newRow("copy: a copy soon after a tap converts")
+        << 2
+        << QStringList{"taps:on auto:on x15 > read",
+                       "keys:cs > read",
+                       "> read convert fade nudge",
+                       "> read hide",
+                       "x3 > read",
+                       "clip:One > read convert fade nudge"};
+    QTest::newRow("copy: the text a copy was converted to is no new copy")
+        << 2
+        << QStringList{"upper:on auto:on x15 > read", "clip:one > read convert fade nudge",
+                       "> read hide", "x20 > read", "clip:one > read convert fade nudge"};
+    QTest::newRow("copy: the text a tap converted to is no copy")
+        << 2
+        << QStringList{"taps:on upper:on auto:on x15 > read", "page:1 clip:one keys:cs >",
+                       "> convert fade nudge", "> read hide", "x20 > read"};
+    QTest::newRow("copy: with the switch off, a conversion leaves the last text seen alone")
+        << 2
+        << QStringList{"upper:on clip:one x15 >", "keys:cs > convert fade nudge", "> hide",
+                       "auto:on > read convert fade nudge"};
+    QTest::newRow("copy: a copy on the button page converts and leaves it")
+        << 2
+        << QStringList{"auto:on page:4 x15 > read", "clip:One > read convert fade nudge",
+                       "> read hide"};
 }
 
 void TestTivKeyWatcher::ticks() {
@@ -208,8 +346,16 @@ void TestTivKeyWatcher::ticks() {
                 host.currentPage = input.mid(5).toInt();
             } else if (input.startsWith(u"auto:")) {
                 host.autoOn = input == u"auto:on";
+            } else if (input.startsWith(u"upper:")) {
+                host.upper = input == u"upper:on";
             } else if (input.startsWith(u"active:")) {
                 host.active = input == u"active:1";
+            } else if (input.startsWith(u"taps:")) {
+                host.tapsOn = input == u"taps:on";
+            } else if (input == u"typed") {
+                ++host.presses;
+            } else if (input == u"held") {
+                host.beforeModifiers = host.presses;
             } else if (input == u"fading") {
                 fading = true;
             } else if (input == u"nested") {

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <climits>
+#include <optional>
+#include <utility>
 #include <vector>
 
 using namespace Qt::StringLiterals;
@@ -100,6 +102,7 @@ public:
     }
     void ConvertClipboard() override {
         note(u"convert"_s);
+        mConverted.reset();
         if (mClip.isEmpty())
             return;
         // Our own write: the platform does not report it as a change of owner.
@@ -107,9 +110,11 @@ public:
             mClip = mClip.toUpper();
             ++mClipChanges;
         }
+        mConverted = mClip;
         if (mPage != 0)
             setPage(0);
     }
+    std::optional<QString> takeConvertedText() override { return std::exchange(mConverted, {}); }
     void Activate() override { note(u"activate"_s); }
     bool isActive() override { return false; }
     void setKeyActived(bool) override {}
@@ -230,6 +235,7 @@ private:
 
     TivModifiers mKeys;
     QString mClip;
+    std::optional<QString> mConverted;
     quint64 mClipChanges = 0;
     quint64 mReadAt = 0;
     bool mAutoOn = false;
@@ -282,14 +288,14 @@ void TestTivWatcherScheduler::sameDecisionsAsPolled_data() {
         << settle + u"25*cs - cs 40*-"_s << false << u"convert activate page4"_s;
     QTest::newRow("two copies less than a second apart")
         << u"auto:on "_s + settle + u"clip:One 8*- clip:Two 40*-"_s << false
-        << u"convert activate page4"_s;
+        << u"convert convert"_s;
     QTest::newRow("two copies more than a second apart")
         << u"auto:on "_s + settle + u"clip:One 20*- clip:Two 40*-"_s << false
         << u"convert convert"_s;
     QTest::newRow("copy converted to upper case reads back as a change")
         << u"auto:on "_s + settle + u"clip:one 40*-"_s << true << u"convert"_s;
     QTest::newRow("automatic conversion at launch")
-        << u"auto:on clip:Hello 40*-"_s << false << u"activate page4"_s;
+        << u"auto:on clip:Hello 40*-"_s << false << u"convert"_s;
     QTest::newRow("switch turned on while the clipboard changed")
         << settle + u"clip:A 5*- page:1 auto:on 5*- page:0 40*-"_s << false << u"convert"_s;
     QTest::newRow("press during a fade") << settle + u"cs - cs 40*-"_s << false << u"convert"_s;

@@ -15,6 +15,11 @@ public:
     }
     QColor accentColor() override { return accent.value_or(QColor()); }
     TivModifiers queryModifiers() override { return modifiers; }
+    bool seesKeyPresses() override { return keyPressesSeen; }
+    quint64 keyPresses() override { return keyPressesSeen ? keyPressCount : 0; }
+    quint64 keyPressesBeforeModifiers() override {
+        return keyPressesSeen ? keyPressCountBeforeModifiers : 0;
+    }
     bool deliversInputEvents() override { return inputEvents; }
     void watchInput(std::function<void()> onChange) override { onInput = std::move(onChange); }
     void activateWindow(QWidget *window) override;
@@ -28,6 +33,10 @@ public:
     std::optional<QColor> accent;
     int accentQueries = 0;
     TivModifiers modifiers;
+    // Off by default: like a desktop without a key-press source, the combination alone decides.
+    bool keyPressesSeen = false;
+    quint64 keyPressCount = 0;
+    quint64 keyPressCountBeforeModifiers = 0;
     // Whether it claims to report input changes; tests then call onInput as the X server would.
     bool inputEvents = false;
     std::function<void()> onInput;

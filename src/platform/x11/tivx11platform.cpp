@@ -2,6 +2,7 @@
 
 #include "tivportal.h"
 #include "tivx11events.h"
+#include "tivx11rawkeys.h"
 
 #include <QGuiApplication>
 #include <QPalette>
@@ -9,6 +10,8 @@
 #include <QWindow>
 
 #include <xcb/xcb.h>
+// Last: Xlib's macros (None, Bool, KeyPress) would clash with the headers above.
+#include <X11/Xlib.h>
 
 #include <algorithm>
 #include <vector>
@@ -137,6 +140,32 @@ TivModifiers TivX11Platform::queryModifiers() {
     mods.command = m.testFlag(Qt::MetaModifier);
     mods.control = m.testFlag(Qt::ControlModifier);
     return mods;
+}
+
+TivX11RawKeys *TivX11Platform::rawKeys() {
+    if (!mRawKeysAsked && qGuiApp) {
+        mRawKeysAsked = true;
+        // The same display as Qt's, also when it came from the -display option.
+        auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        Display *display = x11 ? x11->display() : nullptr;
+        mRawKeys = new TivX11RawKeys(display ? DisplayString(display) : nullptr, qGuiApp);
+    }
+    return mRawKeys;
+}
+
+bool TivX11Platform::seesKeyPresses() {
+    TivX11RawKeys *keys = rawKeys();
+    return keys && keys->available();
+}
+
+quint64 TivX11Platform::keyPresses() {
+    TivX11RawKeys *keys = rawKeys();
+    return keys ? keys->presses() : 0;
+}
+
+quint64 TivX11Platform::keyPressesBeforeModifiers() {
+    TivX11RawKeys *keys = rawKeys();
+    return keys ? keys->pressesBeforeModifiers() : 0;
 }
 
 void TivX11Platform::activateWindow(QWidget *window) {

@@ -5,6 +5,7 @@
 #include <QPointer>
 
 class TivPortal;
+class TivX11RawKeys;
 class TivX11Events;
 
 // X11 desktop: modifier state from the X server, window manager hints for the floating panel,
@@ -18,6 +19,9 @@ public:
     QColor accentColor() override;
     void watchAppearance(std::function<void()> onChange) override;
     TivModifiers queryModifiers() override;
+    bool seesKeyPresses() override;
+    quint64 keyPresses() override;
+    quint64 keyPressesBeforeModifiers() override;
     bool deliversInputEvents() override;
     void watchInput(std::function<void()> onChange) override;
     void releaseFreedMemory() override;
@@ -33,6 +37,12 @@ private:
     // belongs to the application object so that it goes before the bus connection does.
     TivPortal *portal();
 
+    // The desktop's ordinary key presses, listened to from first use on; null without an
+    // application object. Like the portal it belongs to the application object.
+    TivX11RawKeys *rawKeys();
+
+    QPointer<TivX11RawKeys> mRawKeys;
+    bool mRawKeysAsked = false;
     // The listener for modifier and clipboard changes, made on first use; null when the X
     // server lacks XKB or XFixes. It belongs to the application object, like the portal.
     TivX11Events *events();
