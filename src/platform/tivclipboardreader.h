@@ -3,6 +3,7 @@
 #include <QString>
 #include <QtGlobal>
 
+#include <functional>
 #include <memory>
 
 // What one read of the clipboard found.
@@ -35,8 +36,15 @@ public:
     // same, a new read would find what the last one found.
     virtual quint64 changeCount() = 0;
 
+    // Calls `onChange` on the window's thread whenever the change count moves for a reason the
+    // platform's own input watch does not report (a read that finished in the background, a
+    // copy the platform cannot see). Replaces an earlier call's callback. Readers whose count
+    // only moves with what the platform reports do nothing.
+    virtual void watchChanges(std::function<void()> onChange) { Q_UNUSED(onChange); }
+
     // The clipboard's text: plain text when there is any, the HTML source otherwise. Waits at
-    // most `timeoutMs` for each answer of the clipboard's owner.
+    // most `timeoutMs` for each answer of the clipboard's owner; readers that read in the
+    // background wait less and report a read still going on as timed out.
     virtual TivClipboardContent read(int timeoutMs) = 0;
 
     // Right after this program wrote the clipboard: whether the system took the write. X11

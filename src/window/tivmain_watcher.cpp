@@ -71,8 +71,12 @@ void Main::CreateWatcher() {
     mWatcher = std::make_unique<TivKeyWatcher>(*mWatcherHost);
     TivPlatform &platform = TivPlatform::instance();
     mScheduler = std::make_unique<TivWatcherScheduler>(platform.deliversInputEvents());
-    if (mScheduler->eventDriven())
+    if (mScheduler->eventDriven()) {
         platform.watchInput([this] { WatcherEvent(); });
+        // What the platform does not see: a read that ended in the background, copies made
+        // where the platform does not look.
+        mClipboard->reader().watchChanges([this] { WatcherEvent(); });
+    }
     mReleaseMemory = new QTimer(this);
     mReleaseMemory->setSingleShot(true);
     mReleaseMemory->setInterval(ReleaseMemoryAfterMs);

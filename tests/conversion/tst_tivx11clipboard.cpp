@@ -29,6 +29,11 @@ int runIncrOwner(int argc, char **argv);
 
 // The outcome of a read from an owner that grows its property while it is read.
 constexpr int SnapshotOrTooLarge = -1;
+// For the cases about a read's own limits: read() waits for the whole read.
+constexpr int WholeReadWaitMs = 60000;
+// The longest the window's thread may wait for a read (50 ms), with room for a loaded machine:
+// more is a freeze.
+constexpr int FreezeMs = 300;
 
 // The clipboard's owner window as the X server sees it now, asked over a connection of the
 // test's own.
@@ -86,6 +91,7 @@ public:
         }
     }
     void stop() { ::kill(pid_t(mProcess.processId()), SIGSTOP); }
+    void resume() { ::kill(pid_t(mProcess.processId()), SIGCONT); }
     void end() {
         if (mProcess.state() == QProcess::NotRunning)
             return;
@@ -139,6 +145,9 @@ private slots:
     void hostileOwnerCannotHoldTheRead_data();
     void hostileOwnerCannotHoldTheRead();
     void writeRightAfterAnotherProgramsCopyHolds();
+    void hostileOwnerCannotHoldTheWindow_data();
+    void hostileOwnerCannotHoldTheWindow();
+    void slowOwnersTextArrivesAsAChange();
 
 private:
     std::unique_ptr<TivClipboard> clipboard;
@@ -149,7 +158,10 @@ void TestTivX11Clipboard::initTestCase() {
         QSKIP("needs the xcb platform; run by tests/e2e/test_clipboard_reader.sh");
     if (QStandardPaths::findExecutable(u"xclip"_s).isEmpty())
         QSKIP("needs xclip");
-    clipboard = std::make_unique<TivClipboard>();
+    auto reader = std::make_unique<TivX11Clipboard>();
+    QVERIFY(reader->isValid());
+    reader->setWindowWait(WholeReadWaitMs);
+    clipboard = std::make_unique<TivClipboard>(std::move(reader));
     QCOMPARE(clipboard->reader().backendName(), u"x11"_s);
 }
 
@@ -330,6 +342,7 @@ void TestTivX11Clipboard::tooLargeTextIsLeftAlone() {
     QFETCH(int, incrPiece);
     TivX11Clipboard reader;
     QVERIFY(reader.isValid());
+    reader.setWindowWait(WholeReadWaitMs);
     reader.setMaxBytes(maxBytes);
     const quint64 before = reader.changeCount();
     Owner owner(sampleText(size), u"UTF8_STRING"_s, incrPiece);
@@ -401,6 +414,7 @@ void TestTivX11Clipboard::hostileOwnerCannotHoldTheRead() {
 
     TivX11Clipboard reader;
     QVERIFY(reader.isValid());
+    reader.setWindowWait(WholeReadWaitMs);
     reader.setMaxBytes(Cap);
     reader.setTotalTimeout(DeadlineMs);
     const quint64 before = reader.changeCount();
@@ -430,6 +444,81 @@ void TestTivX11Clipboard::hostileOwnerCannotHoldTheRead() {
     }
     QVERIFY(content.data.toUtf8().size() <= Cap);
     QVERIFY2(ms <= DeadlineMs + 100, qPrintable(QString::number(ms)));
+}
+
+void TestTivX11Clipboard::hostileOwnerCannotHoldTheWindow_data() {
+    QTest::addColumn<QStringList>("mode"); // the hostile owner's arguments
+    QTest::newRow("never answers") << QStringList{u"silent"_s};
+    QTest::newRow("lists text, never sends it") << QStringList{u"targets-only"_s};
+    QTest::newRow("endless INCR, 64 KiB pieces") << QStringList{u"endless-incr"_s, u"65536"_s};
+    QTest::newRow("endless INCR, 16-byte pieces") << QStringList{u"endless-incr"_s, u"16"_s};
+}
+
+// With the default limits (a whole read may take 10 s), the window's thread waits for no owner:
+// a read reports the read still going on as timed out, a second one waits for that same read
+// rather than starting another, and dropping the reader abandons the read at once.
+void TestTivX11Clipboard::hostileOwnerCannotHoldTheWindow() {
+    QFETCH(QStringList, mode);
+    auto reader = std::make_unique<TivX11Clipboard>();
+    QVERIFY(reader->isValid());
+    QCOMPARE(reader->windowWait(), 50);
+    const quint64 before = reader->changeCount();
+    const xcb_window_t ownerBefore = currentOwner();
+    QProcess owner;
+    owner.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    owner.start(QStringLiteral(TIV_HOSTILEOWNER), mode);
+    QVERIFY(owner.waitForReadyRead(5000));
+    QTRY_VERIFY_WITH_TIMEOUT(currentOwner() != ownerBefore, 5000);
+    QVERIFY(waitForChange(*reader, before));
+
+    QElapsedTimer elapsed;
+    for (int press = 0; press < 3; ++press) {
+        elapsed.start();
+        const TivClipboardContent content = reader->read(TivClipboard::ReadTimeoutMs);
+        const qint64 ms = elapsed.elapsed();
+        QCOMPARE(int(content.kind), int(TivClipboardContent::TimedOut));
+        QVERIFY(content.data.isEmpty());
+        QVERIFY2(ms <= FreezeMs, qPrintable(QString::number(ms)));
+    }
+    elapsed.start();
+    reader.reset();
+    const qint64 quitMs = elapsed.elapsed();
+    qInfo("%s: reader dropped in %lld ms", qPrintable(mode.join(u' ')), quitMs);
+    QVERIFY2(quitMs <= FreezeMs, qPrintable(QString::number(quitMs)));
+    owner.kill();
+    owner.waitForFinished(3000);
+}
+
+// An owner that answers late, but answers: read() gives up waiting at once; when the text then
+// comes, the change count moves, the watcher is told, and the next read returns the text at once.
+void TestTivX11Clipboard::slowOwnersTextArrivesAsAChange() {
+    TivX11Clipboard reader;
+    QVERIFY(reader.isValid());
+    int told = 0;
+    reader.watchChanges([&told] { ++told; });
+    quint64 before = reader.changeCount();
+    Owner slow("slow but honest", u"UTF8_STRING"_s);
+    QVERIFY(slow.started());
+    QVERIFY(waitForChange(reader, before));
+    slow.stop();
+
+    QElapsedTimer elapsed;
+    elapsed.start();
+    QCOMPARE(int(reader.read(TivClipboard::ReadTimeoutMs).kind),
+             int(TivClipboardContent::TimedOut));
+    QVERIFY2(elapsed.elapsed() <= FreezeMs, qPrintable(QString::number(elapsed.elapsed())));
+    before = reader.changeCount();
+    QTest::qWait(100);
+    QCOMPARE(told, 0);
+
+    slow.resume();
+    QTRY_VERIFY_WITH_TIMEOUT(told > 0, 5000);
+    QVERIFY(reader.changeCount() != before);
+    elapsed.start();
+    const TivClipboardContent content = reader.read(TivClipboard::ReadTimeoutMs);
+    QVERIFY2(elapsed.elapsed() <= FreezeMs, qPrintable(QString::number(elapsed.elapsed())));
+    QCOMPARE(int(content.kind), int(TivClipboardContent::PlainText));
+    QCOMPARE(content.data, u"slow but honest"_s);
 }
 
 // While this program owns the clipboard, asking through the X server would wait for the event

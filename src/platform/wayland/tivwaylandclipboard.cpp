@@ -220,6 +220,7 @@ struct TivWaylandClipboard::Private {
     std::atomic<int> windowWaitMs{DefaultWindowWaitMs};
     int wakeFd = -1;
     std::thread thread;
+    QMetaObject::Connection watching; // the window's thread's
 
     // The clipboard thread's own.
     wl_display *display = nullptr;
@@ -882,4 +883,11 @@ void TivWaylandClipboard::setWindowWait(int ms) {
 
 int TivWaylandClipboard::windowWait() const {
     return d->windowWaitMs.load();
+}
+
+void TivWaylandClipboard::watchChanges(std::function<void()> onChange) {
+    disconnect(d->watching);
+    if (onChange)
+        d->watching = connect(this, &TivWaylandClipboard::changed, this, std::move(onChange),
+                              Qt::QueuedConnection);
 }

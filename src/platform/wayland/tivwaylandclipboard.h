@@ -46,6 +46,8 @@ public:
 
     QString backendName() const override { return QStringLiteral("wayland"); }
     quint64 changeCount() override;
+    // Every change counts: the window, an X11 client, does not see the compositor's clipboard.
+    void watchChanges(std::function<void()> onChange) override;
     TivClipboardContent read(int timeoutMs) override;
     // Makes this program the clipboard's owner with `text` as its only content, offered as
     // plain text. False when the compositor cannot be reached.

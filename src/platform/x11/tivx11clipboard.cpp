@@ -5,6 +5,8 @@
 
 #include <QDeadlineTimer>
 #include <QGuiApplication>
+#include <QMetaObject>
+#include <QObject>
 #include <QStringDecoder>
 
 #include <xcb/xcb.h>
@@ -18,10 +20,16 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <climits>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <thread>
 #include <vector>
 
 // From Xlib, which is not included here because its macros clash with Qt's names.
@@ -31,6 +39,10 @@ namespace {
 
 constexpr qint64 DefaultMaxBytes = qint64(256) * 1024 * 1024;
 constexpr int DefaultTotalTimeoutMs = 10000;
+constexpr int DefaultWindowWaitMs = 50;
+// While the background thread waits for an owner, it looks this often whether its read has been
+// abandoned.
+constexpr int AbandonPollMs = 10;
 // Property data is fetched in pieces of this many 32-bit words (4 MB).
 constexpr uint32_t PieceWords = 1024 * 1024;
 // The largest answer to TARGETS taken (16384 atoms); a larger one counts as malformed.
@@ -180,6 +192,7 @@ struct TivX11Clipboard::Private {
     };
 
     xcb_connection_t *c = nullptr;
+    QByteArray displayName; // as connected to
     xcb_window_t window = XCB_WINDOW_NONE;
     uint8_t xfixesFirstEvent = 0;
     quint64 changes = 0;
@@ -217,12 +230,56 @@ struct TivX11Clipboard::Private {
     qint64 maxBytes = DefaultMaxBytes;
     int totalTimeoutMs = DefaultTotalTimeoutMs;
 
+    // Set on the background thread's connection: its read stops as soon as this becomes true.
+    const std::atomic<bool> *abandon = nullptr;
+    bool abandoned() const { return abandon && abandon->load(std::memory_order_relaxed); }
+    int pollMs(qint64 left) const {
+        const int ms = left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX));
+        if (!abandon)
+            return ms;
+        return ms < 0 ? AbandonPollMs : std::min(ms, AbandonPollMs);
+    }
+
+    // Reads from other programs, on the window's connection only: the background thread with a
+    // connection of its own, and what the window's thread and it share, under `mutex`.
+    struct Request {
+        quint64 serial = 0; // the window connection's change count when it was asked for
+        Limits limits;
+    };
+    struct Result {
+        quint64 serial = 0;
+        TivClipboardContent content;
+    };
+    std::unique_ptr<Private> background;
+    std::thread thread;
+    std::mutex mutex;
+    std::condition_variable wanted;
+    std::condition_variable resultReady;
+    std::optional<Request> request;
+    bool busy = false;
+    quint64 busySerial = 0;
+    std::optional<Result> finished;
+    bool windowGaveUp = false; // read() stopped waiting for the read going on
+    bool quit = false;
+    std::atomic<bool> abandonRead{false};
+    std::atomic<quint64> lateChanges{0};
+    int windowWaitMs = DefaultWindowWaitMs;
+    // Lives on the window's thread; late changes are reported through its event queue.
+    QObject context;
+    std::function<void()> onChange;
+
     ~Private() {
+        stopBackground();
         if (c)
             xcb_disconnect(c);
     }
 
-    bool connect(const QByteArray &displayName);
+    void startBackground();
+    void stopBackground();
+    void runBackground();
+    TivClipboardContent readInBackground(int timeoutMs);
+
+    bool connect(const QByteArray &wantedDisplay);
     void handle(const xcb_generic_event_t *event);
     void drain();
     bool waitUntil(const std::function<bool()> &done, const QDeadlineTimer &deadline);
@@ -240,8 +297,9 @@ struct TivX11Clipboard::Private {
     TivClipboardContent readFromOwner(const Limits &limits);
 };
 
-bool TivX11Clipboard::Private::connect(const QByteArray &displayName) {
-    const QByteArray name = displayName.isEmpty() ? qtDisplayName() : displayName;
+bool TivX11Clipboard::Private::connect(const QByteArray &wantedDisplay) {
+    const QByteArray name = wantedDisplay.isEmpty() ? qtDisplayName() : wantedDisplay;
+    displayName = name;
     int screenNumber = 0;
     c = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
     if (!c || xcb_connection_has_error(c))
@@ -364,13 +422,13 @@ bool TivX11Clipboard::Private::waitUntil(const std::function<bool()> &done,
         drain();
         if (done())
             return true;
-        if (xcb_connection_has_error(c))
+        if (xcb_connection_has_error(c) || abandoned())
             return false;
         const qint64 left = deadline.remainingTime();
         if (left == 0)
             return false;
         pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-        ::poll(&fd, 1, left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX)));
+        ::poll(&fd, 1, pollMs(left));
     }
 }
 
@@ -391,13 +449,13 @@ TivX11Clipboard::Private::getProperty(xcb_atom_t property, xcb_atom_t type, uint
             return Reply<xcb_get_property_reply_t>(static_cast<xcb_get_property_reply_t *>(reply));
         }
         const qint64 left = deadline.remainingTime();
-        if (left == 0 || xcb_connection_has_error(c)) {
+        if (left == 0 || xcb_connection_has_error(c) || abandoned()) {
             xcb_discard_reply(c, cookie.sequence);
             *late = true;
             return nullptr;
         }
         pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-        ::poll(&fd, 1, left < 0 ? -1 : int(std::min<qint64>(left, INT_MAX)));
+        ::poll(&fd, 1, pollMs(left));
     }
 }
 
@@ -476,7 +534,7 @@ TivX11Clipboard::Private::takeProperty(xcb_atom_t property, Form form, qint64 ma
                 QByteArray(static_cast<const char *>(xcb_get_property_value(piece.get())), length));
             if (piece->bytes_after == 0 || length <= 0)
                 break;
-            if (deadline.hasExpired())
+            if (deadline.hasExpired() || abandoned())
                 return giveUp();
             offsetWords += uint32_t(length) / 4;
         }
@@ -548,7 +606,7 @@ TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t 
     };
     for (;;) {
         // Pieces that come at once never make the wait run out: the deadline is checked here.
-        if (limits.deadline.hasExpired())
+        if (limits.deadline.hasExpired() || abandoned())
             return timedOut();
         if (!waitUntil([this] { return newValue; }, limits.nextAnswer()))
             return xcb_connection_has_error(c) ? finish(Answer::Failed) : timedOut();
@@ -587,11 +645,113 @@ TivClipboardContent TivX11Clipboard::Private::read(int timeoutMs) {
         return TivClipboardContent();
     if (ownedByThisProcess(ownerReply->owner))
         return ownReader.read(timeoutMs);
+    if (background)
+        return readInBackground(timeoutMs);
     Limits limits;
     limits.answerMs = timeoutMs;
     limits.deadline = QDeadlineTimer(totalTimeoutMs);
     limits.maxBytes = maxBytes;
     return readFromOwner(limits);
+}
+
+// Without a second connection, reads stay on the window's thread.
+void TivX11Clipboard::Private::startBackground() {
+    auto reader = std::make_unique<Private>();
+    if (!reader->connect(displayName)) {
+        qWarning("A second connection to the X server failed; the clipboard is read on the "
+                 "window's thread");
+        return;
+    }
+    reader->abandon = &abandonRead;
+    background = std::move(reader);
+    thread = std::thread([this] { runBackground(); });
+}
+
+void TivX11Clipboard::Private::stopBackground() {
+    if (!thread.joinable())
+        return;
+    {
+        std::lock_guard lock(mutex);
+        quit = true;
+    }
+    abandonRead = true;
+    wanted.notify_all();
+    thread.join();
+    background.reset();
+}
+
+// The background thread: one read after the other, each for the latest content asked for.
+void TivX11Clipboard::Private::runBackground() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+        wanted.wait(lock, [this] { return quit || request.has_value(); });
+        if (quit)
+            return;
+        const Request asked = *request;
+        request.reset();
+        busy = true;
+        busySerial = asked.serial;
+        abandonRead = false;
+        lock.unlock();
+        TivClipboardContent content = background->readFromOwner(asked.limits);
+        lock.lock();
+        busy = false;
+        if (quit)
+            return;
+        // Abandoned for newer content: the read asked for next takes over, and with it the
+        // window's giving up.
+        if (abandonRead || request)
+            continue;
+        const bool late = windowGaveUp && content.kind != TivClipboardContent::TimedOut;
+        windowGaveUp = false;
+        finished = Result{asked.serial, std::move(content)};
+        resultReady.notify_all();
+        if (late) {
+            // read() reported this read as timed out; what it found counts as a change.
+            ++lateChanges;
+            QMetaObject::invokeMethod(
+                &context,
+                [this] {
+                    if (onChange)
+                        onChange();
+                },
+                Qt::QueuedConnection);
+        }
+    }
+}
+
+TivClipboardContent TivX11Clipboard::Private::readInBackground(int timeoutMs) {
+    const quint64 serial = changes;
+    std::unique_lock lock(mutex);
+    const auto settled = [&] { return finished && finished->serial >= serial; };
+    if (!settled()) {
+        const bool underWay =
+            (busy && busySerial >= serial) || (request && request->serial >= serial);
+        if (!underWay) {
+            Request asked;
+            asked.serial = serial;
+            asked.limits.answerMs = timeoutMs;
+            asked.limits.deadline = QDeadlineTimer(totalTimeoutMs);
+            asked.limits.maxBytes = maxBytes;
+            request = asked;
+            finished.reset();
+            // A read of what the clipboard held before is of no use any more.
+            if (busy)
+                abandonRead = true;
+            wanted.notify_one();
+        }
+        windowGaveUp = false;
+        resultReady.wait_for(lock, std::chrono::milliseconds(windowWaitMs), settled);
+    }
+    if (settled()) {
+        TivClipboardContent content = std::move(finished->content);
+        finished.reset();
+        return content;
+    }
+    windowGaveUp = true;
+    TivClipboardContent content;
+    content.kind = TivClipboardContent::TimedOut;
+    return content;
 }
 
 // One read from another program, over this connection only: no call into Qt's GUI, so that it
@@ -672,7 +832,9 @@ TivX11Clipboard::TivX11Clipboard(const QByteArray &displayName) : d(std::make_un
             xcb_disconnect(d->c);
         d->c = nullptr;
         d->window = XCB_WINDOW_NONE;
+        return;
     }
+    d->startBackground();
 }
 
 TivX11Clipboard::~TivX11Clipboard() = default;
@@ -684,7 +846,7 @@ bool TivX11Clipboard::isValid() const {
 quint64 TivX11Clipboard::changeCount() {
     if (isValid())
         d->drain();
-    return d->changes;
+    return d->changes + d->lateChanges.load();
 }
 
 TivClipboardContent TivX11Clipboard::read(int timeoutMs) {
@@ -721,4 +883,18 @@ void TivX11Clipboard::setMaxBytes(qint64 bytes) {
 
 void TivX11Clipboard::setTotalTimeout(int ms) {
     d->totalTimeoutMs = ms;
+}
+
+void TivX11Clipboard::setWindowWait(int ms) {
+    std::lock_guard lock(d->mutex);
+    d->windowWaitMs = ms;
+}
+
+int TivX11Clipboard::windowWait() const {
+    std::lock_guard lock(d->mutex);
+    return d->windowWaitMs;
+}
+
+void TivX11Clipboard::watchChanges(std::function<void()> onChange) {
+    d->onChange = std::move(onChange);
 }

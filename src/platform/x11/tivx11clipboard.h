@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <functional>
 #include <memory>
 
 // Reads the CLIPBOARD selection over a connection of its own to the X server, so that it can
@@ -18,8 +19,16 @@
 // every piece it reads, whatever size the owner announced, and data over the cap is given back at
 // once; the overall limit is checked on every INCR piece, however quickly the pieces come.
 //
+// Reads from another program run on a thread of their own, over a second connection, so that
+// the window's thread never waits for another program. read() waits for the answer at most
+// windowWait() (50 ms unless set); a read that takes longer goes on in the background within the
+// same limits, and read() reports it as timed out. A read asked for while one is going on for the
+// same clipboard content waits for that one rather than starting another. When such a late read
+// then finds text, the change count moves and the callback given to watchChanges() is called,
+// so that the next read returns it at once. Destroying the reader abandons a read going on.
+//
 // When this program itself owns the clipboard, the text comes from Qt directly: asking our own
-// window through the X server would wait for the event loop this read is blocking.
+// window through the X server would wait for the window's event loop.
 class TivX11Clipboard : public TivClipboardReader {
 public:
     // Connects to `displayName`, or to the display Qt uses when it is empty.
@@ -44,6 +53,10 @@ public:
     // The longest a whole read may take, however steadily the data comes (default 10 s); a read
     // that reaches it has "timed out".
     void setTotalTimeout(int ms);
+    // How long read() waits for an answer before leaving the read to the background.
+    void setWindowWait(int ms);
+    int windowWait() const;
+    void watchChanges(std::function<void()> onChange) override;
 
 private:
     struct Private;
