@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Ending the program with SIGTERM, SIGINT or SIGHUP closes its window the normal way, whether
 # the window is on the screen or has faded out: the program exits with status 0 and saves its
-# configuration file, keeping what the file held before.
+# configuration file, keeping what the file held before. So it does, at once, while automatic
+# conversion reads from an owner that never lets the read finish (tiv_hostileowner).
 source "$(dirname "$0")/lib.sh"
 e2e_setup signals
 
@@ -48,4 +49,42 @@ for signal in TERM INT HUP; do
         expect_line "SIG$signal, existing file" ShowTime '  <(integer|double)>12</(integer|double)>'
     fi
 done
+
+# Owners that never let a read finish, each holding the clipboard while automatic conversion
+# reads it: the signal abandons the read, and the program ends within a second with status 0.
+hostile="${TIV_BUILD_DIR:-}/tests/tiv_hostileowner"
+if [ -x "$hostile" ]; then
+    for mode in "silent" "endless-incr 65536" "endless-incr 16"; do
+        e2e_data_home "$work/hostile-${mode// /-}"
+        e2e_write_config bool SwitchCopy true
+        e2e_start
+        if ! e2e_wait_visible 20; then
+            fail "hostile owner ($mode): no window"
+            continue
+        fi
+        sleep 0.5
+        # shellcheck disable=SC2086 # the mode's words are the owner's arguments
+        "$hostile" $mode >"$work/hostile.out" &
+        owner=$!
+        for _ in $(seq 50); do
+            grep -q 'owner ready' "$work/hostile.out" && break
+            sleep 0.1
+        done
+        # The automatic check has started its read, which the owner keeps going for 10 s.
+        sleep 0.5
+        start=$(e2e_now)
+        if e2e_stop TERM; then
+            ms=$(e2e_ms_since "$start")
+            if [ "$ms" -le 1000 ]; then
+                echo "ok: SIGTERM during a read from an owner ($mode) ended the program in ${ms} ms"
+            else
+                fail "hostile owner ($mode): SIGTERM took ${ms} ms"
+            fi
+        fi
+        kill "$owner" 2>/dev/null
+        wait "$owner" 2>/dev/null
+    done
+else
+    fail "$hostile is not built"
+fi
 e2e_finish
