@@ -9,6 +9,8 @@
 #  - misbehaving owners (tiv_hostileowner: silent, endless INCR, a property that keeps growing,
 #    INCR claiming 4 GB, wrong types and formats, malformed target lists) cannot make a read
 #    outlast its deadline, hold more than its cap, or take data that is not text.
+#  - none of them holds the window's thread longer than the read's 50 ms wait, dropping the reader
+#    abandons their read at once, and a slow owner's text arrives later as a change.
 # The cases live in the Qt test tst_tivx11clipboard, which skips itself on the offscreen
 # platform of the unit run; here it runs on xcb.
 #
