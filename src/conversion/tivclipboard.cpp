@@ -3,6 +3,7 @@
 #include "conversion/tivhtmltext.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QThread>
@@ -37,7 +38,15 @@ std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
     if (mLast && !mLast->isDetached())
         previous = std::move(mLast);
     mLast.reset();
-    const TivClipboardContent content = mReader->read(ReadTimeoutMs);
+    TivClipboardContent content = mReader->read(ReadTimeoutMs);
+    if (!onlyWhenChanged && mReader->readsInBackground()) {
+        // The user asked for this text: wait for a read still under way, within bounds, so
+        // that a large copy is converted by this press rather than found missing.
+        QElapsedTimer waited;
+        waited.start();
+        while (content.kind == TivClipboardContent::TimedOut && waited.elapsed() < PressWaitMs)
+            content = mReader->read(ReadTimeoutMs);
+    }
     mGaveUp = content.kind == TivClipboardContent::TimedOut ||
               content.kind == TivClipboardContent::TooLarge;
     QString text;

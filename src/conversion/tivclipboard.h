@@ -21,6 +21,9 @@
 class TivClipboard {
 public:
     static constexpr int ReadTimeoutMs = 1000;
+    // How long a conversion the user asked for waits for a read that a background reader has
+    // not finished yet (a large copy); the automatic check never waits for one.
+    static constexpr int PressWaitMs = 2000;
     // Writes the system refuses are tried again this often in all.
     static constexpr int WriteAttempts = 4;
 

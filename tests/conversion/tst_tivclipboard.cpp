@@ -1,6 +1,7 @@
 #include "conversion/tivclipboard.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QTest>
@@ -15,8 +16,14 @@ public:
     TivClipboardContent read(int timeoutMs) override {
         ++reads;
         lastTimeout = timeoutMs;
+        if (background && reads <= backgroundTimeOuts) {
+            // As a background reader does: wait a little for the read, then say "timed out".
+            QTest::qSleep(20);
+            return TivClipboardContent{TivClipboardContent::TimedOut, {}};
+        }
         return answer;
     }
+    bool readsInBackground() const override { return background; }
     bool ownsClipboard() override { return owned; }
     void prepareWrite() override { ++prepared; }
 
@@ -27,6 +34,9 @@ public:
     TivClipboardContent answer;
     int reads = 0;
     int lastTimeout = 0;
+    // A background reader whose first reads are still under way.
+    bool background = false;
+    int backgroundTimeOuts = 0;
 };
 
 class TestTivClipboard : public QObject {
@@ -42,6 +52,8 @@ private slots:
     void qtReaderCountsChanges();
     void ownWriteIsHeldOnceAndNeverReadBack();
     void unchangedTextStaysOneString();
+    void pressWaitsForABackgroundRead_data();
+    void pressWaitsForABackgroundRead();
 
 private:
     FakeReader *fake = nullptr;
@@ -254,6 +266,50 @@ void TestTivClipboard::unchangedTextStaysOneString() {
     const QString other = clipboard->readText().value_or(QString());
     QCOMPARE(other, QString(50000, u'b'));
     QVERIFY(other.constData() != seenByWatcher.constData());
+}
+
+void TestTivClipboard::pressWaitsForABackgroundRead_data() {
+    QTest::addColumn<bool>("background");
+    QTest::addColumn<int>("timeOuts");
+    QTest::addColumn<QString>("readText");
+    QTest::addColumn<QString>("changedText");
+
+    // A large copy that a background reader needs a few turns for: the press gets its text,
+    // while the automatic check takes the first answer and leaves the rest to the change
+    // that the finished read reports.
+    QTest::newRow("large copy") << true << 3 << u"big"_s << QString();
+    QTest::newRow("finished at once") << true << 0 << u"big"_s << u"big"_s;
+    // An owner that never answers holds the press only for the bounded wait.
+    QTest::newRow("never answers") << true << 1000000 << QString() << QString();
+    // A reader that waits itself is not asked twice.
+    QTest::newRow("reader that waits itself") << false << 0 << u"big"_s << u"big"_s;
+}
+
+void TestTivClipboard::pressWaitsForABackgroundRead() {
+    QFETCH(bool, background);
+    QFETCH(int, timeOuts);
+    QFETCH(QString, readText);
+    QFETCH(QString, changedText);
+
+    fake->background = background;
+    fake->backgroundTimeOuts = timeOuts;
+    fake->answer = content(TivClipboardContent::PlainText, u"big"_s);
+    QElapsedTimer took;
+    took.start();
+    QCOMPARE(clipboard->readText().value_or(QString()), readText);
+    // Bounded: the wait for the press, plus a generous margin for a loaded machine.
+    QVERIFY2(took.elapsed() < TivClipboard::PressWaitMs + 1000,
+             qPrintable(QString::number(took.elapsed())));
+
+    // The automatic check on a fresh clipboard never waits for a read under way.
+    auto reader = std::make_unique<FakeReader>();
+    FakeReader *other = reader.get();
+    other->background = background;
+    other->backgroundTimeOuts = timeOuts;
+    other->answer = fake->answer;
+    TivClipboard automatic(std::move(reader));
+    QCOMPARE(automatic.changedText(), changedText);
+    QCOMPARE(other->reads, 1);
 }
 
 QTEST_MAIN(TestTivClipboard)
