@@ -39,12 +39,13 @@ std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
         previous = std::move(mLast);
     mLast.reset();
     TivClipboardContent content = mReader->read(ReadTimeoutMs);
-    if (!onlyWhenChanged && mReader->readsInBackground()) {
+    if (!onlyWhenChanged) {
         // The user asked for this text: wait for a read still under way, within bounds, so
         // that a large copy is converted by this press rather than found missing.
         QElapsedTimer waited;
         waited.start();
-        while (content.kind == TivClipboardContent::TimedOut && waited.elapsed() < PressWaitMs)
+        while (content.kind == TivClipboardContent::TimedOut && mReader->readUnderWay() &&
+               waited.elapsed() < PressWaitMs)
             content = mReader->read(ReadTimeoutMs);
     }
     mGaveUp = content.kind == TivClipboardContent::TimedOut ||

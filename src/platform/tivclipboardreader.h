@@ -42,9 +42,10 @@ public:
     // only moves with what the platform reports do nothing.
     virtual void watchChanges(std::function<void()> onChange) { Q_UNUSED(onChange); }
 
-    // Whether read() leaves a slow read to a thread of its own and answers "timed out" while it
-    // goes on; asking again then waits a little more for that same read.
-    virtual bool readsInBackground() const { return false; }
+    // Whether the last read() that answered "timed out" only stopped waiting: the read goes on
+    // (or has just ended) on a thread of the reader's own, and asking again waits a little more
+    // for that same read. False for readers that wait themselves.
+    virtual bool readUnderWay() { return false; }
 
     // The clipboard's text: plain text when there is any, the HTML source otherwise. Waits at
     // most `timeoutMs` for each answer of the clipboard's owner; readers that read in the

@@ -23,7 +23,7 @@ public:
         }
         return answer;
     }
-    bool readsInBackground() const override { return background; }
+    bool readUnderWay() override { return background && reads <= backgroundTimeOuts; }
     bool ownsClipboard() override { return owned; }
     void prepareWrite() override { ++prepared; }
 

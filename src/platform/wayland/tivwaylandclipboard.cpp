@@ -891,3 +891,8 @@ void TivWaylandClipboard::watchChanges(std::function<void()> onChange) {
         d->watching = connect(this, &TivWaylandClipboard::changed, this, std::move(onChange),
                               Qt::QueuedConnection);
 }
+
+bool TivWaylandClipboard::readUnderWay() {
+    std::lock_guard lock(d->mutex);
+    return d->state == Private::State::Running && (d->readWanted || d->result.has_value());
+}

@@ -49,7 +49,7 @@ public:
     // Every change counts: the window, an X11 client, does not see the compositor's clipboard.
     void watchChanges(std::function<void()> onChange) override;
     TivClipboardContent read(int timeoutMs) override;
-    bool readsInBackground() const override { return true; }
+    bool readUnderWay() override;
     // Makes this program the clipboard's owner with `text` as its only content, offered as
     // plain text. False when the compositor cannot be reached.
     bool writePlainText(const QString &text) override;

@@ -898,3 +898,10 @@ int TivX11Clipboard::windowWait() const {
 void TivX11Clipboard::watchChanges(std::function<void()> onChange) {
     d->onChange = std::move(onChange);
 }
+
+bool TivX11Clipboard::readUnderWay() {
+    if (!d->background)
+        return false;
+    std::lock_guard lock(d->mutex);
+    return d->busy || d->request.has_value() || d->finished.has_value();
+}

@@ -43,7 +43,7 @@ public:
     QString backendName() const override { return QStringLiteral("x11"); }
     quint64 changeCount() override;
     TivClipboardContent read(int timeoutMs) override;
-    bool readsInBackground() const override { return true; }
+    bool readUnderWay() override;
     bool holdsOwnWrite() override;
     bool ownsClipboard() override;
     void prepareWrite() override;
