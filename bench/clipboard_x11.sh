@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # All three clipboard benchmarks against the real program under X11, one after the other:
 # trigger latency, conversion beside an xclip pipeline, idle cost (about 5 minutes in all).
 #

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time of one paint of the text canvas at the window's size (560 x 350), for a paragraph of 800
 // characters (drawn at the smallest size, wrapped) and for one short word (drawn at the largest),
 // and the cost of the size search alone: the plain loop against the faster search.

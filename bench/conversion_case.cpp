@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time and memory of the case changes on a large clipboard text. Prints figures only.
 //   bench_conversion_case [megabytes of UTF-16 text, default 100]
 #include "benchmemory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Time and memory of converting a large clipboard. Prints figures only.
 //   bench_conversion_clipboard [megabytes, default 100]
 // On the offscreen platform the clipboard lives in this process. With QT_QPA_PLATFORM=xcb and a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Converting 1 KB, 1 MB and 10 MB of styled text that another program owns, side by side with
 # the shell's way of making it plain:
 #     xclip -selection clipboard -o | xclip -selection clipboard -i

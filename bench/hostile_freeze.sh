@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program with automatic conversion on while a misbehaving owner (tests/tiv_hostileowner)
 # holds the clipboard: the longest time its window leaves the window manager's _NET_WM_PING
 # (sent every 50 ms) unanswered over SECONDS_HELD (default 8) seconds, then the time from SIGTERM

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Idle cost with automatic conversion on, after the program has converted another program's
 # styled copy, so that it owns the clipboard: first 10 MB, then 1 KB. Over SECONDS_IDLE seconds
 # (default 60) it prints the CPU share of one core (user + system time from /proc/PID/stat),

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long a window's event loop stays deaf: sends the window manager's _NET_WM_PING to a window
 // every INTERVAL_MS for SECONDS and prints the longest wait for its answer in milliseconds (a
 // ping still unanswered at the end counts until then), then the number of pings and answers.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Measuring helper for the clipboard benchmarks under X11 (bench/*.sh): it acts and then waits
 // for the CLIPBOARD selection to get a new owner, which XFixes reports the moment the X server
 // makes the change. Times are wall-clock seconds with microseconds (the form of bash's

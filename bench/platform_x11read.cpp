@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Peak memory and time of one read of the X11 clipboard reader, with the program's own limits
 // (a cap of 256 MiB, 10 s for the whole read, 1 s for each answer), against clipboard owners
 // that misbehave on purpose (tiv_hostileowner) and, for comparison, one that sends a text just

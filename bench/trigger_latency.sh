@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Trigger latency: a press of the combination is a tap, taken when the keys come up. Times from
 # the release of a synthetic Ctrl+Shift tap (XTEST, as xdotool sends it; held 100 ms) to the
 # moment the clipboard holds the converted text of another program's styled 1 KB copy (XFixes

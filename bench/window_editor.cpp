@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The predefined text editor with a 1 MiB text: the time to select its row (the text shown), the
 // time of one keystroke (typing a letter, a line end, erasing), and the store after the pause in
 // typing. Two shapes of text: lines of 46 characters with CRLF ends, and one single line.

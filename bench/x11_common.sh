@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared set-up of the X11 clipboard benchmarks (sourced by bench/*.sh).
 #
 # They drive the built program on an X server: the one in DISPLAY when it answers, otherwise a

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installs the Debian 12 packages needed to build, run and test Tiv Purlex, when missing.
 # Safe to run again. Uses sudo for apt-get when not run as root.
 set -euo pipefail

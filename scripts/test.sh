@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Builds Tiv Purlex and runs every test: formatting, unit and widget tests (offscreen),
 # end-to-end tests against the real program on a private X server (Xvfb + openbox), the
 # unit tests again under AddressSanitizer (with leak detection) and UndefinedBehaviorSanitizer,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Starts a private X desktop (Xvfb, openbox, xcompmgr) for looking at the program by hand:
 #   eval "$(tools/desktop.sh start :55)"   # exports DISPLAY
 #   tools/desktop.sh stop :55              # ends the three programs it started

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A tool, not a test: renders every custom control in each of its states to PNG files, at 1x and
 // 2x, for a person to look at. Writes into the folder named by TIV_GALLERY_DIR (nothing when
 // unset):

@@ -1,4 +1,5 @@
 #!/usr/bin/env python3
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Draws the six icons of the icon button and writes them into src/controls/tivicons.cpp.
 
 Each icon is one dark colour whose alpha channel carries the shape, drawn at 16 and 32 pixels

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the program's pictures and writes them as PNG files, each at 1x and 2x:
 //   PicLogo (128 x 128)                  the logo of the about page
 //   PicKeysA .. PicKeysD (100 x 34)      the key combinations of the pop-up's four entries,

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's screenshots of every page, in a light and in a dark appearance, from the
 # real program on a private X desktop (Xvfb, openbox, xcompmgr) and writes them to
 # docs/screenshots/<page>-<light|dark>.png. The appearance comes from a stand-in desktop portal

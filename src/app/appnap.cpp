@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "appnap.h"
 
 #include "platform/tivplatform.h"

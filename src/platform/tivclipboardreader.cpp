@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivclipboardreader.h"
 
 #include "dummy/tivqtclipboardreader.h"

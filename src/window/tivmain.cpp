@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Creation of the window and its presentation: the fade, the display countdown, activity,
 // the rounded background, dragging by the background and the height animation.
 

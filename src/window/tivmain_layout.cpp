@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The window's controls, each at its place in window coordinates at the design size 600 × 400,
 // with the edges it keeps its distance to when the window's size changes.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The five pages, the header buttons, the help dialog and the menu.
 
 #include "tivmain.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings page (the four live options, loaded at open and saved at close), the
 // information page's key picture and the about page.
 

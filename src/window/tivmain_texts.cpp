@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The predefined texts: the button page, the clear button of the text page, and the editor on
 // the settings page.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The key-combination watcher's tick and the clipboard conversion, wired to the window.
 
 #include "tivmain.h"

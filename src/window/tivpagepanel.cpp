@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivpagepanel.h"
 
 TivPagePanel::TivPagePanel(int pages, QWidget *parent) : QStackedWidget(parent) {

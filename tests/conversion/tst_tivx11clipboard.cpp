@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X11 clipboard reader against real clipboard owners (xclip). Needs an X display and the
 // xcb platform, so the unit run (offscreen) skips it; tests/e2e/test_clipboard_reader.sh runs it
 // on the test display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The X11 listener for modifier keys and clipboard owners on a real X server: keys pressed
 // through XTEST (xdotool) and owners that are other programs (xclip) or this one. Needs an X
 // display and the xcb platform, so the unit run (offscreen) skips it;

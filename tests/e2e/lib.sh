@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Shared helpers of the end-to-end scripts: source it, then call e2e_setup.
 #   e2e_setup NAME          checks DISPLAY and TIV_BIN (exit 77 = skipped without a display),
 #                           makes $work with a fresh $XDG_DATA_HOME, installs the cleanup trap

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The desktop's appearance as the desktop portal tells it (a stand-in portal, $TIV_FAKEPORTAL, on
 # a private session bus):
 #  - dark or light from the first panel on: the settings page's text area is dark on a dark

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The predefined texts in the real program:
 #  - the button page, shown by a double press of the key combination (Ctrl+Shift twice within a
 #    second): button 2 puts the German default text on the clipboard, byte for byte with its

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's own X11 clipboard reader against real clipboard owners on the test display:
 #  - xclip owners of 1 KB and 10 MB, and an owner sending 10 MB in INCR pieces, are read whole;
 #  - an owner stopped with SIGSTOP (and one that stops in the middle of its INCR pieces) is given

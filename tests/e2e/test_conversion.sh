@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Clipboard conversion in the real program, with another program's styled text on the clipboard
 # (tiv_richowner offers text/html and text/plain, as a word processor does):
 #  - Ctrl+Shift leaves plain text only, the characters unchanged byte for byte; an HTML-only

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Installation: `cmake --install` into a fresh prefix lays out exactly the documented files (the
 # bundle under lib/tiv-purlex, the command, the menu entry, the AppStream file, the icons, the
 # login entry, the manual page, the copyright file and the change log) and nothing else from the

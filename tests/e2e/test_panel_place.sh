@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The panel keeps its place. Whatever the user did before it faded out (nothing, dragging it
 # away, opening the settings page, whose height animation runs when the next conversion brings
 # the text page back, or the button page), the next press of the key combination shows it where

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Another Qt program on the desktop (tiv_qtpeer) that knows of the clipboard only what Qt tells
 # it. With automatic conversion on, the program converts that program's styled copy at once;
 # the Qt program must then hear that it lost the clipboard (QClipboard::changed, ownsClipboard()

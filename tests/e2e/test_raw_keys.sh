@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The count of ordinary key presses from XInput 2 raw key events on the test display: letters,
 # shortcuts and modifiers sent through XTEST, and where a hold of modifiers began. The cases live
 # in the Qt test tst_tivx11rawkeys, which skips itself on the offscreen platform of the unit run;

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The four settings survive a run of the program: it loads them from the configuration file into
 # the settings page when it starts and writes them back when it ends (SIGTERM closes the window
 # the normal way). Numbers written as doubles come back as integers, an absent key comes back

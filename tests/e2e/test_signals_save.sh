@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # Ending the program with SIGTERM, SIGINT or SIGHUP closes its window the normal way, whether
 # the window is on the screen or has faded out: the program exits with status 0 and saves its
 # configuration file, keeping what the file held before. So it does, at once, while automatic

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # What counts as a press, in the real program under X11, with another program's styled text on
 # the clipboard (tiv_richowner):
 #  - another program's shortcut that includes the combination (Ctrl+Shift+V, sent at once and

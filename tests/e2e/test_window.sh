@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The window as a user meets it: a 600 × 200 panel that floats above other windows on every
 # desktop, comes to the front when started and stays there until the user clicks elsewhere,
 # comes back with the key combination without taking the focus, can be dragged by its background

@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
 # The program's own listener for modifier keys and clipboard owners on the test display:
 #  - Ctrl, Shift, Alt (option) and Super (command), alone and together, pressed through XTEST, are
 #    reported and read back from the last notice; letting go clears them;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Feeds arbitrary bytes to the configuration reader, both as text (Parse) and as a file (Read),
 // and checks what the reader promises: the store after Read holds each key the text yields once,
 // with its last value; numbers are finite; what was read can be written and read back with the

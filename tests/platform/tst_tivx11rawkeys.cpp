@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The count of ordinary key presses from XInput 2 raw events, with keys sent through XTEST
 // (xdotool) on a real X server. Needs the xcb platform, so the unit run (offscreen) skips it;
 // tests/e2e/test_raw_keys.sh runs it on the test display.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/mainmenu.h"
 #include "app/tivapp.h"
 #include "config/tivconfig.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings page (loading the four options at open, their live effects, saving at close),
 // the information page's key text and picture, and the about page's version line and link.
 

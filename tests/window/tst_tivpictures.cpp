@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The pictures on a screen with two pixels a point: the @2x twins are used, at the same size in
 // points as the 1x pictures.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A stand-in for the desktop portal's appearance settings, for the end-to-end tests, the README
 // screenshots and benchmarks: it serves org.freedesktop.portal.Settings (ReadOne) on the session
 // bus under org.freedesktop.portal.Desktop with a chosen colour scheme and accent colour, and

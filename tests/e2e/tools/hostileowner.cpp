@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A clipboard owner that misbehaves, for the tests and benchmarks of the X11 clipboard reader.
 // It takes the CLIPBOARD selection and answers requests in the way its mode says, until another
 // program takes the clipboard (or it is killed). Plain xcb, no toolkit.

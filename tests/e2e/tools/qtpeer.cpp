@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Another Qt program on the same desktop, for the end-to-end tests and benchmarks: it follows the
 // clipboard only through what Qt tells it, as Qt programs and clipboard managers do.
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A clipboard owner for the end-to-end tests and benchmarks: it puts styled text (text/html and
 // text/plain) or a picture on the X11 clipboard the way a word processor or browser would, and
 // stays until it is killed.
