@@ -2,6 +2,7 @@
 #include "tivx11clipboard.h"
 
 #include "platform/dummy/tivqtclipboardreader.h"
+#include "platform/tivclipboardtext.h"
 #include "tivx11time.h"
 
 #include <QDeadlineTimer>
@@ -61,25 +62,6 @@ QByteArray qtDisplayName() {
             return QByteArray(name);
     }
     return QByteArray();
-}
-
-// Text of an HTML clipboard item: UTF-16 when it starts with a byte order mark or looks like
-// UTF-16LE (some browsers write it that way), UTF-8 otherwise.
-QString decodeHtml(const QByteArray &bytes) {
-    const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
-    const qsizetype n = bytes.size();
-    if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
-        QStringDecoder decoder(b[0] == 0xFF ? QStringConverter::Utf16LE
-                                            : QStringConverter::Utf16BE);
-        return decoder(bytes.mid(2));
-    }
-    if (n >= 2 && b[0] != 0 && b[1] == 0) {
-        QStringDecoder decoder(QStringConverter::Utf16LE);
-        return decoder(bytes);
-    }
-    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
-        return QString::fromUtf8(bytes.constData() + 3, n - 3);
-    return QString::fromUtf8(bytes);
 }
 
 // Data collected piece by piece. The pieces are never gathered into one growing block while
@@ -810,7 +792,7 @@ TivClipboardContent TivX11Clipboard::Private::readFromOwner(const Limits &limits
             break;
         }
         if (target == textHtml) {
-            content.data = decodeHtml(data.data.takeBytes());
+            content.data = TivClipboardText::decodeHtml(data.data.takeBytes());
             content.kind = TivClipboardContent::Html;
         } else if (data.type == XCB_ATOM_STRING) {
             content.data = data.data.takeText(QStringConverter::Latin1);
