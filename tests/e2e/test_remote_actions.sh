@@ -137,7 +137,7 @@ check_convert() {
 
 check_texts() {
     e2e_wait_active 5 || fail "$1: the panel is not the active window"
-    [ "$(window_height)" = 200 ] || fail "$1: the button page is not 200 high"
+    wait_height 200 || fail "$1: the button page is not 200 high"
     digests[texts]=$(page_digest)
     printf 'before' | xclip -selection clipboard -i >/dev/null 2>&1
     e2e_activate
@@ -155,7 +155,7 @@ check_settings() {
 
 check_about() {
     e2e_wait_active 5 || fail "$1: the panel is not the active window"
-    [ "$(window_height)" = 200 ] || fail "$1: the about page is not 200 high"
+    wait_height 200 || fail "$1: the about page is not 200 high"
     digests[about]=$(page_digest)
 }
 
