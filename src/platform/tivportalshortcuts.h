@@ -43,7 +43,7 @@ public:
     struct Shortcut {
         QString id;
         QString description;      // shown in the desktop's dialog
-        QString preferredTrigger; // a hint in the shortcuts format of the XDG specification
+        QString preferredTrigger; // suggested keys, e.g. "CTRL+ALT+v"; empty for none
     };
 
     // The desktop portal on the session bus.
