@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivx11clipboard.h"
+#include "tivx11connection.h"
 
 #include "platform/dummy/tivqtclipboardreader.h"
 #include "platform/tivclipboardtext.h"
@@ -34,9 +35,6 @@
 #include <thread>
 #include <vector>
 
-// From Xlib, which is not included here because its macros clash with Qt's names.
-extern "C" char *XDisplayString(Display *display);
-
 namespace {
 
 constexpr qint64 DefaultMaxBytes = qint64(256) * 1024 * 1024;
@@ -50,19 +48,7 @@ constexpr uint32_t PieceWords = 1024 * 1024;
 // The largest answer to TARGETS taken (16384 atoms); a larger one counts as malformed.
 constexpr qint64 MaxTargetsBytes = 64 * 1024;
 
-struct Freer {
-    void operator()(void *p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, Freer>;
-
-QByteArray qtDisplayName() {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->display()) {
-        if (const char *name = XDisplayString(x11->display()))
-            return QByteArray(name);
-    }
-    return QByteArray();
-}
+template <typename T> using Reply = TivX11Reply<T>;
 
 // Data collected piece by piece. The pieces are never gathered into one growing block while
 // they come, so that no reallocation holds two copies of the data at once; taking the data
@@ -281,7 +267,7 @@ struct TivX11Clipboard::Private {
 };
 
 bool TivX11Clipboard::Private::connect(const QByteArray &wantedDisplay) {
-    const QByteArray name = wantedDisplay.isEmpty() ? qtDisplayName() : wantedDisplay;
+    const QByteArray name = wantedDisplay.isEmpty() ? tivQtDisplayName() : wantedDisplay;
     displayName = name;
     int screenNumber = 0;
     c = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivx11events.h"
+#include "tivx11connection.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -13,24 +14,9 @@
 
 #include <cstdlib>
 
-// From Xlib, which is not included here because its macros clash with Qt's names.
-extern "C" char *XDisplayString(Display *display);
-
 namespace {
 
-struct Freer {
-    void operator()(void *p) const { std::free(p); }
-};
-template <typename T> using Reply = std::unique_ptr<T, Freer>;
-
-QByteArray qtDisplayName() {
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->display()) {
-        if (const char *name = XDisplayString(x11->display()))
-            return QByteArray(name);
-    }
-    return QByteArray();
-}
+template <typename T> using Reply = TivX11Reply<T>;
 
 // Keysyms of the modifier keys, from X11/keysymdef.h.
 constexpr xcb_keysym_t MetaL = 0xffe7, MetaR = 0xffe8, AltL = 0xffe9, AltR = 0xffea,
@@ -77,7 +63,7 @@ struct TivX11Events::Private {
 };
 
 bool TivX11Events::Private::connect(const QByteArray &displayName) {
-    const QByteArray name = displayName.isEmpty() ? qtDisplayName() : displayName;
+    const QByteArray name = displayName.isEmpty() ? tivQtDisplayName() : displayName;
     int screenNumber = 0;
     c = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
     if (!c || xcb_connection_has_error(c))
