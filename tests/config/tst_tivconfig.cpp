@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/tivconfig.h"
+#include "testconfigstore.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <QRegularExpression>
@@ -154,31 +154,20 @@ constexpr uid_t OtherUser = 65534;
 
 class TestTivConfig : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> dir;
-    QString path; // the configuration file inside the fresh folder
+    TestConfigStore store;
+    QString path;   // the configuration file inside the fresh folder
+    QString folder; // that folder
 
-    void restart() {
-        TivConfig::Reset();
-        TivConfig::SetVersionText(VersionText);
-        TivConfig::Init(path);
-    }
+    void restart() { store.Reopen(); }
 
 private slots:
     void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        path = dir->filePath(QStringLiteral("Configurations.plist"));
-        restart();
+        QVERIFY(store.Open(VersionText));
+        path = store.filePath();
+        folder = store.folderPath();
     }
 
-    void cleanup() {
-        // Give back write access so the folder can be removed.
-        if (dir)
-            QFile::setPermissions(dir->path(),
-                                  QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
-        TivConfig::Reset();
-        dir.reset();
-    }
+    void cleanup() { store.Close(); }
 
     void writesTheExampleFileLineByLine() {
         TivConfig::setValue(QStringLiteral("KeysSelection"), qint64(2));
@@ -205,10 +194,9 @@ private slots:
         QCOMPARE(readBytes(path), expected);
         QCOMPARE(TivConfig::FileText().toUtf8(), expected);
         // The temporary file is gone once the new file is in place.
-        QCOMPARE(
-            QDir(dir->path())
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-            QStringList{QStringLiteral("Configurations.plist")});
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Configurations.plist")});
 
         // Read back: whole numbers come back as doubles.
         restart();
@@ -434,7 +422,7 @@ private slots:
         QVERIFY(readBytes(path).contains("<key>B</key>"));
         QVERIFY(!readBytes(path).contains("<key>A</key>"));
 
-        const QString other = dir->filePath(QStringLiteral("Other.plist"));
+        const QString other = QDir(folder).filePath(QStringLiteral("Other.plist"));
         TivConfig::Init(other);
         TivConfig::setValue(QStringLiteral("C"), true);
         QVERIFY(TivConfig::Write());
@@ -473,18 +461,18 @@ private slots:
             TivConfig::Init(path + QStringLiteral("/Configurations.plist"));
             TivConfig::setValue(QStringLiteral("A"), true);
         } else if (failure == u"no folder") {
-            TivConfig::Init(dir->filePath(QStringLiteral("gone/Configurations.plist")));
+            TivConfig::Init(QDir(folder).filePath(QStringLiteral("gone/Configurations.plist")));
             TivConfig::setValue(QStringLiteral("A"), true);
         } else if (failure == u"read-only") {
             if (::geteuid() == 0)
                 QSKIP("root writes into read-only folders");
-            QVERIFY(QFile::setPermissions(dir->path(), QFile::ReadOwner | QFile::ExeOwner));
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
         }
 
-        const auto before = snapshot(dir->path());
+        const auto before = snapshot(folder);
         QVERIFY(!TivConfig::Write());
         limit.reset();
-        QCOMPARE(snapshot(dir->path()), before);
+        QCOMPARE(snapshot(folder), before);
         if (failure == u"size limit" || failure == u"read-only")
             QCOMPARE(readBytes(path), old);
     }
@@ -526,7 +514,7 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(QString, refusal);
         const bool root = ::geteuid() == 0;
-        const QString elsewhere = dir->filePath(QStringLiteral("elsewhere"));
+        const QString elsewhere = QDir(folder).filePath(QStringLiteral("elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere));
         const QString real = elsewhere + QStringLiteral("/real.plist");
         const QByteArray old = "<key>Old</key><true/>";
@@ -589,7 +577,7 @@ private slots:
 
         const mode_t pathType = typeOf(path);
         const mode_t targetType = typeOf(target);
-        const auto before = snapshot(dir->path());
+        const auto before = snapshot(folder);
         TivConfig::setValue(QStringLiteral("New"), true);
         if (!refusal.isEmpty())
             QTest::ignoreMessage(QtWarningMsg,
@@ -601,7 +589,7 @@ private slots:
         QCOMPARE(typeOf(path), pathType == 0 ? mode_t(S_IFREG) : pathType);
         QCOMPARE(typeOf(target),
                  targetType == 0 && refusal.isEmpty() ? mode_t(S_IFREG) : targetType);
-        QCOMPARE(saveFilesIn(dir->path()), QStringList());
+        QCOMPARE(saveFilesIn(folder), QStringList());
         QCOMPARE(saveFilesIn(elsewhere), QStringList());
         if (refusal.isEmpty()) {
             QVERIFY(readBytes(target).contains("<key>New</key>"));
@@ -609,7 +597,7 @@ private slots:
             TivConfig::Read();
             QVERIFY(TivConfig::HasKey(QStringLiteral("New")));
         } else {
-            QCOMPARE(snapshot(dir->path()), before);
+            QCOMPARE(snapshot(folder), before);
         }
     }
 
@@ -678,14 +666,14 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(bool, removed);
         // The configuration path is a link to a file in another folder.
-        const QString elsewhere = dir->filePath(QStringLiteral("elsewhere"));
+        const QString elsewhere = QDir(folder).filePath(QStringLiteral("elsewhere"));
         QVERIFY(QDir().mkpath(elsewhere));
         QVERIFY(writeBytes(elsewhere + QStringLiteral("/real.plist"), "<key>A</key><true/>"));
         QVERIFY(QFile::link(elsewhere + QStringLiteral("/real.plist"), path));
-        const QString kept = dir->filePath(QStringLiteral("kept"));
+        const QString kept = QDir(folder).filePath(QStringLiteral("kept"));
         QVERIFY(writeBytes(kept, "the link's own target"));
 
-        const QString stale = dir->filePath(name);
+        const QString stale = QDir(folder).filePath(name);
         if (kind == u"file" || kind == u"other user") {
             QVERIFY(writeBytes(stale, "<?xml version=\"1.0\"?>\n<dict>\n  <key>Button1</key>"));
             if (kind == u"other user") {
@@ -698,12 +686,12 @@ private slots:
         } else {
             QVERIFY(QDir().mkpath(stale + QStringLiteral("/inside")));
         }
-        auto expected = snapshot(dir->path());
+        auto expected = snapshot(folder);
         if (removed)
             expected.remove(name);
 
         TivConfig::RemoveStaleSaveFiles();
-        QCOMPARE(snapshot(dir->path()), expected);
+        QCOMPARE(snapshot(folder), expected);
         QCOMPARE(typeOf(stale), removed ? mode_t(0) : typeOf(stale));
     }
 
@@ -732,10 +720,9 @@ private slots:
             QVERIFY2(now == first || now == second, qPrintable(QString::number(cycle)));
         }
         TivConfig::RemoveStaleSaveFiles();
-        QCOMPARE(
-            QDir(dir->path())
-                .entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
-            QStringList{QStringLiteral("Configurations.plist")});
+        QCOMPARE(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                        QDir::NoDotAndDotDot),
+                 QStringList{QStringLiteral("Configurations.plist")});
     }
 
     void unreadableFileCountsAsAbsent_data() {

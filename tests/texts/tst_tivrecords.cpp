@@ -1,33 +1,21 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/tivconfig.h"
+#include "testconfigstore.h"
 #include "texts/tivrecords.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 class TestTivRecords : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> dir;
-    QString path;
+    TestConfigStore store;
 
-    void restart() {
-        TivConfig::Reset();
-        TivConfig::Init(path);
-    }
+    void restart() { store.Reopen(); }
 
 private slots:
-    void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        path = dir->filePath(QStringLiteral("Configurations.plist"));
-        restart();
-    }
+    void init() { QVERIFY(store.Open()); }
 
-    void cleanup() {
-        TivConfig::Reset();
-        dir.reset();
-    }
+    void cleanup() { store.Close(); }
 
     void encode_data() {
         QTest::addColumn<QString>("name");
@@ -191,7 +179,7 @@ private slots:
     }
 
     void fileOverridesADefault() {
-        QFile file(path);
+        QFile file(store.filePath());
         QVERIFY(file.open(QIODevice::WriteOnly));
         file.write("<dict>\n  <key>Button2</key>\n  <string>|</string>\n</dict>\n");
         file.close();

@@ -9,15 +9,16 @@
 #include "texts/tivrecords.h"
 #include "window/tivmain.h"
 
-#include <QFile>
-#include <QTemporaryDir>
+#include "testconfigstore.h"
+
+#include <QTest>
 #include <memory>
 
 // What the window tests share: a dummy desktop (light, the program active) and a fresh
 // configuration store as start-up leaves it on a first run, on a file in a temporary folder.
 class WindowTestStore {
 public:
-    QString configFile() const { return mDir.filePath(QStringLiteral("Configurations.plist")); }
+    QString configFile() const { return mStore.filePath(); }
 
     // Installs a new dummy desktop and a store holding the defaults; no file exists yet.
     TivDummyPlatform *Prepare() {
@@ -26,9 +27,8 @@ public:
         TivPlatform::setInstance(std::move(dummy));
         TivColor::TivdarkMode = false;
         TivColor::AppActive = true;
-        TivConfig::Reset();
-        QFile::remove(configFile());
-        TivConfig::Init(configFile());
+        if (!mStore.Open())
+            QTest::qFail("no temporary folder for the configuration file", __FILE__, __LINE__);
         TivSettings::StoreDefaults();
         TivRecords::StoreDefaults();
         return platform;
@@ -44,7 +44,7 @@ public:
     }
 
 private:
-    QTemporaryDir mDir;
+    TestConfigStore mStore;
 };
 
 // Runs a timer's handler as if its period had elapsed.
