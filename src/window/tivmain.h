@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/tivcommandline.h"
+#include "texts/tivtextslots.h"
 
 #include <QColor>
 #include <QUrl>
@@ -284,6 +285,8 @@ private:
     std::unique_ptr<TivClipboard> mClipboard;
     std::unique_ptr<TivWatcherHost> mWatcherHost;
     std::unique_ptr<TivKeyWatcher> mWatcher;
+    // The fifteen slots the editor's rows show, in the rows' order (tivmain_texts.cpp).
+    TivTextSlots mSlots;
     // The row whose text edit waits for a pause in typing (none when nothing waits).
     QTreeWidgetItem *mDetailWaiting = nullptr;
     QTimer *mDetailPause = nullptr;

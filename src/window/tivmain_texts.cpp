@@ -4,12 +4,11 @@
 
 #include "tivmain.h"
 
-#include "config/tivconfig.h"
 #include "controls/tiviconbutton.h"
 #include "controls/tivtextcanvas.h"
 #include "controls/tivtimer.h"
 #include "strings/tivstrings.h"
-#include "texts/tivrecords.h"
+#include "texts/tivtextslots.h"
 #include "tivexacttext.h"
 #include "tivlistbox.h"
 #include "tivpagepanel.h"
@@ -39,24 +38,19 @@ void Main::ConnectTextsHandlers() {
 // its text is not blank, and a disabled one still shows its name.
 void Main::SubReadButtons() {
     StoreDetailEdit();
-    for (int n = 1; n <= TivRecords::SlotCount; ++n) {
-        QPushButton *button = ButtonClip[n - 1];
-        if (!TivConfig::HasKey(TivRecords::KeyOfSlot(n))) {
-            button->setText(QString());
-            button->setEnabled(false);
-            continue;
-        }
-        const TivRecords::Record record = TivRecords::ReadSlot(n);
+    const TivTextSlots records = TivTextSlots::FromStore();
+    for (int i = 0; i < TivTextSlots::Count; ++i) {
+        QPushButton *button = ButtonClip[i];
         // The caption shows the name as it is: a "&" is not a shortcut marker here.
-        button->setText(QString(record.name).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        button->setEnabled(TivRecords::IsUsable(record.text));
+        button->setText(records.Name(i).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        button->setEnabled(records.IsUsable(i));
     }
 }
 
 // The clicked slot's text goes to the clipboard and to the text page. The window stays where it
 // is: nothing here starts the hide countdown.
 void Main::ButtonClip_Action(int index) {
-    const QString text = TivRecords::ReadSlot(index + 1).text;
+    const QString text = TivTextSlots::FromStore().Text(index);
     TivText->setValue(text);
     WritePlainClipboard(text);
     MainPanel->setValue(0);
@@ -73,23 +67,56 @@ void Main::TivDelete_Action() {
     TimerInfo->setMode(1);
 }
 
+// The editor's rows are a view of mSlots. Each row carries the stored string of its slot as tag
+// (none when the slot has no key) and, under SlotRole, the slot its record came from. The list
+// moves dragged rows itself; mSlots follows the rows' order before anything reads or stores a
+// row, and the store follows 20 ms after the drop (TimerUpdateButtons_Action).
+namespace {
+constexpr int SlotRole = TivListBox::TagRole + 1;
+
+QVariant tagOf(const TivTextSlots &records, int index) {
+    const std::optional<QString> stored = records.Stored(index);
+    return stored ? QVariant(*stored) : QVariant();
+}
+
+// Brings the slots into the order of the rows after the list moved some.
+TivTextSlots &inRowOrder(TivTextSlots &records, TivListBox *list) {
+    if (list->RowCount() != TivTextSlots::Count)
+        return records;
+    QList<int> order;
+    bool moved = false;
+    for (int row = 0; row < TivTextSlots::Count; ++row) {
+        const QVariant from = list->topLevelItem(row)->data(0, SlotRole);
+        order << (from.isValid() ? from.toInt() : -1);
+        moved = moved || order.last() != row;
+    }
+    if (moved && records.Reorder(order)) {
+        const QSignalBlocker blocker(list);
+        for (int row = 0; row < TivTextSlots::Count; ++row)
+            list->topLevelItem(row)->setData(0, SlotRole, row);
+    }
+    return records;
+}
+
+// Stores the record (name of the row, text) in the row's slot and gives the row the stored
+// string.
+void storeRow(TivTextSlots &records, TivListBox *list, int row, const QString &text) {
+    inRowOrder(records, list).Set(row, list->Name(row), text);
+    list->setTag(row, tagOf(records, row));
+}
+} // namespace
+
 // Fills the editor from the store: row r shows slot r + 1's name and carries its stored string
 // as tag (no tag when the slot has no key). Filling raises no edit of its own; the selection of
 // row 0 at the end shows slot 1's text.
 void Main::SubReadList() {
     StoreDetailEdit();
+    mSlots.Load();
     {
         const QSignalBlocker blocker(ListButton);
         ListButton->clear();
-        for (int n = 1; n <= TivRecords::SlotCount; ++n) {
-            const QString key = TivRecords::KeyOfSlot(n);
-            if (!TivConfig::HasKey(key)) {
-                ListButton->AddRow(QString(), QVariant());
-                continue;
-            }
-            const QString stored = TivConfig::Value(key).toString();
-            ListButton->AddRow(TivRecords::DecodeName(stored), stored);
-        }
+        for (int i = 0; i < TivTextSlots::Count; ++i)
+            ListButton->AddRow(mSlots.Name(i), tagOf(mSlots, i))->setData(0, SlotRole, i);
     }
     ListButton->scrollToTop();
     if (ListButton->RowCount() > 0)
@@ -108,19 +135,9 @@ void Main::ListButton_Change() {
         DetailArea->setEnabled(false);
         return;
     }
-    const QString tag = ListButton->Tag(row).toString();
-    DetailText->setText(tag.isEmpty() ? QString() : TivRecords::DecodeText(tag));
+    DetailText->setText(inRowOrder(mSlots, ListButton).Text(row));
     DetailArea->setEnabled(true);
 }
-
-namespace {
-// Stores the record (name, text) in the slot of the row and gives the row the stored string.
-void storeRow(TivListBox *list, int row, const QString &name, const QString &text) {
-    const QString key = TivRecords::KeyOfSlot(row + 1);
-    TivConfig::setValue(key, TivRecords::Encode(name, text));
-    list->setTag(row, TivConfig::Value(key));
-}
-} // namespace
 
 void Main::ListButton_CellAction(int row, int column) {
     if (row < 0 || row >= ListButton->RowCount() || column != 1)
@@ -129,10 +146,9 @@ void Main::ListButton_CellAction(int row, int column) {
     // keyboard can edit the current row after its selection was taken away) keeps that row's
     // own text instead of taking the text area's.
     StoreDetailEdit();
-    const QString text = row == ListButton->SelectedRow()
-                             ? DetailText->text()
-                             : TivRecords::DecodeText(ListButton->Tag(row).toString());
-    storeRow(ListButton, row, ListButton->Name(row), text);
+    storeRow(mSlots, ListButton, row,
+             row == ListButton->SelectedRow() ? DetailText->text()
+                                              : inRowOrder(mSlots, ListButton).Text(row));
 }
 
 // The text is stored exactly as the user sees it (see TivExactText). A long text is stored once
@@ -149,7 +165,7 @@ void Main::DetailArea_TextChange() {
     }
     mDetailWaiting = nullptr;
     mDetailPause->stop();
-    storeRow(ListButton, row, ListButton->Name(row), DetailText->text());
+    storeRow(mSlots, ListButton, row, DetailText->text());
 }
 
 void Main::StoreDetailEdit() {
@@ -159,11 +175,11 @@ void Main::StoreDetailEdit() {
     mDetailWaiting = nullptr;
     mDetailPause->stop();
     if (row >= 0)
-        storeRow(ListButton, row, ListButton->Name(row), DetailText->text());
+        storeRow(mSlots, ListButton, row, DetailText->text());
 }
 
-// The list moves the rows itself right after this; the slots are rewritten from the tags once
-// the move is done.
+// The list moves the rows itself right after this; the slots are rewritten once the move is
+// done.
 bool Main::ListButton_DragReorderRows() {
     StoreDetailEdit();
     TimerUpdateButtons->setMode(1);
@@ -174,11 +190,12 @@ bool Main::ListButton_DragReorderRows() {
 // one gives its slot a present, empty value.
 void Main::TimerUpdateButtons_Action() {
     StoreDetailEdit();
-    for (int i = 0; i < ListButton->RowCount(); ++i) {
-        const QVariant tag = ListButton->Tag(i);
-        const QString key = TivRecords::KeyOfSlot(i + 1);
-        TivConfig::setValue(key, tag.isValid() ? tag : QVariant(QString()));
-        ListButton->setTag(i, TivConfig::Value(key));
+    // Before the editor was first filled the list has no rows and there is nothing to copy.
+    if (ListButton->RowCount() == TivTextSlots::Count) {
+        TivTextSlots &records = inRowOrder(mSlots, ListButton);
+        records.StoreAll();
+        for (int i = 0; i < TivTextSlots::Count; ++i)
+            ListButton->setTag(i, tagOf(records, i));
     }
     TimerUpdateButtons->setMode(0);
 }
