@@ -35,7 +35,8 @@ void Main::ConnectTextsHandlers() {
 }
 
 // Captions and enabled states of the fifteen buttons from the records; a button is enabled when
-// its text is not blank, and a disabled one still shows its name.
+// its text is not blank, and a disabled one still shows its name. The buttons read the store as
+// it is now, not the editor's slots, which follow the editor's rows.
 void Main::SubReadButtons() {
     StoreDetailEdit();
     const TivTextSlots records = TivTextSlots::FromStore();
