@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/tivconfig.h"
+#include "testconfigstore.h"
 #include "texts/tivrecords.h"
 #include "texts/tivtextslots.h"
 
-#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -47,26 +47,12 @@ QList<int> moved(int from, int to) {
 // The fifteen slots over a fresh, empty configuration store in a folder of its own.
 class TestTivTextSlots : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> dir;
-    QString path;
-
-    void restart() {
-        TivConfig::Reset();
-        TivConfig::Init(path);
-    }
+    TestConfigStore store;
 
 private slots:
-    void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        path = dir->filePath(QStringLiteral("Configurations.plist"));
-        restart();
-    }
+    void init() { QVERIFY(store.Open()); }
 
-    void cleanup() {
-        TivConfig::Reset();
-        dir.reset();
-    }
+    void cleanup() { store.Close(); }
 
     // ---- Reading: what the buttons and the editor's rows show ----
 
@@ -262,7 +248,7 @@ private slots:
         const QStringList before = slotValues(records);
         QVERIFY(TivConfig::Write());
 
-        restart();
+        store.Reopen();
         TivConfig::Read();
         const TivTextSlots read = TivTextSlots::FromStore();
         QCOMPARE(slotValues(read), before);
