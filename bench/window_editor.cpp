@@ -36,10 +36,10 @@ void settle() {
 
 void measure(Main &main, const char *shape, const QString &text) {
     TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(QStringLiteral("Big"), text));
-    main.MainPanel->setValue(1);
+    main.MainPanel->setValue(TivPage::Settings);
     // The settings page grows the window; its animation is run to the end at once.
     for (TivTimer *timer : {main.TimerWinHeight, main.TimerAlpha})
-        for (int i = 0; i < 50 && timer->Mode() != 0; ++i)
+        for (int i = 0; i < 50 && timer->Mode() != TivTimerMode::Off; ++i)
             emit timer->Action();
     main.ListButton->SelectRow(0);
     settle();

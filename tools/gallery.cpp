@@ -130,7 +130,7 @@ void TestGallery::iconButtons() {
     for (int type = 0; type < 6; ++type)
         for (int state = 0; state < 3; ++state) {
             TivIcButton b;
-            b.setButtonType(type);
+            b.setButtonType(TivIcon(type));
             b.setUseActiveColor(settings[type].useActiveColor);
             if (settings[type].selectColor.isValid())
                 b.setSelectColor(settings[type].selectColor);

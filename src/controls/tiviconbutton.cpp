@@ -59,7 +59,7 @@ void TivIcButton::open() {
     if (mOpened)
         return;
     mOpened = true;
-    if (mButtonType < 0 || mButtonType >= TivIconCount)
+    if (const int type = static_cast<int>(mButtonType); type < 0 || type >= TivIconCount)
         return;
     QIcon icon;
     for (int size : {16, 32}) {

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "controls/tivicons.h"
+
 #include <QColor>
 #include <QIcon>
 #include <QImage>
@@ -18,9 +20,9 @@ class TivIcButton : public QWidget {
 public:
     explicit TivIcButton(QWidget *parent = nullptr);
 
-    // 0 quit, 1 settings, 2 help, 3 about, 4 delete, 5 grid; any other value shows no icon.
-    int ButtonType() const { return mButtonType; }
-    void setButtonType(int type) { mButtonType = type; }
+    // One of the built-in icons; a value outside them shows no icon.
+    TivIcon ButtonType() const { return mButtonType; }
+    void setButtonType(TivIcon type) { mButtonType = type; }
 
     bool Switch() const { return mSwitch; }
     void setSwitch(bool on) { mSwitch = on; }
@@ -72,7 +74,7 @@ private:
     void open();
     bool isInside(const QPointF &p) const;
 
-    int mButtonType = 0;
+    TivIcon mButtonType = TivIcon::Quit;
     bool mSwitch = false;
     bool mValue = false;
     bool mDown = false;

@@ -77,7 +77,8 @@ const char *const kIconPng[TivIconCount][2] = {
 
 } // namespace
 
-QByteArray TivIconPng(int type, int size) {
+QByteArray TivIconPng(TivIcon icon, int size) {
+    const int type = static_cast<int>(icon);
     if (type < 0 || type >= TivIconCount || (size != 16 && size != 32))
         return {};
     return QByteArray::fromBase64(QByteArray(kIconPng[type][size == 32 ? 1 : 0]));

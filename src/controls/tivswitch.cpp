@@ -11,7 +11,7 @@
 
 TivSwitch::TivSwitch(QWidget *parent)
     : QWidget(parent), mStartTime(-std::numeric_limits<double>::infinity()),
-      mClock(tivSystemClock()), mTimerAnim(new TivTimer(2, 20, this)) {
+      mClock(tivSystemClock()), mTimerAnim(new TivTimer(TivTimerMode::Repeating, 20, this)) {
     setFocusPolicy(Qt::NoFocus);
     resize(sizeHint());
     takeGeometry();
@@ -23,7 +23,7 @@ void TivSwitch::setValue(bool value) {
         return;
     mValue = value;
     mStartTime = double(mClock()) / 1000.0;
-    mTimerAnim->setMode(2);
+    mTimerAnim->setMode(TivTimerMode::Repeating);
 }
 
 void TivSwitch::setOnColor(const QColor &c) {
@@ -43,7 +43,7 @@ void TivSwitch::setClock(TivClock clock) {
 void TivSwitch::takeGeometry() {
     mDistance = width() - height();
     // A knob at rest stays at its end when the size is settled late (before the control shows).
-    if (mTimerAnim->Mode() == 0)
+    if (mTimerAnim->Mode() == TivTimerMode::Off)
         mPos = mValue ? mDistance : 0;
 }
 
@@ -72,11 +72,11 @@ void TivSwitch::AnimationStep() {
     if (mValue) {
         mPos = int(done * mDistance);
         if (width() - height() <= mPos)
-            mTimerAnim->setMode(0);
+            mTimerAnim->setMode(TivTimerMode::Off);
     } else {
         mPos = int(mDistance - done * mDistance);
         if (mPos <= 0)
-            mTimerAnim->setMode(0);
+            mTimerAnim->setMode(TivTimerMode::Off);
     }
     update();
 }
@@ -124,7 +124,7 @@ void TivSwitch::mouseReleaseEvent(QMouseEvent *e) {
     // Only a release strictly inside counts; on the edge or outside the click is abandoned.
     if (p.x() > 0 && p.x() < width() && p.y() > 0 && p.y() < height()) {
         setValue(!mValue);
-        mTimerAnim->setMode(2);
+        mTimerAnim->setMode(TivTimerMode::Repeating);
         emit Action();
     }
 }

@@ -3,20 +3,20 @@
 
 #include <algorithm>
 
-TivTimer::TivTimer(int mode, int period, QObject *parent) : QObject(parent) {
+TivTimer::TivTimer(TivTimerMode mode, int period, QObject *parent) : QObject(parent) {
     mTimer.setTimerType(Qt::PreciseTimer);
     connect(&mTimer, &QTimer::timeout, this, &TivTimer::fire);
     setPeriod(period);
     setMode(mode);
 }
 
-void TivTimer::setMode(int mode) {
-    mMode = std::clamp(mode, 0, 2);
-    if (mMode == 0) {
+void TivTimer::setMode(TivTimerMode mode) {
+    mMode = mode;
+    if (mMode == TivTimerMode::Off) {
         mTimer.stop();
         return;
     }
-    mTimer.setSingleShot(mMode == 1);
+    mTimer.setSingleShot(mMode == TivTimerMode::Once);
     if (!mTimer.isActive())
         mTimer.start();
 }
@@ -27,8 +27,8 @@ void TivTimer::setPeriod(int ms) {
 }
 
 void TivTimer::Reset() {
-    if (mMode == 0) {
-        mMode = 1;
+    if (mMode == TivTimerMode::Off) {
+        mMode = TivTimerMode::Once;
         mTimer.setSingleShot(true);
     }
     mTimer.start();
@@ -36,7 +36,7 @@ void TivTimer::Reset() {
 
 void TivTimer::fire() {
     // A single-shot timer is off again by the time its handler runs.
-    if (mMode == 1)
-        mMode = 0;
+    if (mMode == TivTimerMode::Once)
+        mMode = TivTimerMode::Off;
     emit Action();
 }

@@ -4,17 +4,22 @@
 #include <QObject>
 #include <QTimer>
 
-// The program's one timer type. Mode 0 is off, 1 fires once, 2 repeats; the period is in ms.
-// Reset restarts the countdown and fires once a full period later, also when the mode is off
-// (it then switches the timer to mode 1). A handler stops its own timer by setting mode 0.
+// What a timer does when its period has elapsed. The numbers are the modes the window's timers
+// have always been described with (0 off, 1 once, 2 repeating); nothing stores them.
+enum class TivTimerMode : int { Off = 0, Once = 1, Repeating = 2 };
+
+// The program's one timer type; the period is in ms. Reset restarts the countdown and fires once
+// a full period later, also when the timer is off (it then fires once). A handler stops its own
+// timer by switching it off.
 class TivTimer : public QObject {
     Q_OBJECT
 public:
-    explicit TivTimer(int mode = 0, int period = 1000, QObject *parent = nullptr);
+    explicit TivTimer(TivTimerMode mode = TivTimerMode::Off, int period = 1000,
+                      QObject *parent = nullptr);
 
-    int Mode() const { return mMode; }
+    TivTimerMode Mode() const { return mMode; }
     // Switching on a timer that already runs keeps its countdown; switching it off cancels it.
-    void setMode(int mode);
+    void setMode(TivTimerMode mode);
     int Period() const { return mPeriod; }
     // A new period restarts a running countdown.
     void setPeriod(int ms);
@@ -26,7 +31,7 @@ signals:
 private:
     void fire();
 
-    int mMode = 0;
+    TivTimerMode mMode = TivTimerMode::Off;
     int mPeriod = 1000;
     QTimer mTimer;
 };

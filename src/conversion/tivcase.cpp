@@ -352,17 +352,18 @@ QString Title(const QString &text) {
     return out.take();
 }
 
-QString Apply(int mode, const QString &text) {
+QString Apply(Mode mode, const QString &text) {
     switch (mode) {
-    case 1:
+    case Mode::Upper:
         return Upper(text);
-    case 2:
+    case Mode::Lower:
         return Lower(text);
-    case 3:
+    case Mode::Title:
         return Title(text);
-    default:
-        return text;
+    case Mode::None:
+        break;
     }
+    return text;
 }
 
 } // namespace TivCase

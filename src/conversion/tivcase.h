@@ -3,7 +3,7 @@
 
 #include <QString>
 
-// Case changes applied by the conversion: 0 none, 1 upper, 2 lower, 3 title case.
+// Case changes applied by the conversion.
 //
 // All of them follow Unicode's full, locale-independent mappings ("ß" becomes "SS" in upper
 // case, "İ" becomes "i̇" in lower case, a Greek capital sigma at the end of a word becomes "ς").
@@ -11,9 +11,13 @@
 // title-case form and the rest of the word in lower case. Each runs in one pass over the text,
 // so that very large clipboards are fine.
 namespace TivCase {
+// A value is what the configuration file keeps under ConvertCase and the place of its radio
+// button on the settings page, so the numbers never change.
+enum class Mode : int { None = 0, Upper = 1, Lower = 2, Title = 3 };
+
 QString Upper(const QString &text);
 QString Lower(const QString &text);
 QString Title(const QString &text);
-// Any mode other than 1, 2 or 3 returns the text unchanged.
-QString Apply(int mode, const QString &text);
+// None, or a value outside the four, returns the text unchanged.
+QString Apply(Mode mode, const QString &text);
 } // namespace TivCase

@@ -3,7 +3,7 @@
 
 #include "conversion/tivcase.h"
 
-bool TivConversion::Convert(TivClipboard &clipboard, int caseMode,
+bool TivConversion::Convert(TivClipboard &clipboard, TivCase::Mode caseMode,
                             const std::function<void(const QString &)> &show,
                             const std::function<void()> &toTextPage) {
     std::optional<QString> text = clipboard.readText();

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "conversion/tivcase.h"
 #include "conversion/tivclipboard.h"
 
 #include <QString>
@@ -11,10 +12,9 @@
 class TivConversion {
 public:
     // Reads the clipboard's text; when there is none, changes nothing and returns false.
-    // Otherwise applies the case change (TivCase modes: 0 none, 1 upper, 2 lower, 3 title),
-    // hands the result to `show`, writes it back as the clipboard's only, plain-text content,
-    // calls `toTextPage` and returns true.
-    static bool Convert(TivClipboard &clipboard, int caseMode,
+    // Otherwise applies the case change, hands the result to `show`, writes it back as the
+    // clipboard's only, plain-text content, calls `toTextPage` and returns true.
+    static bool Convert(TivClipboard &clipboard, TivCase::Mode caseMode,
                         const std::function<void(const QString &)> &show,
                         const std::function<void()> &toTextPage);
 };

@@ -4,8 +4,6 @@
 #include <algorithm>
 
 namespace {
-constexpr int SettingsPage = 1;
-constexpr int ButtonPage = 4;
 // A press after at most this many quiet ticks is a second press (about 1.1 s).
 constexpr qint64 SecondPressTicks = 15;
 // Quiet ticks are counted up to here and held.
@@ -15,19 +13,18 @@ constexpr qint64 HeldTicks = 26;
 constexpr int HeldEventsMs = 200;
 } // namespace
 
-bool TivKeyWatcher::combinationDown(int index, const TivModifiers &keys) {
-    switch (index) {
-    case 0:
+bool TivKeyWatcher::combinationDown(TivKeyCombination combination, const TivModifiers &keys) {
+    switch (combination) {
+    case TivKeyCombination::OptionShift:
         return keys.option && keys.shift;
-    case 1:
+    case TivKeyCombination::CommandShift:
         return keys.command && keys.shift;
-    case 2:
+    case TivKeyCombination::ControlShift:
         return keys.control && keys.shift;
-    case 3:
+    case TivKeyCombination::ControlOption:
         return keys.control && keys.option;
-    default:
-        return false;
     }
+    return false;
 }
 
 bool TivKeyWatcher::tapTaken(bool down) {
@@ -93,7 +90,7 @@ void TivKeyWatcher::TimerKeyboard_Action() {
     // Automatic conversion: a clipboard text other than the last one seen is a copy. The
     // settings page is left alone so that switching the option on does not fire at once.
     bool copied = false;
-    if (mHost.switchCopyOn() && mHost.page() != SettingsPage) {
+    if (mHost.switchCopyOn() && mHost.page() != TivPage::Settings) {
         const QString text = mHost.clipboardChangedText();
         if (text != myLastClipboard) {
             myLastClipboard = text;
@@ -117,10 +114,10 @@ void TivKeyWatcher::TimerKeyboard_Action() {
     }
 
     if (keyPressed && !KeySts) {
-        if (KeyCount < SecondPressTicks && mHost.page() != ButtonPage) {
+        if (KeyCount < SecondPressTicks && mHost.page() != TivPage::Buttons) {
             // Second press: the button page, in front.
             mHost.Activate();
-            mHost.setPage(ButtonPage);
+            mHost.setPage(TivPage::Buttons);
             if (!mHost.isActive())
                 mHost.setKeyActived(true);
         } else {
@@ -130,7 +127,7 @@ void TivKeyWatcher::TimerKeyboard_Action() {
         KeyCount = 0;
         mHost.startFade();
         mHost.nudgeHeight();
-    } else if (!keyPressed && !copied && KeySts && mHost.alphaMode() == 0) {
+    } else if (!keyPressed && !copied && KeySts && mHost.alphaMode() == TivTimerMode::Off) {
         KeySts = false;
         mHost.resetHide();
     }

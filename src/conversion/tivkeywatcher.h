@@ -29,9 +29,9 @@ public:
     // for 200 ms after a held combination, and the timer may fire meanwhile) returns at once.
     void TimerKeyboard_Action();
 
-    // Whether both keys of combination `index` are down: 0 option+shift, 1 command+shift,
-    // 2 control+shift, 3 control+option. Other keys do not matter; any other index is false.
-    static bool combinationDown(int index, const TivModifiers &keys);
+    // Whether both keys of `combination` are down. Other keys do not matter; a value outside the
+    // four is never down.
+    static bool combinationDown(TivKeyCombination combination, const TivModifiers &keys);
 
     // Nothing of the watcher's own is in progress: no show cycle, no trigger on the last tick,
     // and the quiet ticks counted up to where they are held. A tick in this state without a

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "controls/tivtimer.h"
+#include "conversion/tivkeycombination.h"
+#include "conversion/tivpage.h"
 #include "platform/tivplatform.h"
 
 #include <QString>
@@ -15,11 +18,12 @@ public:
 
     // The automatic-conversion switch (TivSwitchCopy.Value).
     virtual bool switchCopyOn() = 0;
-    // The page shown (MainPanel.Value): 0 text, 1 settings, 2 about, 3 information, 4 buttons.
-    virtual int page() = 0;
-    virtual void setPage(int page) = 0;
-    // The selected key combination (PopupKeys.ListIndex): 0 to 3, -1 when nothing is selected.
-    virtual int keysSelection() = 0;
+    // The page shown (MainPanel.Value).
+    virtual TivPage page() = 0;
+    virtual void setPage(TivPage page) = 0;
+    // The selected key combination (PopupKeys.ListIndex); a value outside the four when nothing
+    // is selected.
+    virtual TivKeyCombination keysSelection() = 0;
     // The four modifier keys as they are down right now, whichever program has the focus.
     virtual TivModifiers modifiers() = 0;
     // Whether ordinary presses (keys other than modifiers, pointer buttons) in every program are
@@ -47,8 +51,8 @@ public:
     virtual bool isActive() = 0;
     // KeyActived: the button page was called up while another program was active.
     virtual void setKeyActived(bool actived) = 0;
-    // Mode of the fade timer TimerAlpha: 0 when the fade has finished.
-    virtual int alphaMode() = 0;
+    // Mode of the fade timer TimerAlpha: off when the fade has finished.
+    virtual TivTimerMode alphaMode() = 0;
     // TimerAlpha.Mode := 2, which fades the window in.
     virtual void startFade() = 0;
     // Height + 1 and at once Height - 1: lays the window out and redraws it now.

@@ -89,7 +89,7 @@ void Main::Open() {
 
     LoadSettings();
 
-    MainPanel->setValue(3);
+    MainPanel->setValue(TivPage::Information);
     setHeight(200);
     mOpened = true;
 
@@ -200,14 +200,14 @@ void Main::mouseReleaseEvent(QMouseEvent *event) {
 void Main::setIsActive(bool active) {
     misActive = active;
     if (active) {
-        TimerAlpha->setMode(2);
+        TimerAlpha->setMode(TivTimerMode::Repeating);
         NudgeHeight();
         backgroundColor = TivPresentation::BackgroundColor(true, TivColor::TivdarkMode);
     } else {
         backgroundColor = TivPresentation::BackgroundColor(false, TivColor::TivdarkMode);
         if (KeyActived) {
             KeyActived = false;
-            TimerAlpha->setMode(2);
+            TimerAlpha->setMode(TivTimerMode::Repeating);
         } else {
             TimerHide->Reset();
         }
@@ -222,7 +222,7 @@ void Main::SubDeactivate() {
 
 void Main::Window_Activate() {
     setIsActive(true);
-    TimerDeactivated->setMode(0);
+    TimerDeactivated->setMode(TivTimerMode::Off);
 }
 
 void Main::Window_Deactivate() {
@@ -246,13 +246,13 @@ void Main::changeEvent(QEvent *event) {
 // ---- Fade and display countdown ----
 
 void Main::TimerHide_Action() {
-    TimerAlpha->setMode(2);
+    TimerAlpha->setMode(TivTimerMode::Repeating);
 }
 
 void Main::TimerAlpha_Action() {
     const bool visible = KeySts() || isActive() || RequestShowing;
     if (TivPresentation::FadeStep(myAlpha, visible)) {
-        TimerAlpha->setMode(0);
+        TimerAlpha->setMode(TivTimerMode::Off);
         if (visible)
             TivPlatform::instance().setOnAllDesktops(this, true);
         // Shown by a request: from here on as after a key press, the display countdown.
@@ -321,7 +321,7 @@ void Main::resizeEvent(QResizeEvent *event) {
 void Main::SubWinSize(int h) {
     MainPanel->hide();
     WinHeight = h;
-    TimerWinHeight->setMode(2);
+    TimerWinHeight->setMode(TivTimerMode::Repeating);
 }
 
 void Main::TimerWinHeight_Action() {
@@ -330,7 +330,7 @@ void Main::TimerWinHeight_Action() {
     setHeight(h);
     if (finished) {
         MainPanel->show();
-        TimerWinHeight->setMode(0);
+        TimerWinHeight->setMode(TivTimerMode::Off);
     }
 }
 
@@ -338,8 +338,8 @@ void Main::TimerWinHeight_Action() {
 
 void Main::TimerInfo_Action() {
     TivText->setValue(QString());
-    MainPanel->setValue(3);
-    TimerInfo->setMode(0);
+    MainPanel->setValue(TivPage::Information);
+    TimerInfo->setMode(TivTimerMode::Off);
 }
 
 // ---- Wiring ----

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/tivcommandline.h"
+#include "conversion/tivkeycombination.h"
 #include "texts/tivtextslots.h"
 
 #include <QColor>
@@ -35,8 +36,8 @@ class TivTextCanvas;
 class TivTimer;
 class TivExactText;
 
-// The program's one window: a translucent floating panel with a header row and five pages
-// (0 text, 1 settings, 2 about, 3 information, 4 predefined-text buttons).
+// The program's one window: a translucent floating panel with a header row and five pages (see
+// TivPage: text, settings, about, information, predefined-text buttons).
 //
 // Its methods are spread over several files by theme: tivmain.cpp (creation, presentation),
 // tivmain_layout.cpp (controls and their places), tivmain_pages.cpp (pages and header buttons,
@@ -93,7 +94,7 @@ public:
     std::function<void()> ShowHelpDialog;
 
     // ---- Settings page and about page ----
-    void SubKeysPic(int index);
+    void SubKeysPic(TivKeyCombination keys);
     void PopupKeys_Change();
     void TivsliderTime_ValueChanged(int value);
     bool LabelCase_MouseDown(int index);

@@ -54,7 +54,7 @@ TivLabel *makeLabel(QWidget *parent, const QString &text, const QColor &color, i
     return label;
 }
 
-TivIcButton *makeIconButton(QWidget *parent, int type, bool isSwitch, const QColor &select,
+TivIcButton *makeIconButton(QWidget *parent, TivIcon type, bool isSwitch, const QColor &select,
                             bool useActiveColor) {
     auto *button = new TivIcButton(parent);
     button->setButtonType(type);
@@ -98,7 +98,7 @@ void Main::ApplyAnchors() {
 
 void Main::BuildLayout() {
     // Header row.
-    TivQuit = makeIconButton(this, 0, false, rgb(0xB3B3B3), false);
+    TivQuit = makeIconButton(this, TivIcon::Quit, false, rgb(0xB3B3B3), false);
     TivQuit->setToolTip(Cons_QuitApp());
     Place(TivQuit, 6, 6, 16, 16, LT);
 
@@ -106,11 +106,11 @@ void Main::BuildLayout() {
     LabelTitle->setAlignment(Qt::AlignCenter);
     Place(LabelTitle, 60, 3, 480, 20, LTR);
 
-    TivGrid = makeIconButton(this, 5, true, rgb(0x0080FF), true);
+    TivGrid = makeIconButton(this, TivIcon::Grid, true, rgb(0x0080FF), true);
     Place(TivGrid, 536, 6, 16, 16, TR);
-    TivAbout = makeIconButton(this, 3, true, rgb(0x0080FF), true);
+    TivAbout = makeIconButton(this, TivIcon::About, true, rgb(0x0080FF), true);
     Place(TivAbout, 556, 6, 16, 16, TR);
-    TivSettings = makeIconButton(this, 1, true, rgb(0x0080FF), true);
+    TivSettings = makeIconButton(this, TivIcon::Settings, true, rgb(0x0080FF), true);
     Place(TivSettings, 576, 6, 16, 16, TR);
 
     MainPanel = new TivPagePanel(5, this);
@@ -118,24 +118,24 @@ void Main::BuildLayout() {
     Place(MainPanel, 0, PanelTop, 600, 376, LTRB);
 
     // Page 0: the text page.
-    QWidget *page0 = MainPanel->Page(0);
-    TivText = new TivTextCanvas(page0);
+    QWidget *textPage = MainPanel->Page(TivPage::Text);
+    TivText = new TivTextCanvas(textPage);
     Place(TivText, 20, 30, 560, 350, LTRB);
-    TivDelete = makeIconButton(page0, 4, false, rgb(0xFF0000), false);
+    TivDelete = makeIconButton(textPage, TivIcon::Delete, false, rgb(0xFF0000), false);
     Place(TivDelete, 576, 376, 16, 16, RB);
 
     // Page 1: the settings page. The rounded frame is drawn behind the page's controls.
-    QWidget *page1 = MainPanel->Page(1);
-    RoundRecSettings = new TivShape(page1);
+    QWidget *settingsPage = MainPanel->Page(TivPage::Settings);
+    RoundRecSettings = new TivShape(settingsPage);
     RoundRecSettings->setFillColor(rgb(0x383838));
     RoundRecSettings->setBorder(rgb(0x202020), 1);
     RoundRecSettings->setCorner(16);
     Place(RoundRecSettings, 10, 30, 580, 360, LTRB);
 
     const QColor grey = rgb(0xCCCCCC);
-    Label5 = makeLabel(page1, Cons_KeysSelection(), grey);
+    Label5 = makeLabel(settingsPage, Cons_KeysSelection(), grey);
     Place(Label5, 30, 45, 370, 20, LT);
-    PopupKeys = new QComboBox(page1);
+    PopupKeys = new QComboBox(settingsPage);
     // The four pairs by the names on a Linux keyboard; the stored index keeps its meaning
     // (0 Alt+Shift, 1 Super+Shift, 2 Ctrl+Shift, 3 Ctrl+Alt).
     PopupKeys->addItems({QStringLiteral("alt+shift"), QStringLiteral("super+shift"),
@@ -143,16 +143,16 @@ void Main::BuildLayout() {
     PopupKeys->setCurrentIndex(0);
     Place(PopupKeys, 410, 45, 160, 20, LT);
 
-    Label2 = makeLabel(page1, Cons_ClearCopy(), grey);
+    Label2 = makeLabel(settingsPage, Cons_ClearCopy(), grey);
     Place(Label2, 30, 75, 488, 20, LT);
-    TivSwitchCopy = new TivSwitch(page1);
+    TivSwitchCopy = new TivSwitch(settingsPage);
     TivSwitchCopy->setSpeed(100);
     TivSwitchCopy->setOnColor(rgb(0x0080FF));
     TivSwitchCopy->setOffColor(rgb(0x4C4C4C));
     TivSwitchCopy->setFocusPolicy(Qt::NoFocus);
     Place(TivSwitchCopy, 530, 80, 40, 20, TR);
 
-    Label4 = makeLabel(page1, Cons_SetCase(), grey);
+    Label4 = makeLabel(settingsPage, Cons_SetCase(), grey);
     Place(Label4, 30, 105, 488, 20, LT);
     const std::array<int, 4> radioLeft{40, 130, 270, 410};
     const std::array<int, 4> labelLeft{70, 160, 300, 440};
@@ -160,41 +160,41 @@ void Main::BuildLayout() {
     const std::array<QString, 4> caseTexts{TivStrings::LookupScoped("LabelCase", "Cons_No"),
                                            Cons_Uppercase(), Cons_Lowercase(), Cons_Titlecase()};
     for (int i = 0; i < 4; ++i) {
-        RadioCase[i] = new QRadioButton(page1);
+        RadioCase[i] = new QRadioButton(settingsPage);
         RadioCase[i]->setAutoFillBackground(false);
         Place(RadioCase[i], radioLeft[i], 130, 20, 20, LT);
-        LabelCase[i] = makeLabel(page1, caseTexts[i], grey, i == 0 ? 0 : 11);
+        LabelCase[i] = makeLabel(settingsPage, caseTexts[i], grey, i == 0 ? 0 : 11);
         Place(LabelCase[i], labelLeft[i], 130, labelWidth[i], 20, LT);
     }
     RadioCase[0]->setChecked(true);
 
-    Label3 = makeLabel(page1, Cons_DisplayTime(), grey);
+    Label3 = makeLabel(settingsPage, Cons_DisplayTime(), grey);
     Place(Label3, 30, 155, 350, 20, LT);
-    LabelTimeSet = makeLabel(page1, QStringLiteral("0.5 sec"), grey);
+    LabelTimeSet = makeLabel(settingsPage, QStringLiteral("0.5 sec"), grey);
     Place(LabelTimeSet, 385, 155, 80, 20, LT);
-    TivsliderTime = new TivSlider(page1);
+    TivsliderTime = new TivSlider(settingsPage);
     TivsliderTime->setValue(2);
     TivsliderTime->setMinimum(1);
     TivsliderTime->setMaximum(20);
     TivsliderTime->setFocusPolicy(Qt::NoFocus);
     Place(TivsliderTime, 470, 158, 100, 18, LT);
 
-    Rectangle1 = new TivShape(page1);
+    Rectangle1 = new TivShape(settingsPage);
     Rectangle1->setFillColor(rgb(0x666666));
     Place(Rectangle1, 12, 187, 576, 1, LT);
 
-    Label6 = makeLabel(page1, Cons_PredefinedTextsConfig(), grey);
+    Label6 = makeLabel(settingsPage, Cons_PredefinedTextsConfig(), grey);
     Place(Label6, 30, 200, 280, 20, LT);
-    Label7 = makeLabel(page1, Cons_DefaultText(), grey);
+    Label7 = makeLabel(settingsPage, Cons_DefaultText(), grey);
     Place(Label7, 320, 200, 220, 20, LT);
-    TivHelp = makeIconButton(page1, 2, false, rgb(0x0080FF), true);
+    TivHelp = makeIconButton(settingsPage, TivIcon::Help, false, rgb(0x0080FF), true);
     Place(TivHelp, 554, 202, 16, 16, TR);
 
-    ListButton = new TivListBox(page1);
+    ListButton = new TivListBox(settingsPage);
     ListButton->setHeaderLabels({QStringLiteral("N°"), Cons_ButtonName()});
     Place(ListButton, 30, 225, 280, 155, LT);
 
-    DetailArea = new QPlainTextEdit(QStringLiteral("Hello"), page1);
+    DetailArea = new QPlainTextEdit(QStringLiteral("Hello"), settingsPage);
     DetailArea->setTabChangesFocus(true);
     DetailArea->setLineWrapMode(QPlainTextEdit::NoWrap);
     DetailArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
@@ -204,19 +204,19 @@ void Main::BuildLayout() {
     Place(DetailArea, 320, 225, 250, 155, LT);
 
     // Page 2: the about page.
-    QWidget *page2 = MainPanel->Page(2);
-    Canvas1 = new TivShape(page2);
+    QWidget *aboutPage = MainPanel->Page(TivPage::About);
+    Canvas1 = new TivShape(aboutPage);
     Place(Canvas1, 36, 44, 128, 128, LT);
-    TextSoftware = makeLabel(page2, Cons_Title(), rgb(0xFFFFFF), 32);
+    TextSoftware = makeLabel(aboutPage, Cons_Title(), rgb(0xFFFFFF), 32);
     {
         QFont font = TextSoftware->font();
         font.setBold(true);
         TextSoftware->setFont(font);
     }
     Place(TextSoftware, 200, 32, 380, 50, LT);
-    LabelVersion = makeLabel(page2, QStringLiteral("Version"), grey);
+    LabelVersion = makeLabel(aboutPage, QStringLiteral("Version"), grey);
     Place(LabelVersion, 200, 82, 380, 20, LT);
-    TextWeb = makeLabel(page2, ProductPage.host(), rgb(0x66CCFF));
+    TextWeb = makeLabel(aboutPage, ProductPage.host(), rgb(0x66CCFF));
     {
         QFont font = TextWeb->font();
         font.setUnderline(true);
@@ -224,40 +224,40 @@ void Main::BuildLayout() {
     }
     TextWeb->setTakesPresses(true);
     Place(TextWeb, 200, 118, 300, 20, LT);
-    LabelCopyright = makeLabel(page2, Cons_Copyright(), grey);
+    LabelCopyright = makeLabel(aboutPage, Cons_Copyright(), grey);
     Place(LabelCopyright, 200, 150, 380, 15, LT);
-    LabelAllRight = makeLabel(page2, Cons_AllRights(), grey);
+    LabelAllRight = makeLabel(aboutPage, Cons_AllRights(), grey);
     Place(LabelAllRight, 200, 165, 380, 15, LT);
 
     // Page 3: the information page.
-    QWidget *page3 = MainPanel->Page(3);
-    LabelInfo = makeLabel(page3, Cons_Info(), grey);
+    QWidget *infoPage = MainPanel->Page(TivPage::Information);
+    LabelInfo = makeLabel(infoPage, Cons_Info(), grey);
     LabelInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     Place(LabelInfo, 20, 30, 560, 60, LTR);
-    CanvasKeys = new TivShape(page3);
+    CanvasKeys = new TivShape(infoPage);
     Place(CanvasKeys, 250, 100, 100, 34, LT);
-    LabelInfo1 = makeLabel(page3, Cons_Info1(), rgb(0x66CCFF), 16);
+    LabelInfo1 = makeLabel(infoPage, Cons_Info1(), rgb(0x66CCFF), 16);
     LabelInfo1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
     LabelInfo1->setWordWrap(true);
     Place(LabelInfo1, 20, 145, 560, 50, LTR);
 
     // Page 4: fifteen buttons in three columns of five.
-    QWidget *page4 = MainPanel->Page(4);
+    QWidget *buttonPage = MainPanel->Page(TivPage::Buttons);
     for (int i = 0; i < 15; ++i) {
-        ButtonClip[i] = new QPushButton(QStringLiteral("Button"), page4);
+        ButtonClip[i] = new QPushButton(QStringLiteral("Button"), buttonPage);
         ButtonClip[i]->setAutoDefault(false);
         ButtonClip[i]->setDefault(false);
         Place(ButtonClip[i], 18 + 192 * (i / 5), 35 + 32 * (i % 5), 180, 20, LT);
     }
 
     // Timers, in their modes as created.
-    TimerKeyboard = new TivTimer(2, 75, this);
-    TimerHide = new TivTimer(0, 500, this);
-    TimerAlpha = new TivTimer(0, 20, this);
-    TimerWinHeight = new TivTimer(0, 20, this);
-    TimerInfo = new TivTimer(0, 2000, this);
-    TimerUpdateButtons = new TivTimer(0, 20, this);
-    TimerDeactivated = new TivTimer(1, 2000, this);
+    TimerKeyboard = new TivTimer(TivTimerMode::Repeating, 75, this);
+    TimerHide = new TivTimer(TivTimerMode::Off, 500, this);
+    TimerAlpha = new TivTimer(TivTimerMode::Off, 20, this);
+    TimerWinHeight = new TivTimer(TivTimerMode::Off, 20, this);
+    TimerInfo = new TivTimer(TivTimerMode::Off, 2000, this);
+    TimerUpdateButtons = new TivTimer(TivTimerMode::Off, 20, this);
+    TimerDeactivated = new TivTimer(TivTimerMode::Once, 2000, this);
 
     ApplyAnchors();
 }

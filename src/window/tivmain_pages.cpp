@@ -15,29 +15,30 @@
 #include <QMessageBox>
 
 void Main::MainPanel_Change() {
-    const int page = MainPanel->Value();
+    const TivPage page = MainPanel->Value();
     // The three toggles always mirror the page, written in this order.
-    TivGrid->setValue(page == 4);
-    TivAbout->setValue(page == 2);
-    TivSettings->setValue(page == 1);
+    TivGrid->setValue(page == TivPage::Buttons);
+    TivAbout->setValue(page == TivPage::About);
+    TivSettings->setValue(page == TivPage::Settings);
     switch (page) {
-    case 1:
+    case TivPage::Settings:
         LabelTitle->setText(Cons_Settings());
         SubReadList();
         break;
-    case 2:
+    case TivPage::About:
         LabelTitle->setText(Cons_About());
         break;
-    case 4:
+    case TivPage::Buttons:
         LabelTitle->setText(Cons_PredefinedTexts());
         SubReadButtons();
         break;
-    default:
+    case TivPage::Text:
+    case TivPage::Information:
         LabelTitle->setText(Cons_Title());
         break;
     }
 
-    const int target = page == 1 ? 400 : 200;
+    const int target = page == TivPage::Settings ? 400 : 200;
     if (Height() != target)
         SubWinSize(target);
     NudgeHeight();
@@ -45,23 +46,23 @@ void Main::MainPanel_Change() {
 
 namespace {
 // A toggle switched on shows its page; switched off, back to the last text or the information.
-int pageAfterToggle(bool on, int page, const QString &lastText) {
+TivPage pageAfterToggle(bool on, TivPage page, const QString &lastText) {
     if (on)
         return page;
-    return lastText.isEmpty() ? 3 : 0;
+    return lastText.isEmpty() ? TivPage::Information : TivPage::Text;
 }
 } // namespace
 
 void Main::TivSettings_Action() {
-    MainPanel->setValue(pageAfterToggle(TivSettings->Value(), 1, TivText->Value()));
+    MainPanel->setValue(pageAfterToggle(TivSettings->Value(), TivPage::Settings, TivText->Value()));
 }
 
 void Main::TivAbout_Action() {
-    MainPanel->setValue(pageAfterToggle(TivAbout->Value(), 2, TivText->Value()));
+    MainPanel->setValue(pageAfterToggle(TivAbout->Value(), TivPage::About, TivText->Value()));
 }
 
 void Main::TivGrid_Action() {
-    MainPanel->setValue(pageAfterToggle(TivGrid->Value(), 4, TivText->Value()));
+    MainPanel->setValue(pageAfterToggle(TivGrid->Value(), TivPage::Buttons, TivText->Value()));
 }
 
 void Main::TivQuit_Action() {
@@ -88,8 +89,9 @@ void Main::RunHelpDialog() {
 }
 
 void Main::BuildMenu() {
-    mMenu = new MainMenu(this, {[this] { MainPanel->setValue(2); },
-                                [this] { MainPanel->setValue(1); }, [this] { close(); }});
+    mMenu = new MainMenu(this,
+                         {[this] { MainPanel->setValue(TivPage::About); },
+                          [this] { MainPanel->setValue(TivPage::Settings); }, [this] { close(); }});
 }
 
 void Main::contextMenuEvent(QContextMenuEvent *event) {

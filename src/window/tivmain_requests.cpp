@@ -71,13 +71,13 @@ void Main::RunRequest(TivCommandLine::Action action) {
     using Action = TivCommandLine::Action;
     auto showByRequest = [this] {
         RequestShowing = true;
-        TimerAlpha->setMode(2);
+        TimerAlpha->setMode(TivTimerMode::Repeating);
         NudgeHeight();
     };
-    auto inFront = [this, showByRequest](int page) {
+    auto inFront = [this, showByRequest](std::optional<TivPage> page) {
         Activate();
-        if (page >= 0)
-            MainPanel->setValue(page);
+        if (page)
+            MainPanel->setValue(*page);
         // Called up while another program is active: leaving the panel fades it out at once.
         if (!isActive())
             KeyActived = true;
@@ -86,20 +86,20 @@ void Main::RunRequest(TivCommandLine::Action action) {
     };
     switch (action) {
     case Action::Show:
-        inFront(-1);
+        inFront(std::nullopt);
         break;
     case Action::Convert:
         ConvertClipboard();
         showByRequest();
         break;
     case Action::Texts:
-        inFront(4);
+        inFront(TivPage::Buttons);
         break;
     case Action::Settings:
-        inFront(1);
+        inFront(TivPage::Settings);
         break;
     case Action::About:
-        inFront(2);
+        inFront(TivPage::About);
         break;
     case Action::Quit:
         // Closing saves the settings; a faded-out (hidden) window does not end the program by

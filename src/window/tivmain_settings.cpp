@@ -71,11 +71,14 @@ void Main::PopupKeys_Change() {
     if (marker >= 0)
         info.replace(marker, 2, PopupKeys->currentText());
     LabelInfo1->setText(info);
-    SubKeysPic(PopupKeys->currentIndex());
+    // The pop-up's entries are in the order of the combinations' values.
+    SubKeysPic(static_cast<TivKeyCombination>(PopupKeys->currentIndex()));
 }
 
-void Main::SubKeysPic(int index) {
+void Main::SubKeysPic(TivKeyCombination keys) {
+    // One picture per combination, in the order of their values.
     static const char *const names[] = {"PicKeysA", "PicKeysB", "PicKeysC", "PicKeysD"};
+    const int index = static_cast<int>(keys);
     if (index < 0 || index > 3)
         return;
     CanvasKeys->setBackdrop(TivPictures::Get(QString::fromLatin1(names[index])));

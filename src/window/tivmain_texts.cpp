@@ -54,7 +54,7 @@ void Main::ButtonClip_Action(int index) {
     const QString text = TivTextSlots::FromStore().Text(index);
     TivText->setValue(text);
     WritePlainClipboard(text);
-    MainPanel->setValue(0);
+    MainPanel->setValue(TivPage::Text);
     NudgeHeight();
 }
 
@@ -65,7 +65,7 @@ void Main::TivDelete_Action() {
     const QString pad(10, QLatin1Char(' '));
     TivText->setValue(pad + Cons_Deleted() + pad);
     NudgeHeight();
-    TimerInfo->setMode(1);
+    TimerInfo->setMode(TivTimerMode::Once);
 }
 
 // The editor's rows are a view of mSlots. Each row carries the stored string of its slot as tag
@@ -183,7 +183,7 @@ void Main::StoreDetailEdit() {
 // done.
 bool Main::ListButton_DragReorderRows() {
     StoreDetailEdit();
-    TimerUpdateButtons->setMode(1);
+    TimerUpdateButtons->setMode(TivTimerMode::Once);
     return false;
 }
 
@@ -198,5 +198,5 @@ void Main::TimerUpdateButtons_Action() {
         for (int i = 0; i < TivTextSlots::Count; ++i)
             ListButton->setTag(i, tagOf(records, i));
     }
-    TimerUpdateButtons->setMode(0);
+    TimerUpdateButtons->setMode(TivTimerMode::Off);
 }

@@ -32,9 +32,12 @@ public:
         : mMain(main), mClipboard(clipboard) {}
 
     bool switchCopyOn() override { return mMain.TivSwitchCopy->Value(); }
-    int page() override { return mMain.MainPanel->Value(); }
-    void setPage(int page) override { mMain.MainPanel->setValue(page); }
-    int keysSelection() override { return mMain.PopupKeys->currentIndex(); }
+    TivPage page() override { return mMain.MainPanel->Value(); }
+    void setPage(TivPage page) override { mMain.MainPanel->setValue(page); }
+    // The pop-up's entries are in the order of the combinations' values.
+    TivKeyCombination keysSelection() override {
+        return static_cast<TivKeyCombination>(mMain.PopupKeys->currentIndex());
+    }
     TivModifiers modifiers() override { return TivPlatform::instance().queryModifiers(); }
     bool seesKeyPresses() override { return TivPlatform::instance().seesKeyPresses(); }
     quint64 keyPresses() override { return TivPlatform::instance().keyPresses(); }
@@ -47,8 +50,8 @@ public:
     void Activate() override { mMain.Activate(); }
     bool isActive() override { return mMain.isActive(); }
     void setKeyActived(bool actived) override { mMain.KeyActived = actived; }
-    int alphaMode() override { return mMain.TimerAlpha->Mode(); }
-    void startFade() override { mMain.TimerAlpha->setMode(2); }
+    TivTimerMode alphaMode() override { return mMain.TimerAlpha->Mode(); }
+    void startFade() override { mMain.TimerAlpha->setMode(TivTimerMode::Repeating); }
     void nudgeHeight() override { mMain.NudgeHeight(); }
     void resetHide() override { mMain.TimerHide->Reset(); }
     void invalidateAndProcessEvents(int ms) override {
@@ -129,11 +132,11 @@ void Main::RunWatcherTick() {
     case TivWatcherScheduler::Timer::Keep:
         break;
     case TivWatcherScheduler::Timer::Restart:
-        TimerKeyboard->setMode(0);
-        TimerKeyboard->setMode(2);
+        TimerKeyboard->setMode(TivTimerMode::Off);
+        TimerKeyboard->setMode(TivTimerMode::Repeating);
         break;
     case TivWatcherScheduler::Timer::Stop:
-        TimerKeyboard->setMode(0);
+        TimerKeyboard->setMode(TivTimerMode::Off);
         // Nothing happens until the next event. Once that has lasted a while, give back what
         // the last conversion freed; conversions in quick succession keep reusing it.
         mReleaseMemory->start();
@@ -145,10 +148,11 @@ bool Main::WatcherAtRest() {
     TivWatcherScheduler::Rest rest;
     rest.watcherAtRest = mWatcher->atRest();
     rest.anyKeyDown = TivPlatform::instance().queryModifiers() != TivModifiers();
-    rest.timersRunning = TimerAlpha->Mode() != 0 || TimerWinHeight->Mode() != 0 ||
-                         TimerHide->Mode() != 0 || TimerDeactivated->Mode() != 0;
-    rest.clipboardPending =
-        TivSwitchCopy->Value() && MainPanel->Value() != 1 && mClipboard->hasUnreadChange();
+    rest.timersRunning =
+        TimerAlpha->Mode() != TivTimerMode::Off || TimerWinHeight->Mode() != TivTimerMode::Off ||
+        TimerHide->Mode() != TivTimerMode::Off || TimerDeactivated->Mode() != TivTimerMode::Off;
+    rest.clipboardPending = TivSwitchCopy->Value() && MainPanel->Value() != TivPage::Settings &&
+                            mClipboard->hasUnreadChange();
     return TivWatcherScheduler::atRest(rest);
 }
 
@@ -159,13 +163,14 @@ bool Main::KeySts() const {
 std::optional<QString> Main::ConvertClipboard() {
     // The case change selected right now, so that a change on the settings page takes effect
     // before it is saved.
-    int caseMode = 0;
+    // The radio buttons are in the order of the modes' values.
+    TivCase::Mode caseMode = TivCase::Mode::None;
     for (int i = 1; i < 4; ++i)
         if (RadioCase[i]->isChecked())
-            caseMode = i;
+            caseMode = static_cast<TivCase::Mode>(i);
     const auto toTextPage = [this] {
-        if (MainPanel->Value() != 0)
-            MainPanel->setValue(0);
+        if (MainPanel->Value() != TivPage::Text)
+            MainPanel->setValue(TivPage::Text);
     };
     std::optional<QString> written;
     HoldWatcherEvents([&] {

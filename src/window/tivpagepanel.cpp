@@ -10,9 +10,10 @@ TivPagePanel::TivPagePanel(int pages, QWidget *parent) : QStackedWidget(parent) 
     setCurrentIndex(0);
 }
 
-void TivPagePanel::setValue(int page) {
-    if (page < 0 || page >= count() || page == currentIndex())
+void TivPagePanel::setValue(TivPage page) {
+    const int index = static_cast<int>(page);
+    if (index < 0 || index >= count() || index == currentIndex())
         return;
-    setCurrentIndex(page);
+    setCurrentIndex(index);
     emit Change();
 }

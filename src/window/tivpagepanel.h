@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "conversion/tivpage.h"
+
 #include <QStackedWidget>
 
 // The window's page panel: five pages, one shown at a time. Change is raised whenever the page
@@ -10,9 +12,10 @@ class TivPagePanel : public QStackedWidget {
 public:
     explicit TivPagePanel(int pages, QWidget *parent = nullptr);
 
-    int Value() const { return currentIndex(); }
-    void setValue(int page);
-    QWidget *Page(int page) const { return widget(page); }
+    TivPage Value() const { return static_cast<TivPage>(currentIndex()); }
+    // A value outside the panel's pages changes nothing.
+    void setValue(TivPage page);
+    QWidget *Page(TivPage page) const { return widget(static_cast<int>(page)); }
 
 signals:
     void Change();

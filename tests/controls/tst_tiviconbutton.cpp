@@ -20,7 +20,8 @@ QImage shot(TivIcButton &b, qreal scale = 1) {
 }
 
 QImage iconImage(int type, int size) {
-    return QImage::fromData(TivIconPng(type, size), "PNG").convertToFormat(QImage::Format_ARGB32);
+    return QImage::fromData(TivIconPng(TivIcon(type), size), "PNG")
+        .convertToFormat(QImage::Format_ARGB32);
 }
 
 // A pixel that the icon covers completely at 16 pixels.
@@ -88,7 +89,7 @@ void TestTivIcButton::builtInIcons() {
     for (int size : {16, 32}) {
         const QImage icon = iconImage(type, size);
         QCOMPARE(icon.size(), QSize(size, size));
-        QVERIFY(QImage::fromData(TivIconPng(type, size), "PNG").hasAlphaChannel());
+        QVERIFY(QImage::fromData(TivIconPng(TivIcon(type), size), "PNG").hasAlphaChannel());
         QSet<QRgb> colours;
         int covered = 0;
         for (int y = 0; y < size; ++y)
@@ -103,7 +104,7 @@ void TestTivIcButton::builtInIcons() {
         QVERIFY2(covered > size * size / 5, "the shape covers a fair part of the square");
         QVERIFY2(covered < size * size, "the shape leaves something out");
     }
-    QVERIFY(TivIconPng(type, 24).isEmpty());
+    QVERIFY(TivIconPng(TivIcon(type), 24).isEmpty());
 }
 
 void TestTivIcButton::tint_data() {
@@ -264,7 +265,7 @@ void TestTivIcButton::noIcon() {
     QFETCH(int, type);
     QFETCH(QColor, background);
     TivIcButton b;
-    b.setButtonType(type);
+    b.setButtonType(TivIcon(type));
     b.setBackgroundColor(background);
     for (bool pressed : {false, true}) {
         if (pressed)
@@ -287,18 +288,18 @@ void TestTivIcButton::noIcon() {
 // The icon comes from ButtonType as it is when the control opens; later changes do nothing.
 void TestTivIcButton::buttonTypeReadWhenOpened() {
     TivIcButton b;
-    b.setButtonType(3);
+    b.setButtonType(TivIcon::About);
     const QImage first = shot(b);
     const QImage about = iconImage(3, 16);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x)
             QVERIFY(qAbs(qAlpha(first.pixel(x, y)) - qAlpha(about.pixel(x, y))) <= 1);
 
-    b.setButtonType(6);
+    b.setButtonType(TivIcon(6));
     QCOMPARE(shot(b), first);
-    b.setButtonType(0);
+    b.setButtonType(TivIcon::Quit);
     QCOMPARE(shot(b), first);
-    QCOMPARE(b.ButtonType(), 0);
+    QCOMPARE(b.ButtonType(), TivIcon::Quit);
 }
 
 void TestTivIcButton::drawnFromTheMatchingBitmap_data() {
@@ -315,7 +316,7 @@ void TestTivIcButton::drawnFromTheMatchingBitmap() {
     QFETCH(int, type);
     QFETCH(int, scale);
     TivIcButton b;
-    b.setButtonType(type);
+    b.setButtonType(TivIcon(type));
     b.setIconColor(QColor(255, 0, 0));
     const QImage image = shot(b, scale);
     const QImage icon = iconImage(type, 16 * scale);
@@ -340,7 +341,7 @@ void TestTivIcButton::drawnFromTheMatchingBitmap() {
 // The lines of the about icon come out as half-visible tint.
 void TestTivIcButton::partlyTransparentLines() {
     TivIcButton b;
-    b.setButtonType(3);
+    b.setButtonType(TivIcon::About);
     b.setUseActiveColor(false);
     b.setSelectColor(QColor(0, 0x80, 0xFF));
     b.setValue(true);

@@ -71,14 +71,14 @@ private slots:
         QCOMPARE(sw.offColor(), QColor(0xD4, 0xD4, 0xD4));
         QCOMPARE(sw.size(), QSize(46, 24));
         QCOMPARE(sw.focusPolicy(), Qt::NoFocus);
-        QCOMPARE(sw.TimerAnim()->Mode(), 2);
+        QCOMPARE(sw.TimerAnim()->Mode(), TivTimerMode::Repeating);
         QCOMPARE(sw.TimerAnim()->Period(), 20);
     }
 
     void timerAtCreationStopsItselfWithKnobAtRest() {
         // The real clock: whatever it reads, an unchanged switch stays off at rest.
         TivSwitch sw;
-        QTRY_COMPARE(sw.TimerAnim()->Mode(), 0);
+        QTRY_COMPARE(sw.TimerAnim()->Mode(), TivTimerMode::Off);
         QCOMPARE(sw.knobPosition(), 0);
     }
 
@@ -110,10 +110,10 @@ private slots:
         if (!value)
             f.settle(true);
         f.sw.setValue(value);
-        QCOMPARE(f.sw.TimerAnim()->Mode(), 2);
+        QCOMPARE(f.sw.TimerAnim()->Mode(), TivTimerMode::Repeating);
         f.advanceMs(elapsedMs);
         QCOMPARE(f.sw.knobPosition(), pos);
-        QCOMPARE(f.sw.TimerAnim()->Mode(), running ? 2 : 0);
+        QCOMPARE(f.sw.TimerAnim()->Mode(), running ? TivTimerMode::Repeating : TivTimerMode::Off);
     }
 
     void knobDrawnAtBothEnds() {
@@ -169,10 +169,10 @@ private slots:
         QTest::mouseClick(&f.sw, Qt::LeftButton, {}, QPoint(20, 10));
         QCOMPARE(f.sw.Value(), true);
         QCOMPARE(action.count(), 1);
-        QCOMPARE(f.sw.TimerAnim()->Mode(), 2);
+        QCOMPARE(f.sw.TimerAnim()->Mode(), TivTimerMode::Repeating);
         f.advanceMs(100);
         QCOMPARE(f.sw.knobPosition(), 20);
-        QCOMPARE(f.sw.TimerAnim()->Mode(), 0);
+        QCOMPARE(f.sw.TimerAnim()->Mode(), TivTimerMode::Off);
 
         QTest::mouseClick(&f.sw, Qt::LeftButton, {}, QPoint(20, 10));
         QCOMPARE(f.sw.Value(), false);
@@ -204,7 +204,7 @@ private slots:
         QTest::mouseRelease(&f.sw, Qt::LeftButton, {}, release);
         QCOMPARE(f.sw.Value(), toggles);
         QCOMPARE(action.count(), toggles ? 1 : 0);
-        QCOMPARE(f.sw.TimerAnim()->Mode(), toggles ? 2 : 0);
+        QCOMPARE(f.sw.TimerAnim()->Mode(), toggles ? TivTimerMode::Repeating : TivTimerMode::Off);
     }
 
     void otherButtonsDoNothing() {
@@ -226,18 +226,18 @@ private slots:
         // The same value: no timer, no repaint.
         f.sw.setValue(false);
         QCoreApplication::processEvents();
-        QCOMPARE(f.sw.TimerAnim()->Mode(), 0);
+        QCOMPARE(f.sw.TimerAnim()->Mode(), TivTimerMode::Off);
         QCOMPARE(counter.paints, 0);
 
         // A new value animates but is not a user's action.
         f.sw.setValue(true);
-        QCOMPARE(f.sw.TimerAnim()->Mode(), 2);
+        QCOMPARE(f.sw.TimerAnim()->Mode(), TivTimerMode::Repeating);
         f.advanceMs(100);
         QCOMPARE(f.sw.knobPosition(), 20);
         QCOMPARE(action.count(), 0);
 
         f.sw.setValue(true);
-        QCOMPARE(f.sw.TimerAnim()->Mode(), 0);
+        QCOMPARE(f.sw.TimerAnim()->Mode(), TivTimerMode::Off);
     }
 
     void togglingMidTravelStartsFromTheEndItLeaves() {
@@ -253,7 +253,7 @@ private slots:
         QCOMPARE(f.sw.knobPosition(), 10);
         f.advanceMs(50);
         QCOMPARE(f.sw.knobPosition(), 0);
-        QCOMPARE(f.sw.TimerAnim()->Mode(), 0);
+        QCOMPARE(f.sw.TimerAnim()->Mode(), TivTimerMode::Off);
     }
 
     void colourPropertiesRepaintWithoutChangingTheLook() {
@@ -285,7 +285,7 @@ private slots:
         QCOMPARE(f.sw.knobPosition(), 5);
         f.advanceMs(300);
         QCOMPARE(f.sw.knobPosition(), 20);
-        QCOMPARE(f.sw.TimerAnim()->Mode(), 0);
+        QCOMPARE(f.sw.TimerAnim()->Mode(), TivTimerMode::Off);
     }
 
     void nonPositiveSpeedJumpsToTheEnd() {
@@ -294,7 +294,7 @@ private slots:
         f.sw.setValue(true);
         f.advanceMs(0);
         QCOMPARE(f.sw.knobPosition(), 20);
-        QCOMPARE(f.sw.TimerAnim()->Mode(), 0);
+        QCOMPARE(f.sw.TimerAnim()->Mode(), TivTimerMode::Off);
         f.sw.setSpeed(-5);
         f.sw.setValue(false);
         f.advanceMs(0);
@@ -325,7 +325,7 @@ private slots:
         sw.show();
         QVERIFY(QTest::qWaitForWindowExposed(&sw));
         QTest::mouseClick(&sw, Qt::LeftButton, {}, QPoint(20, 10));
-        QTRY_COMPARE(sw.TimerAnim()->Mode(), 0);
+        QTRY_COMPARE(sw.TimerAnim()->Mode(), TivTimerMode::Off);
         QCOMPARE(sw.knobPosition(), 20);
     }
 

@@ -55,8 +55,8 @@ TestTivConversion::Outcome TestTivConversion::convert(int caseMode) {
     Outcome outcome;
     TivClipboard clipboard;
     outcome.converted = TivConversion::Convert(
-        clipboard, caseMode, [&](const QString &text) { outcome.shown << text; },
-        [&] { ++outcome.textPageCalls; });
+        clipboard, static_cast<TivCase::Mode>(caseMode),
+        [&](const QString &text) { outcome.shown << text; }, [&] { ++outcome.textPageCalls; });
     return outcome;
 }
 

@@ -30,12 +30,12 @@
 class ScriptHost : public TivWatcherHost {
 public:
     bool switchCopyOn() override { return autoOn; }
-    int page() override { return currentPage; }
-    void setPage(int p) override {
+    TivPage page() override { return currentPage; }
+    void setPage(TivPage p) override {
         currentPage = p;
-        calls << QStringLiteral("page%1").arg(p);
+        calls << QStringLiteral("page%1").arg(static_cast<int>(p));
     }
-    int keysSelection() override { return selection; }
+    TivKeyCombination keysSelection() override { return selection; }
     TivModifiers modifiers() override {
         ++modifierReads;
         return keys;
@@ -54,7 +54,7 @@ public:
             if (upper)
                 clip = clip.toUpper();
             converted = clip;
-            currentPage = 0;
+            currentPage = TivPage::Text;
         }
     }
     std::optional<QString> takeConvertedText() override { return std::exchange(converted, {}); }
@@ -64,9 +64,9 @@ public:
         if (actived)
             calls << QStringLiteral("actived");
     }
-    int alphaMode() override { return alpha; }
+    TivTimerMode alphaMode() override { return alpha; }
     void startFade() override {
-        alpha = 2;
+        alpha = TivTimerMode::Repeating;
         calls << QStringLiteral("fade");
     }
     void nudgeHeight() override { calls << QStringLiteral("nudge"); }
@@ -80,8 +80,8 @@ public:
 
     TivKeyWatcher *watcher = nullptr;
     bool autoOn = false;
-    int currentPage = 3;
-    int selection = 2;
+    TivPage currentPage = TivPage::Information;
+    TivKeyCombination selection = TivKeyCombination::ControlShift;
     TivModifiers keys;
     bool tapsOn = false;
     quint64 presses = 0;
@@ -90,7 +90,7 @@ public:
     bool upper = false;
     std::optional<QString> converted;
     bool active = false;
-    int alpha = 0;
+    TivTimerMode alpha = TivTimerMode::Off;
     bool nestedTick = false;
     int modifierReads = 0;
     QStringList calls;
@@ -317,7 +317,7 @@ void TestTivKeyWatcher::ticks() {
     ScriptHost host;
     TivKeyWatcher watcher(host);
     host.watcher = &watcher;
-    host.selection = selection;
+    host.selection = static_cast<TivKeyCombination>(selection);
 
     int tickNumber = 0;
     for (const QString &line : script) {
@@ -344,7 +344,7 @@ void TestTivKeyWatcher::ticks() {
             } else if (input.startsWith(u"clip:")) {
                 host.clip = input.mid(5);
             } else if (input.startsWith(u"page:")) {
-                host.currentPage = input.mid(5).toInt();
+                host.currentPage = static_cast<TivPage>(input.mid(5).toInt());
             } else if (input.startsWith(u"auto:")) {
                 host.autoOn = input == u"auto:on";
             } else if (input.startsWith(u"upper:")) {
@@ -375,7 +375,7 @@ void TestTivKeyWatcher::ticks() {
         for (int r = 0; r < repeat; ++r) {
             ++tickNumber;
             // The fade of a show cycle has stopped by the next tick unless the script says not.
-            host.alpha = fading ? 2 : 0;
+            host.alpha = fading ? TivTimerMode::Repeating : TivTimerMode::Off;
             host.calls.clear();
             host.modifierReads = 0;
             watcher.TimerKeyboard_Action();
@@ -429,7 +429,7 @@ void TestTivKeyWatcher::combinations() {
     m.shift = keys.contains(u's');
     m.command = keys.contains(u'm');
     m.control = keys.contains(u'c');
-    QCOMPARE(TivKeyWatcher::combinationDown(index, m), down);
+    QCOMPARE(TivKeyWatcher::combinationDown(static_cast<TivKeyCombination>(index), m), down);
 }
 
 QTEST_GUILESS_MAIN(TestTivKeyWatcher)

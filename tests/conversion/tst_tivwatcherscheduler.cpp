@@ -25,7 +25,7 @@ struct Step {
     TivModifiers keys;
     std::optional<QString> clip; // a new copy during this step
     std::optional<bool> autoOn;
-    std::optional<int> page;
+    std::optional<TivPage> page;
 };
 
 // A script is a list of tokens, each one step unless it starts with a count "N*":
@@ -50,7 +50,7 @@ std::vector<Step> parseScript(const QString &script) {
             else if (part == u"auto:on" || part == u"auto:off")
                 step.autoOn = part == u"auto:on";
             else if (part.startsWith(u"page:"))
-                step.page = part.mid(5).toInt();
+                step.page = static_cast<TivPage>(part.mid(5).toInt());
             else if (part != u"-") {
                 step.keys.option = part.contains(u'o');
                 step.keys.shift = part.contains(u's');
@@ -88,14 +88,14 @@ public:
     TivKeyWatcher watcher{*this};
 
     bool switchCopyOn() override { return mAutoOn; }
-    int page() override { return mPage; }
-    void setPage(int p) override {
-        if (p == 4)
+    TivPage page() override { return mPage; }
+    void setPage(TivPage p) override {
+        if (p == TivPage::Buttons)
             note(u"page4"_s);
         mPage = p;
         mWakePending = true;
     }
-    int keysSelection() override { return 2; }
+    TivKeyCombination keysSelection() override { return TivKeyCombination::ControlShift; }
     TivModifiers modifiers() override { return mKeys; }
     QString clipboardChangedText() override {
         mReadAt = mClipChanges;
@@ -112,15 +112,17 @@ public:
             ++mClipChanges;
         }
         mConverted = mClip;
-        if (mPage != 0)
-            setPage(0);
+        if (mPage != TivPage::Text)
+            setPage(TivPage::Text);
     }
     std::optional<QString> takeConvertedText() override { return std::exchange(mConverted, {}); }
     void Activate() override { note(u"activate"_s); }
     bool isActive() override { return false; }
     void setKeyActived(bool) override {}
-    int alphaMode() override {
-        return mNow < mFadeInEnd || (mNow >= mHideEnd && mNow < mHideEnd + FadeOutMs) ? 2 : 0;
+    TivTimerMode alphaMode() override {
+        return mNow < mFadeInEnd || (mNow >= mHideEnd && mNow < mHideEnd + FadeOutMs)
+                   ? TivTimerMode::Repeating
+                   : TivTimerMode::Off;
     }
     void startFade() override {
         note(u"fade"_s);
@@ -172,8 +174,8 @@ private:
         TivWatcherScheduler::Rest rest;
         rest.watcherAtRest = watcher.atRest();
         rest.anyKeyDown = mKeys != TivModifiers();
-        rest.timersRunning = alphaMode() != 0 || mNow < mHideEnd;
-        rest.clipboardPending = mAutoOn && mPage != 1 && mReadAt != mClipChanges;
+        rest.timersRunning = alphaMode() != TivTimerMode::Off || mNow < mHideEnd;
+        rest.clipboardPending = mAutoOn && mPage != TivPage::Settings && mReadAt != mClipChanges;
         return TivWatcherScheduler::atRest(rest);
     }
 
@@ -240,7 +242,7 @@ private:
     quint64 mClipChanges = 0;
     quint64 mReadAt = 0;
     bool mAutoOn = false;
-    int mPage = 3;
+    TivPage mPage = TivPage::Information;
     int mFadeInEnd = -1;
     int mHideEnd = -INT_MAX / 2;
 };

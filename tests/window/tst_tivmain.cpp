@@ -64,7 +64,7 @@ private slots:
     void openState() {
         QCOMPARE(main->myAlpha, 1.0);
         QCOMPARE(main->NativeAlpha(), 1.0);
-        QCOMPARE(main->MainPanel->Value(), 3);
+        QCOMPARE(main->MainPanel->Value(), TivPage::Information);
         QCOMPARE(main->Height(), 200);
         QVERIFY(main->isActive());
         QVERIFY(main->KeyActived);
@@ -97,7 +97,7 @@ private slots:
                                                    {"TimerUpdateButtons", main->TimerUpdateButtons},
                                                    {"TimerDeactivated", main->TimerDeactivated}};
         TivTimer *timer = timers.at(name);
-        QCOMPARE(timer->Mode(), mode);
+        QCOMPARE(timer->Mode(), static_cast<TivTimerMode>(mode));
         QCOMPARE(timer->Period(), period);
     }
 
@@ -188,7 +188,7 @@ private slots:
         };
         QWidget *w = controls.at(control);
         if (page >= 0)
-            QCOMPARE(w->parentWidget(), main->MainPanel->Page(page));
+            QCOMPARE(w->parentWidget(), main->MainPanel->Page(static_cast<TivPage>(page)));
         main->setHeight(400);
         QCOMPARE(windowRect(w), at400);
         main->setHeight(200);
@@ -213,7 +213,7 @@ private slots:
         QVERIFY(main->TextWeb->font().underline());
         QCOMPARE(main->TextWeb->text(), QStringLiteral("www.morvanesoftware.com"));
         QCOMPARE(main->LabelAllRight->text(), Cons_AllRights());
-        QCOMPARE(main->TivSettings->ButtonType(), 1);
+        QCOMPARE(main->TivSettings->ButtonType(), TivIcon::Settings);
         QVERIFY(main->TivSettings->Switch());
         QVERIFY(!main->TivQuit->Switch());
         QVERIFY(!main->TivDelete->UseActiveColor());
@@ -238,19 +238,19 @@ private slots:
         QFETCH(int, alphaMode);
         QFETCH(int, hideMode);
         TivColor::TivdarkMode = dark;
-        main->TimerAlpha->setMode(0);
-        main->TimerHide->setMode(0);
+        main->TimerAlpha->setMode(TivTimerMode::Off);
+        main->TimerHide->setMode(TivTimerMode::Off);
         main->KeyActived = keyActived;
         main->setIsActive(false);
         QVERIFY(!main->isActive());
         QVERIFY(!main->KeyActived);
         QCOMPARE(main->backgroundColor.alpha(), 255 - transparency);
-        QCOMPARE(main->TimerAlpha->Mode(), alphaMode);
-        QCOMPARE(main->TimerHide->Mode(), hideMode);
+        QCOMPARE(main->TimerAlpha->Mode(), static_cast<TivTimerMode>(alphaMode));
+        QCOMPARE(main->TimerHide->Mode(), static_cast<TivTimerMode>(hideMode));
 
-        main->TimerAlpha->setMode(0);
+        main->TimerAlpha->setMode(TivTimerMode::Off);
         main->setIsActive(true);
-        QCOMPARE(main->TimerAlpha->Mode(), 2);
+        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Repeating);
         QCOMPARE(main->backgroundColor.alpha(), 255 - (dark ? 32 : 64));
     }
 
@@ -260,7 +260,7 @@ private slots:
         QVERIFY(main->KeyActived);
         fire(main->TimerDeactivated);
         QVERIFY(!main->isActive());
-        QCOMPARE(main->TimerAlpha->Mode(), 2);
+        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Repeating);
         runToEnd(main->TimerAlpha);
         QCOMPARE(main->myAlpha, 0.0);
         QCOMPARE(main->NativeAlpha(), 0.0);
@@ -288,19 +288,19 @@ private slots:
     }
 
     void hideTimerDoesNotHideActiveWindow() {
-        main->TimerAlpha->setMode(0);
+        main->TimerAlpha->setMode(TivTimerMode::Off);
         fire(main->TimerHide);
-        QCOMPARE(main->TimerAlpha->Mode(), 2);
+        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Repeating);
         fire(main->TimerAlpha);
         QCOMPARE(main->myAlpha, 1.0);
-        QCOMPARE(main->TimerAlpha->Mode(), 0);
+        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Off);
     }
 
     void alphaOpaqueLeavesMyAlpha() {
         main->setAlphaOpaque(true);
         QCOMPARE(main->NativeAlpha(), 0.0);
         QCOMPARE(main->myAlpha, 1.0);
-        main->TimerAlpha->setMode(2);
+        main->TimerAlpha->setMode(TivTimerMode::Repeating);
         fire(main->TimerAlpha);
         QCOMPARE(main->NativeAlpha(), 1.0);
     }
@@ -325,14 +325,14 @@ private slots:
         QFETCH(bool, about);
         QFETCH(bool, settings);
         QFETCH(int, height);
-        main->MainPanel->setValue(page);
+        main->MainPanel->setValue(static_cast<TivPage>(page));
         QCOMPARE(main->LabelTitle->text(), title);
         QCOMPARE(main->TivGrid->Value(), grid);
         QCOMPARE(main->TivAbout->Value(), about);
         QCOMPARE(main->TivSettings->Value(), settings);
         if (height != 200) {
             QVERIFY(main->MainPanel->isHidden()); // hidden while the height changes
-            QCOMPARE(main->TimerWinHeight->Mode(), 2);
+            QCOMPARE(main->TimerWinHeight->Mode(), TivTimerMode::Repeating);
         }
         finishHeight();
         QCOMPARE(main->Height(), height);
@@ -350,39 +350,39 @@ private slots:
         QFETCH(QString, text);
         QFETCH(int, expected);
         main->TivText->setValue(text);
-        main->MainPanel->setValue(1);
+        main->MainPanel->setValue(TivPage::Settings);
         finishHeight();
         QCOMPARE(main->Height(), 400);
         // A click on the highlighted settings button switches it off.
         main->TivSettings->setValue(false);
         main->TivSettings_Action();
-        QCOMPARE(main->MainPanel->Value(), expected);
+        QCOMPARE(main->MainPanel->Value(), static_cast<TivPage>(expected));
         QVERIFY(!main->TivSettings->Value());
         finishHeight();
         QCOMPARE(main->Height(), 200);
     }
 
     void aboutFromButtonPage() {
-        main->MainPanel->setValue(4);
+        main->MainPanel->setValue(TivPage::Buttons);
         main->TivAbout->setValue(true);
         main->TivAbout_Action();
-        QCOMPARE(main->MainPanel->Value(), 2);
+        QCOMPARE(main->MainPanel->Value(), TivPage::About);
         QVERIFY(!main->TivGrid->Value());
     }
 
     void menu() {
-        main->MainPanel->setValue(4);
+        main->MainPanel->setValue(TivPage::Buttons);
         main->Menu()->MenuAbout->trigger();
-        QCOMPARE(main->MainPanel->Value(), 2);
+        QCOMPARE(main->MainPanel->Value(), TivPage::About);
         main->Menu()->MenuPrefs->trigger();
-        QCOMPARE(main->MainPanel->Value(), 1);
+        QCOMPARE(main->MainPanel->Value(), TivPage::Settings);
         QCOMPARE(main->Menu()->MenuPrefs->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
         QCOMPARE(main->Menu()->FileQuit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
         QCOMPARE(main->Menu()->EditSelectAll->text(), Cons_SelectAll());
     }
 
     void editActionsActOnFocusedText() {
-        main->MainPanel->setValue(1);
+        main->MainPanel->setValue(TivPage::Settings);
         finishHeight();
         main->show();
         main->activateWindow();
@@ -461,7 +461,7 @@ private slots:
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         QTRY_VERIFY(main->isActiveWindow());
         QVERIFY(main->isActive());
-        QCOMPARE(main->TimerDeactivated->Mode(), 0);
+        QCOMPARE(main->TimerDeactivated->Mode(), TivTimerMode::Off);
         QVERIFY(platform->activateCount > asked);
 
         // The panel fades out and a conversion shows it again: without asking for the focus.
@@ -506,10 +506,10 @@ private slots:
             place += QPoint(70, 45);
             QCOMPARE(main->pos(), place);
         } else if (before == u"settings page"_s) {
-            main->MainPanel->setValue(1);
+            main->MainPanel->setValue(TivPage::Settings);
             finishHeight();
         } else if (before == u"button page"_s) {
-            main->MainPanel->setValue(4);
+            main->MainPanel->setValue(TivPage::Buttons);
             finishHeight();
         }
         QCOMPARE(main->pos(), place);
@@ -529,16 +529,17 @@ private slots:
         // The key combination: a conversion (back to the text page, with its height animation)
         // and a fade in. Every step keeps the place.
         main->TivText->setValue(u"converted"_s);
-        main->MainPanel->setValue(0);
+        main->MainPanel->setValue(TivPage::Text);
         main->Watcher()->KeySts = true; // the watcher's latch while the keys are down
-        main->TimerAlpha->setMode(2);
+        main->TimerAlpha->setMode(TivTimerMode::Repeating);
         fire(main->TimerAlpha);
         QVERIFY(main->isVisible());
-        for (int i = 0;
-             i < 50 && (main->TimerWinHeight->Mode() != 0 || main->TimerAlpha->Mode() != 0); ++i) {
-            if (main->TimerWinHeight->Mode() != 0)
+        for (int i = 0; i < 50 && (main->TimerWinHeight->Mode() != TivTimerMode::Off ||
+                                   main->TimerAlpha->Mode() != TivTimerMode::Off);
+             ++i) {
+            if (main->TimerWinHeight->Mode() != TivTimerMode::Off)
                 fire(main->TimerWinHeight);
-            if (main->TimerAlpha->Mode() != 0)
+            if (main->TimerAlpha->Mode() != TivTimerMode::Off)
                 fire(main->TimerAlpha);
             QCOMPARE(main->pos(), place);
         }
@@ -564,7 +565,7 @@ private slots:
         QFETCH(bool, image);
         QFETCH(QString, shown);
         main->TivText->setValue(u"previous text"_s);
-        main->MainPanel->setValue(1);
+        main->MainPanel->setValue(TivPage::Settings);
         finishHeight();
 
         if (plain.isNull() && !image) {
@@ -583,7 +584,7 @@ private slots:
 
         main->ConvertClipboard();
         QCOMPARE(main->TivText->Value(), shown);
-        QCOMPARE(main->MainPanel->Value(), 0);
+        QCOMPARE(main->MainPanel->Value(), TivPage::Text);
         const QMimeData *after = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(after && after->hasImage(), image);
         QCOMPARE(after ? after->text() : QString(), plain.isNull() ? QString() : plain);
@@ -612,7 +613,7 @@ private slots:
         main->KeyActived = false;
         main->setIsActive(active);
         main->TivText->setValue(u"I"_s);
-        main->MainPanel->setValue(0);
+        main->MainPanel->setValue(TivPage::Text);
         finishHeight();
 
         QImage window(main->size(), QImage::Format_ARGB32_Premultiplied);
@@ -720,7 +721,8 @@ private slots:
                 check(label);
             }
         };
-        for (int page : {1, 2, 4, 0, 3}) {
+        for (TivPage page : {TivPage::Settings, TivPage::About, TivPage::Buttons, TivPage::Text,
+                             TivPage::Information}) {
             main->MainPanel->setValue(page);
             finishHeight();
             checkAll();
@@ -755,7 +757,7 @@ private slots:
         main = WindowTestStore::OpenWindow();
         platform->dark = dark;
         app.AppearanceChanged(); // the desktop switched after the start
-        main->MainPanel->setValue(1);
+        main->MainPanel->setValue(TivPage::Settings);
         finishHeight();
 
         // Fields: the text area, the list, the pop-up.
@@ -791,13 +793,13 @@ private slots:
     }
 
     void endOfDeletionNotice() {
-        main->MainPanel->setValue(0);
+        main->MainPanel->setValue(TivPage::Text);
         main->TivText->setValue(QStringLiteral("notice"));
-        main->TimerInfo->setMode(1);
+        main->TimerInfo->setMode(TivTimerMode::Once);
         fire(main->TimerInfo);
         QCOMPARE(main->TivText->Value(), QString());
-        QCOMPARE(main->MainPanel->Value(), 3);
-        QCOMPARE(main->TimerInfo->Mode(), 0);
+        QCOMPARE(main->MainPanel->Value(), TivPage::Information);
+        QCOMPARE(main->TimerInfo->Mode(), TivTimerMode::Off);
     }
 
     void paintTakesAccentColour() {

@@ -79,14 +79,14 @@ private slots:
 
         main->RunRequest(action);
         QCOMPARE(platform->activateCount - activations, inFront ? 1 : 0);
-        QCOMPARE(main->MainPanel->Value(), page);
-        QCOMPARE(main->TimerAlpha->Mode(), 2);
+        QCOMPARE(main->MainPanel->Value(), static_cast<TivPage>(page));
+        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Repeating);
         fire(main->TimerAlpha);
         QVERIFY(main->isVisible());
         runToEnd(main->TimerAlpha);
         QCOMPARE(main->myAlpha, 1.0);
         QVERIFY(!main->RequestShowing);
-        QCOMPARE(main->TimerHide->Mode(), 1);
+        QCOMPARE(main->TimerHide->Mode(), TivTimerMode::Once);
 
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         if (converts) {
@@ -112,7 +112,7 @@ private slots:
         runToEnd(main->TimerAlpha);
         main->setIsActive(true); // the desktop's activation arrives
         main->SubDeactivate();   // the user clicks into another program
-        QCOMPARE(main->TimerAlpha->Mode(), 2);
+        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Repeating);
         runToEnd(main->TimerAlpha);
         QCOMPARE(main->myAlpha, 0.0);
     }
@@ -143,12 +143,12 @@ private slots:
         QFETCH(bool, fades);
         main->KeyActived = false;
         main->setIsActive(active);
-        main->TimerAlpha->setMode(0);
-        main->TimerHide->setMode(0);
+        main->TimerAlpha->setMode(TivTimerMode::Off);
+        main->TimerHide->setMode(TivTimerMode::Off);
         main->NoHide = noHide;
         QTest::keyClick(main.get(), Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
         main->NoHide = false;
-        QCOMPARE(main->TimerAlpha->Mode(), fades ? 2 : 0);
+        QCOMPARE(main->TimerAlpha->Mode(), fades ? TivTimerMode::Repeating : TivTimerMode::Off);
         runToEnd(main->TimerAlpha);
         QCOMPARE(main->myAlpha, fades ? 0.0 : 1.0);
         if (fades)

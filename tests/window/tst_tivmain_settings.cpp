@@ -81,7 +81,7 @@ class TestTivMainSettings : public QObject {
         main = WindowTestStore::OpenWindow([this](const QUrl &url) { opened.push_back(url); });
     }
 
-    void showPage(int page) {
+    void showPage(TivPage page) {
         main->show();
         main->MainPanel->setValue(page);
         runToEnd(main->TimerWinHeight);
@@ -277,11 +277,12 @@ private slots:
         QFETCH(int, period);
         QLocale::setDefault(QLocale(QLocale::English));
         openWindow();
-        main->TimerHide->setMode(0);
+        main->TimerHide->setMode(TivTimerMode::Off);
         main->TivsliderTime->setValue(value);
         QCOMPARE(main->LabelTimeSet->text(), label);
         QCOMPARE(main->TimerHide->Period(), period);
-        QCOMPARE(main->TimerHide->Mode(), 0); // the period only; the timer is not started
+        QCOMPARE(main->TimerHide->Mode(),
+                 TivTimerMode::Off); // the period only; the timer is not started
     }
 
     void popupChangeShowsAtOnce_data() {
@@ -310,8 +311,8 @@ private slots:
     void noEntryKeepsPicture() {
         openWindow();
         const qint64 before = backdropKey(main->CanvasKeys);
-        main->SubKeysPic(-1);
-        main->SubKeysPic(4);
+        main->SubKeysPic(static_cast<TivKeyCombination>(-1));
+        main->SubKeysPic(static_cast<TivKeyCombination>(4));
         QCOMPARE(backdropKey(main->CanvasKeys), before);
         main->PopupKeys->setCurrentIndex(-1);
         QCOMPARE(backdropKey(main->CanvasKeys), before);
@@ -340,7 +341,7 @@ private slots:
         QFETCH(int, index);
         TivConfig::setValue(TivSettings::ConvertCase, qint64(1));
         openWindow();
-        showPage(1);
+        showPage(TivPage::Settings);
         QTest::mousePress(main->LabelCase[index], Qt::LeftButton);
         QTest::mouseRelease(main->LabelCase[index], Qt::LeftButton);
         QCOMPARE(checkedCase(), index);
@@ -503,7 +504,7 @@ private slots:
         QFETCH(QPoint, release);
         QFETCH(bool, opens);
         openWindow();
-        showPage(2);
+        showPage(TivPage::About);
         QCOMPARE(main->TextWeb->size(), QSize(300, 20));
         PressSpy spy(main.get());
         QTest::mousePress(main->TextWeb, Qt::LeftButton, {}, QPoint(40, 10));

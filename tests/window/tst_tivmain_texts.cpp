@@ -101,7 +101,7 @@ class TestTivMainTexts : public QObject {
         runToEnd(main->TimerAlpha);
     }
 
-    void showPage(int page) {
+    void showPage(TivPage page) {
         main->MainPanel->setValue(page);
         finishAnimations();
         QCOMPARE(main->MainPanel->Value(), page);
@@ -146,7 +146,7 @@ private slots:
     // ---- Button page ----
 
     void defaultButtons() {
-        showPage(4);
+        showPage(TivPage::Buttons);
         const QStringList names{QStringLiteral("Mail body EN"), QStringLiteral("Mail-Nachricht DE"),
                                 QStringLiteral("Corps de courrier FR")};
         for (int i = 0; i < 15; ++i) {
@@ -191,7 +191,7 @@ private slots:
         QFETCH(bool, enabled);
         if (value.isValid())
             TivConfig::setValue(TivRecords::KeyOfSlot(5), value);
-        showPage(4);
+        showPage(TivPage::Buttons);
         QPushButton *button = main->ButtonClip[4];
         QCOMPARE(button->text(), caption);
         QCOMPARE(button->isEnabled(), enabled);
@@ -219,7 +219,7 @@ private slots:
         if (index >= 3)
             TivConfig::setValue(TivRecords::KeyOfSlot(index + 1), TivRecords::Encode(name, text));
         putOnClipboard(QStringLiteral("before"), QStringLiteral("<b>before</b>"));
-        showPage(4);
+        showPage(TivPage::Buttons);
         QPushButton *button = main->ButtonClip[index];
         QCOMPARE(button->text(), name);
         QVERIFY(button->isEnabled());
@@ -227,10 +227,10 @@ private slots:
         QTest::mouseClick(button, Qt::LeftButton);
         verifyPlainClipboard(text);
         QCOMPARE(main->TivText->Value(), text);
-        QCOMPARE(main->MainPanel->Value(), 0);
+        QCOMPARE(main->MainPanel->Value(), TivPage::Text);
         // The click leaves the window as it is: no hide countdown, no fade.
-        QCOMPARE(main->TimerHide->Mode(), 0);
-        QCOMPARE(main->TimerAlpha->Mode(), 0);
+        QCOMPARE(main->TimerHide->Mode(), TivTimerMode::Off);
+        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Off);
         QCOMPARE(main->myAlpha, 1.0);
         finishAnimations();
         QCOMPARE(main->Height(), 200);
@@ -239,20 +239,20 @@ private slots:
     void clickOnSlotWithoutKey() {
         // A slot whose key is absent at the moment of the click gives an empty text.
         putOnClipboard(QStringLiteral("before"), QStringLiteral("<b>before</b>"));
-        showPage(4);
+        showPage(TivPage::Buttons);
         main->ButtonClip_Action(8);
         verifyPlainClipboard(QString());
         QCOMPARE(main->TivText->Value(), QString());
-        QCOMPARE(main->MainPanel->Value(), 0);
+        QCOMPARE(main->MainPanel->Value(), TivPage::Text);
     }
 
     void captionsRefreshOnlyOnEntry() {
         // Renamed in the editor: the button page shows it when it is entered.
-        showPage(1);
+        showPage(TivPage::Settings);
         list()->SelectRow(4);
         row(4)->setText(1, QStringLiteral("Renamed"));
         QCOMPARE(stored(5), TivRecords::Encode(QStringLiteral("Renamed"), QString()));
-        showPage(4);
+        showPage(TivPage::Buttons);
         QCOMPARE(main->ButtonClip[4]->text(), QStringLiteral("Renamed"));
         QVERIFY(!main->ButtonClip[4]->isEnabled());
 
@@ -260,15 +260,15 @@ private slots:
         TivConfig::setValue(TivRecords::KeyOfSlot(5),
                             TivRecords::Encode(QStringLiteral("Later"), QStringLiteral("t")));
         QCOMPARE(main->ButtonClip[4]->text(), QStringLiteral("Renamed"));
-        showPage(3);
-        showPage(4);
+        showPage(TivPage::Information);
+        showPage(TivPage::Buttons);
         QCOMPARE(main->ButtonClip[4]->text(), QStringLiteral("Later"));
         QVERIFY(main->ButtonClip[4]->isEnabled());
     }
 
     void deleteButton() {
         putOnClipboard(QStringLiteral("secret"), QStringLiteral("<b>secret</b>"));
-        showPage(0);
+        showPage(TivPage::Text);
         QVERIFY(main->MovableBackground);
         QEvent enter(QEvent::Enter);
         QCoreApplication::sendEvent(main->TivDelete, &enter);
@@ -281,15 +281,15 @@ private slots:
         verifyPlainClipboard(QString());
         const QString pad(10, QLatin1Char(' '));
         QCOMPARE(main->TivText->Value(), pad + Cons_Deleted() + pad);
-        QCOMPARE(main->MainPanel->Value(), 0);
-        QCOMPARE(main->TimerInfo->Mode(), 1);
+        QCOMPARE(main->MainPanel->Value(), TivPage::Text);
+        QCOMPARE(main->TimerInfo->Mode(), TivTimerMode::Once);
         QCOMPARE(main->TimerInfo->Period(), 2000);
-        QCOMPARE(main->TimerHide->Mode(), 0);
+        QCOMPARE(main->TimerHide->Mode(), TivTimerMode::Off);
 
         fire(main->TimerInfo);
         QCOMPARE(main->TivText->Value(), QString());
-        QCOMPARE(main->MainPanel->Value(), 3);
-        QCOMPARE(main->TimerInfo->Mode(), 0);
+        QCOMPARE(main->MainPanel->Value(), TivPage::Information);
+        QCOMPARE(main->TimerInfo->Mode(), TivTimerMode::Off);
     }
 
     // ---- Editor ----
@@ -313,7 +313,7 @@ private slots:
         QVERIFY(l->frameShape() != QFrame::NoFrame);
         // Dropped rows land between rows, never inside one.
         QVERIFY(l->invisibleRootItem()->flags() & Qt::ItemIsDropEnabled);
-        showPage(1);
+        showPage(TivPage::Settings);
         for (int r = 0; r < l->RowCount(); ++r) {
             QVERIFY(!(row(r)->flags() & Qt::ItemIsDropEnabled));
             QVERIFY(row(r)->flags() & Qt::ItemIsEditable);
@@ -324,7 +324,7 @@ private slots:
 
     void editorWithDefaults() {
         const QStringList before = slotValues();
-        showPage(1);
+        showPage(TivPage::Settings);
         QCOMPARE(main->Height(), 400);
         QCOMPARE(list()->RowCount(), 15);
         for (int r = 0; r < 15; ++r) {
@@ -358,7 +358,7 @@ private slots:
                                                           base64(QStringLiteral("rest")));
         TivConfig::setValue(TivRecords::KeyOfSlot(7), QString());
         const QStringList before = slotValues();
-        showPage(1);
+        showPage(TivPage::Settings);
         QCOMPARE(row(5)->text(1), QStringLiteral("N"));
         list()->SelectRow(5);
         QCOMPARE(main->DetailArea->toPlainText(), QStringLiteral("T"));
@@ -369,7 +369,7 @@ private slots:
     }
 
     void typingStoresRecord() {
-        showPage(1);
+        showPage(TivPage::Settings);
         list()->SelectRow(4);
         QCOMPARE(main->DetailArea->toPlainText(), QString());
         QVERIFY(!TivConfig::HasKey(TivRecords::KeyOfSlot(5)));
@@ -391,7 +391,7 @@ private slots:
         QTest::keyClicks(main->DetailArea, QStringLiteral("!"));
         QCOMPARE(stored(1), TivRecords::Encode(QStringLiteral("Mail body EN"), English + "!"));
 
-        showPage(4);
+        showPage(TivPage::Buttons);
         QCOMPARE(main->ButtonClip[4]->text(), QString());
         QVERIFY(main->ButtonClip[4]->isEnabled());
     }
@@ -451,7 +451,7 @@ private slots:
         QFETCH(QString, expected);
         const QString name = QStringLiteral("Name");
         TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(name, original));
-        showPage(1);
+        showPage(TivPage::Settings);
         list()->SelectRow(4);
         QCOMPARE(visible(main->DetailText->text()), visible(original));
 
@@ -497,7 +497,7 @@ private slots:
     void undoGivesBackTheOriginalCharacters() {
         const QString original = QStringLiteral("a\u00a0b\r\nc\u2028d\re");
         TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(QString(), original));
-        showPage(1);
+        showPage(TivPage::Settings);
         list()->SelectRow(4);
         main->DetailArea->selectAll();
         typeText(main->DetailArea, QStringLiteral("new"));
@@ -517,7 +517,7 @@ private slots:
     void randomEditsKeepTheStoreInStepWithTheEditor() {
         const QString original = QStringLiteral("a\r\nb\u00a0c\rd\ne\u2028f\u2029g\r\n\r\nh");
         TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(QString(), original));
-        showPage(1);
+        showPage(TivPage::Settings);
         list()->SelectRow(4);
         QPlainTextEdit *editor = main->DetailArea;
         editor->setFocus();
@@ -592,7 +592,7 @@ private slots:
         QVERIFY(original.size() > Main::DetailAtOnceSize);
         TivConfig::setValue(TivRecords::KeyOfSlot(2),
                             TivRecords::Encode(QStringLiteral("Long"), original));
-        showPage(1);
+        showPage(TivPage::Settings);
         list()->SelectRow(1);
         QTextCursor cursor = main->DetailArea->textCursor();
         cursor.setPosition(5);
@@ -612,7 +612,7 @@ private slots:
                               cellCentre(1, 1));
             QCOMPARE(list()->SelectedRow(), -1);
         } else if (then == u"buttons") {
-            showPage(4);
+            showPage(TivPage::Buttons);
         } else if (then == u"rename") {
             row(1)->setText(1, name);
         } else if (then == u"reorder") {
@@ -641,7 +641,7 @@ private slots:
 
     void renameRow() {
         QFETCH(QString, how);
-        showPage(1);
+        showPage(TivPage::Settings);
         list()->SelectRow(1);
         QCOMPARE(main->DetailArea->toPlainText(), German);
         const QString name = QStringLiteral("Brief \u00e4\u00f6\u00fc");
@@ -676,7 +676,7 @@ private slots:
     void renameWithoutSelectionKeepsText() {
         // The keyboard can rename the current row after its selection was taken away; the text
         // area is empty then, and the row must keep its own text.
-        showPage(1);
+        showPage(TivPage::Settings);
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ControlModifier,
                           cellCentre(0, 1));
         QCOMPARE(list()->SelectedRow(), -1);
@@ -685,7 +685,7 @@ private slots:
     }
 
     void numberColumnIsNotEdited() {
-        showPage(1);
+        showPage(TivPage::Settings);
         const QStringList before = slotValues();
         row(3)->setText(0, QStringLiteral("99"));
         QCOMPARE(slotValues(), before);
@@ -696,12 +696,12 @@ private slots:
     void dragRowThreeToTop() {
         TivConfig::setValue(TivRecords::KeyOfSlot(6), QStringLiteral("|"));
         const QStringList old = slotValues();
-        showPage(1);
+        showPage(TivPage::Settings);
         list()->SelectRow(2);
 
         // What the list does on a drop: the signal, then the move of the row with its data.
         emit list()->DragReorderRows();
-        QCOMPARE(main->TimerUpdateButtons->Mode(), 1);
+        QCOMPARE(main->TimerUpdateButtons->Mode(), TivTimerMode::Once);
         QTreeWidgetItem *moved = list()->takeTopLevelItem(2);
         list()->insertTopLevelItem(0, moved);
         QCOMPARE(slotValues(), old); // nothing is copied before the timer
@@ -710,7 +710,7 @@ private slots:
                      QString::number(r + 1));
 
         fire(main->TimerUpdateButtons);
-        QCOMPARE(main->TimerUpdateButtons->Mode(), 0);
+        QCOMPARE(main->TimerUpdateButtons->Mode(), TivTimerMode::Off);
         QCOMPARE(stored(1), old[2]);
         QCOMPARE(stored(2), old[0]);
         QCOMPARE(stored(3), old[1]);
@@ -726,7 +726,7 @@ private slots:
         for (int r = 0; r < 15; ++r)
             QCOMPARE(list()->Tag(r).toString(), stored(r + 1));
 
-        showPage(4);
+        showPage(TivPage::Buttons);
         QCOMPARE(main->ButtonClip[0]->text(), QStringLiteral("Corps de courrier FR"));
         QCOMPARE(main->ButtonClip[1]->text(), QStringLiteral("Mail body EN"));
         QCOMPARE(main->ButtonClip[2]->text(), QStringLiteral("Mail-Nachricht DE"));
@@ -735,7 +735,7 @@ private slots:
 
     void dragHandlerLeavesMoveToList() {
         QVERIFY(!main->ListButton_DragReorderRows());
-        QCOMPARE(main->TimerUpdateButtons->Mode(), 1);
+        QCOMPARE(main->TimerUpdateButtons->Mode(), TivTimerMode::Once);
     }
 
     void deselect_data() {
@@ -746,7 +746,7 @@ private slots:
 
     void deselect() {
         QFETCH(bool, ctrlClick);
-        showPage(1);
+        showPage(TivPage::Settings);
         list()->SelectRow(2);
         if (ctrlClick) {
             QTest::mouseClick(list()->viewport(), Qt::LeftButton, Qt::ControlModifier,
@@ -776,15 +776,15 @@ private slots:
     }
 
     void reenteringSettingsRereadsStore() {
-        showPage(1);
+        showPage(TivPage::Settings);
         list()->SelectRow(2);
         // Changes that reach the store while the page is away.
         TivConfig::setValue(TivRecords::KeyOfSlot(1),
                             TivRecords::Encode(QStringLiteral("Changed"), QStringLiteral("T1")));
         TivConfig::setValue(TivRecords::KeyOfSlot(9),
                             TivRecords::Encode(QStringLiteral("Nine"), QStringLiteral("T9")));
-        showPage(3);
-        showPage(1);
+        showPage(TivPage::Information);
+        showPage(TivPage::Settings);
         QCOMPARE(list()->SelectedRow(), 0);
         QCOMPARE(row(0)->text(1), QStringLiteral("Changed"));
         QCOMPARE(row(8)->text(1), QStringLiteral("Nine"));
@@ -793,7 +793,7 @@ private slots:
     }
 
     void editsReachTheFileOnClose() {
-        showPage(1);
+        showPage(TivPage::Settings);
         list()->SelectRow(6);
         row(6)->setText(1, QStringLiteral("Gr\u00fc\u00dfe"));
         main->DetailArea->setPlainText(QStringLiteral("Zeile \u00e9\n\nEnde\n"));

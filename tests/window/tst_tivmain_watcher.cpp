@@ -24,14 +24,14 @@ class TestTivMainWatcher : public QObject {
     // Lets every timer of the window run out while nothing happens, ticking the keyboard timer
     // for as long as it runs (at most 60 ticks).
     void idle() {
-        for (int i = 0; i < 60 && main->TimerKeyboard->Mode() != 0; ++i) {
+        for (int i = 0; i < 60 && main->TimerKeyboard->Mode() != TivTimerMode::Off; ++i) {
             runToEnd(main->TimerAlpha);
             runToEnd(main->TimerWinHeight);
-            if (main->TimerHide->Mode() != 0) {
-                main->TimerHide->setMode(0);
+            if (main->TimerHide->Mode() != TivTimerMode::Off) {
+                main->TimerHide->setMode(TivTimerMode::Off);
                 fire(main->TimerHide);
             }
-            main->TimerDeactivated->setMode(0);
+            main->TimerDeactivated->setMode(TivTimerMode::Off);
             fire(main->TimerKeyboard);
         }
     }
@@ -63,7 +63,7 @@ private slots:
             main->TivSwitchCopy->setValue(true);
         QGuiApplication::clipboard()->setText(u"first text"_s);
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), 0);
+        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Off);
         QVERIFY(main->Watcher()->atRest());
 
         // The report alone converts: no timer tick in between.
@@ -74,14 +74,14 @@ private slots:
         platform->onInput();
         QCOMPARE(main->TivText->Value(), byCopy ? u"copied text"_s : u"first text"_s);
         QVERIFY(main->KeySts());
-        QCOMPARE(main->TimerKeyboard->Mode(), 2);
+        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Repeating);
 
         // Keys up: the timer runs until the show cycle is over and the quiet ticks are counted.
         platform->modifiers = TivModifiers();
         platform->onInput();
-        QCOMPARE(main->TimerKeyboard->Mode(), 2);
+        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Repeating);
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), 0);
+        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Off);
         QVERIFY(!main->KeySts());
         QVERIFY(main->Watcher()->atRest());
     }
@@ -90,15 +90,15 @@ private slots:
     void keyDownKeepsTicking() {
         open(true);
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), 0);
+        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Off);
         platform->modifiers.shift = true;
         platform->onInput();
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), 2);
+        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Repeating);
         platform->modifiers = TivModifiers();
         platform->onInput();
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), 0);
+        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Off);
     }
 
     // Turning automatic conversion on, with a copy made while it was off, converts at once:
@@ -109,7 +109,7 @@ private slots:
         QGuiApplication::clipboard()->setText(u"made while off"_s);
         platform->onInput();
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), 0);
+        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Off);
         main->TivSwitchCopy->setValue(true);
         emit main->TivSwitchCopy->Action();
         QTRY_COMPARE(main->TivText->Value(), u"made while off"_s);
@@ -126,7 +126,7 @@ private slots:
         // The switch's animation and whatever else is pending run out first.
         QTest::qWait(200);
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), 0);
+        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Off);
         QCOMPARE(main->Watcher()->myLastClipboard, u"copied"_s);
         main->WritePlainClipboard(u"predefined"_s);
         QTRY_COMPARE(main->Watcher()->myLastClipboard, u"predefined"_s);
@@ -136,7 +136,7 @@ private slots:
         open(false);
         QVERIFY(!main->Scheduler()->eventDriven());
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), 2);
+        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Repeating);
         QVERIFY(main->Watcher()->atRest());
     }
 };

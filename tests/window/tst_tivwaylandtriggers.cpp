@@ -63,7 +63,7 @@ private slots:
             QVERIFY(TivStrings::InstallLanguage(language));
         qputenv("WAYLAND_DISPLAY", wayland ? "tiv-no-such-compositor" : "");
         main = WindowTestStore::OpenWindow();
-        main->MainPanel->setValue(1);
+        main->MainPanel->setValue(TivPage::Settings);
 
         auto *line = main->findChild<TivLabel *>(u"LabelWaylandTrigger"_s);
         if (!wayland) {
@@ -90,13 +90,13 @@ private slots:
         auto *data = new QMimeData;
         data->setHtml(u"<b>bold</b> text"_s);
         QGuiApplication::clipboard()->setMimeData(data);
-        main->MainPanel->setValue(3);
+        main->MainPanel->setValue(TivPage::Information);
 
         TivWaylandTriggers::run(*main, u"convert"_s);
         QCOMPARE(main->TivText->Value(), u"bold text"_s);
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_s});
-        QCOMPARE(main->MainPanel->Value(), 0);
-        QCOMPARE(main->TimerAlpha->Mode(), 2);
+        QCOMPARE(main->MainPanel->Value(), TivPage::Text);
+        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Repeating);
         QVERIFY(main->RequestShowing);
     }
 
@@ -104,16 +104,16 @@ private slots:
     void textsShortcutShowsTheButtonPage() {
         main = WindowTestStore::OpenWindow();
         QGuiApplication::clipboard()->setText(u"untouched"_s);
-        main->MainPanel->setValue(0);
+        main->MainPanel->setValue(TivPage::Text);
         TivWaylandTriggers::run(*main, u"texts"_s);
-        QCOMPARE(main->MainPanel->Value(), 4);
-        QCOMPARE(main->TimerAlpha->Mode(), 2);
+        QCOMPARE(main->MainPanel->Value(), TivPage::Buttons);
+        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Repeating);
         QVERIFY(main->isVisible());
         QCOMPARE(QGuiApplication::clipboard()->text(), u"untouched"_s);
         // An id that is not ours does nothing.
-        main->MainPanel->setValue(0);
+        main->MainPanel->setValue(TivPage::Text);
         TivWaylandTriggers::run(*main, u"other"_s);
-        QCOMPARE(main->MainPanel->Value(), 0);
+        QCOMPARE(main->MainPanel->Value(), TivPage::Text);
     }
 
 private:

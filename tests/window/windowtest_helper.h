@@ -54,6 +54,6 @@ inline void fire(TivTimer *timer) {
 
 // Runs a timer's handler until it switches itself off (an animation that reaches its end).
 inline void runToEnd(TivTimer *timer) {
-    for (int i = 0; i < 50 && timer->Mode() != 0; ++i)
+    for (int i = 0; i < 50 && timer->Mode() != TivTimerMode::Off; ++i)
         fire(timer);
 }
