@@ -91,4 +91,22 @@ void StoreDefaults() {
         TivConfig::setValue(key.name, key.defaultValue);
 }
 
+Settings Load() {
+    // The stored numbers are the enumerations' own values; the ranges keep them inside.
+    Settings settings;
+    settings.keys = static_cast<TivKeyCombination>(ReadNumber(KeysSelection));
+    settings.automatic = ReadBoolean(SwitchCopy);
+    settings.caseMode = static_cast<TivCase::Mode>(ReadNumber(ConvertCase));
+    settings.displayTime = static_cast<int>(ReadNumber(ShowTime));
+    return settings;
+}
+
+void Save(const Settings &settings) {
+    // In this order, so that a store without the keys lists them as it always has.
+    TivConfig::setValue(SwitchCopy, settings.automatic);
+    TivConfig::setValue(ConvertCase, qint64(static_cast<int>(settings.caseMode)));
+    TivConfig::setValue(ShowTime, qint64(settings.displayTime));
+    TivConfig::setValue(KeysSelection, qint64(static_cast<int>(settings.keys)));
+}
+
 } // namespace TivSettings

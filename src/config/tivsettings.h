@@ -1,11 +1,28 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "conversion/tivcase.h"
+#include "conversion/tivkeycombination.h"
+
 #include <QString>
 #include <QVariant>
 #include <span>
 
-// The catalogue of the four settings kept in the configuration store.
+// The four settings as the program uses them while it runs. The store sees them only at start
+// (TivSettings::Load) and at close (TivSettings::Save); in between, the settings page edits this
+// value and the key watcher and the conversion read it. A default value is what a store without
+// the keys reads as: the lowest choice of each.
+struct Settings {
+    TivKeyCombination keys = TivKeyCombination::OptionShift; // KeysSelection
+    bool automatic = false;                                  // SwitchCopy: convert every copy
+    TivCase::Mode caseMode = TivCase::Mode::None;            // ConvertCase
+    int displayTime = 0; // ShowTime: how long the panel stays, in quarter seconds
+
+    bool operator==(const Settings &) const = default;
+};
+
+// The catalogue of the four settings kept in the configuration store, and how the Settings
+// value is read from it and written to it.
 namespace TivSettings {
 
 inline const QString KeysSelection = QStringLiteral("KeysSelection");
@@ -36,5 +53,11 @@ qint64 ReadNumber(const QString &key);
 
 // Stores the four defaults in catalogue order (start-up).
 void StoreDefaults();
+
+// The four settings from the store, each by the reading rules with its own range.
+Settings Load();
+// Puts the four settings into the store, numbers as integers and the switch as a Boolean (the
+// file is written separately, by TivConfig::Write).
+void Save(const Settings &settings);
 
 } // namespace TivSettings

@@ -196,12 +196,91 @@ private slots:
         QCOMPARE(TivSettings::ReadBoolean(TivSettings::SwitchCopy), switchCopy);
         QCOMPARE(TivSettings::ReadNumber(TivSettings::ConvertCase), convertCase);
         QCOMPARE(TivSettings::ReadNumber(TivSettings::ShowTime), showTime);
+
+        // The value the window runs on reads the same.
+        const Settings loaded = TivSettings::Load();
+        QCOMPARE(static_cast<int>(loaded.keys), keysSelection);
+        QCOMPARE(loaded.automatic, switchCopy);
+        QCOMPARE(static_cast<int>(loaded.caseMode), convertCase);
+        QCOMPARE(loaded.displayTime, showTime);
     }
 
     void readingWithoutAStore() {
         TivConfig::Reset();
         QCOMPARE(TivSettings::ReadNumber(TivSettings::ShowTime), 0);
         QCOMPARE(TivSettings::ReadBoolean(TivSettings::SwitchCopy), false);
+        // The lowest choice of each, which is what a default value holds.
+        QVERIFY(TivSettings::Load() == Settings());
+        QCOMPARE(TivSettings::Load().keys, TivKeyCombination::OptionShift);
+        QCOMPARE(TivSettings::Load().displayTime, 0);
+    }
+
+    // Saving puts integers and a Boolean into the store, whatever kind the values were read
+    // from; the file then holds exactly those, and reads back as the same value.
+    void saveAndReadBack_data() {
+        QTest::addColumn<bool>("fromFile"); // the store holds doubles, as after reading a file
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<bool>("automatic");
+        QTest::addColumn<int>("caseMode");
+        QTest::addColumn<int>("displayTime");
+        QTest::newRow("defaults") << false << 2 << false << 0 << 5;
+        QTest::newRow("every other choice") << false << 3 << true << 3 << 20;
+        QTest::newRow("over doubles read from a file") << true << 1 << true << 2 << 1;
+        QTest::newRow("lowest") << true << 0 << false << 0 << 0;
+    }
+
+    void saveAndReadBack() {
+        QFETCH(bool, fromFile);
+        QFETCH(int, keys);
+        QFETCH(bool, automatic);
+        QFETCH(int, caseMode);
+        QFETCH(int, displayTime);
+        TivSettings::StoreDefaults();
+        if (fromFile) {
+            for (const QString &key :
+                 {TivSettings::KeysSelection, TivSettings::ConvertCase, TivSettings::ShowTime})
+                TivConfig::setValue(key, 1.0);
+        }
+        Settings settings;
+        settings.keys = static_cast<TivKeyCombination>(keys);
+        settings.automatic = automatic;
+        settings.caseMode = static_cast<TivCase::Mode>(caseMode);
+        settings.displayTime = displayTime;
+        TivSettings::Save(settings);
+
+        QCOMPARE(TivConfig::Value(TivSettings::KeysSelection), QVariant(qint64(keys)));
+        QCOMPARE(TivConfig::Value(TivSettings::SwitchCopy), QVariant(automatic));
+        QCOMPARE(TivConfig::Value(TivSettings::ConvertCase), QVariant(qint64(caseMode)));
+        QCOMPARE(TivConfig::Value(TivSettings::ShowTime), QVariant(qint64(displayTime)));
+        // The keys keep the places their defaults took.
+        QCOMPARE(TivConfig::Keys(),
+                 (QStringList{"KeysSelection", "SwitchCopy", "ConvertCase", "ShowTime"}));
+
+        QVERIFY(TivConfig::Write());
+        const QStringList lines = TivConfig::FileText().split(QLatin1Char('\n'));
+        const auto entryOf = [&lines](const QString &key) {
+            const qsizetype at = lines.indexOf(QStringLiteral("  <key>%1</key>").arg(key));
+            return at >= 0 && at + 1 < lines.size() ? lines.at(at + 1) : QString();
+        };
+        const auto integer = [](int n) { return QStringLiteral("  <integer>%1</integer>").arg(n); };
+        QCOMPARE(entryOf(TivSettings::KeysSelection), integer(keys));
+        QCOMPARE(entryOf(TivSettings::SwitchCopy),
+                 automatic ? QStringLiteral("  <true/>") : QStringLiteral("  <false/>"));
+        QCOMPARE(entryOf(TivSettings::ConvertCase), integer(caseMode));
+        QCOMPARE(entryOf(TivSettings::ShowTime), integer(displayTime));
+        TivConfig::Init();
+        TivConfig::Read();
+        QVERIFY(TivSettings::Load() == settings);
+    }
+
+    // Into a store that lacks the keys, they go in the order the window has always saved them.
+    void saveIntoAStoreWithoutTheKeys() {
+        Settings settings;
+        settings.caseMode = TivCase::Mode::Title;
+        TivSettings::Save(settings);
+        QCOMPARE(TivConfig::Keys(),
+                 (QStringList{"SwitchCopy", "ConvertCase", "ShowTime", "KeysSelection"}));
+        QCOMPARE(TivConfig::Value(TivSettings::ConvertCase), QVariant(qint64(3)));
     }
 };
 
