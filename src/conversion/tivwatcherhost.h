@@ -11,18 +11,17 @@
 #include <optional>
 
 // What the key-combination watcher reads from and does to the window that holds it. The window
-// answers from its live controls and timers; tests answer from a script.
+// answers from its settings value, page and timers; tests answer from a script.
 class TivWatcherHost {
 public:
     virtual ~TivWatcherHost() = default;
 
-    // The automatic-conversion switch (TivSwitchCopy.Value).
+    // Whether every copy is converted (the settings' automatic conversion).
     virtual bool switchCopyOn() = 0;
     // The page shown (MainPanel.Value).
     virtual TivPage page() = 0;
     virtual void setPage(TivPage page) = 0;
-    // The selected key combination (PopupKeys.ListIndex); a value outside the four when nothing
-    // is selected.
+    // The chosen key combination (from the settings); a value outside the four is never down.
     virtual TivKeyCombination keysSelection() = 0;
     // The four modifier keys as they are down right now, whichever program has the focus.
     virtual TivModifiers modifiers() = 0;

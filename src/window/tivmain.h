@@ -2,6 +2,7 @@
 #pragma once
 
 #include "app/tivcommandline.h"
+#include "config/tivsettings.h"
 #include "conversion/tivkeycombination.h"
 #include "texts/tivtextslots.h"
 
@@ -94,6 +95,13 @@ public:
     std::function<void()> ShowHelpDialog;
 
     // ---- Settings page and about page ----
+    // The four live settings: what the settings page shows and edits, and what the key watcher
+    // and the conversion go by. The store sees them only at open and at close.
+    const Settings &settings() const { return mSettings; }
+    // Shows a value on the settings page and runs by it from now on (it does not wake the key
+    // watcher; its next tick goes by it).
+    void setSettings(const Settings &settings);
+    void TivSwitchCopy_Action();
     void SubKeysPic(TivKeyCombination keys);
     void PopupKeys_Change();
     void TivsliderTime_ValueChanged(int value);
@@ -274,6 +282,7 @@ private:
         Qt::Edges anchors;
     };
     std::vector<Anchored> mAnchored;
+    Settings mSettings;
     double mNativeAlpha = 1.0;
     int mPaletteDark = -1; // the appearance of the palette in use; -1 before the first
 

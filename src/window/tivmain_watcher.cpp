@@ -17,7 +17,6 @@
 
 #include <QComboBox>
 #include <QEventLoop>
-#include <QRadioButton>
 #include <QTimer>
 
 #include <optional>
@@ -25,19 +24,16 @@
 
 namespace {
 
-// The watcher's view of the window: its live controls and timers.
+// The watcher's view of the window: its settings value, its page and its timers.
 class MainWatcherHost : public TivWatcherHost {
 public:
     explicit MainWatcherHost(Main &main, TivClipboard &clipboard)
         : mMain(main), mClipboard(clipboard) {}
 
-    bool switchCopyOn() override { return mMain.TivSwitchCopy->Value(); }
+    bool switchCopyOn() override { return mMain.settings().automatic; }
     TivPage page() override { return mMain.MainPanel->Value(); }
     void setPage(TivPage page) override { mMain.MainPanel->setValue(page); }
-    // The pop-up's entries are in the order of the combinations' values.
-    TivKeyCombination keysSelection() override {
-        return static_cast<TivKeyCombination>(mMain.PopupKeys->currentIndex());
-    }
+    TivKeyCombination keysSelection() override { return mMain.settings().keys; }
     TivModifiers modifiers() override { return TivPlatform::instance().queryModifiers(); }
     bool seesKeyPresses() override { return TivPlatform::instance().seesKeyPresses(); }
     quint64 keyPresses() override { return TivPlatform::instance().keyPresses(); }
@@ -151,7 +147,7 @@ bool Main::WatcherAtRest() {
     rest.timersRunning =
         TimerAlpha->Mode() != TivTimerMode::Off || TimerWinHeight->Mode() != TivTimerMode::Off ||
         TimerHide->Mode() != TivTimerMode::Off || TimerDeactivated->Mode() != TivTimerMode::Off;
-    rest.clipboardPending = TivSwitchCopy->Value() && MainPanel->Value() != TivPage::Settings &&
+    rest.clipboardPending = mSettings.automatic && MainPanel->Value() != TivPage::Settings &&
                             mClipboard->hasUnreadChange();
     return TivWatcherScheduler::atRest(rest);
 }
@@ -163,11 +159,7 @@ bool Main::KeySts() const {
 std::optional<QString> Main::ConvertClipboard() {
     // The case change selected right now, so that a change on the settings page takes effect
     // before it is saved.
-    // The radio buttons are in the order of the modes' values.
-    TivCase::Mode caseMode = TivCase::Mode::None;
-    for (int i = 1; i < 4; ++i)
-        if (RadioCase[i]->isChecked())
-            caseMode = static_cast<TivCase::Mode>(i);
+    const TivCase::Mode caseMode = mSettings.caseMode;
     const auto toTextPage = [this] {
         if (MainPanel->Value() != TivPage::Text)
             MainPanel->setValue(TivPage::Text);

@@ -351,6 +351,80 @@ private slots:
                  QStringLiteral("  <integer>%1</integer>").arg(index));
     }
 
+    // ---- The settings value ----
+
+    // Each control of the page writes its change into the value the program runs on; the store
+    // is left alone.
+    void pageEditsTheValue_data() {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("switch flipped") << "switch";
+        QTest::newRow("case by its radio button") << "radio";
+        QTest::newRow("case by its label") << "label";
+        QTest::newRow("slider") << "slider";
+        QTest::newRow("pop-up") << "pop-up";
+        QTest::newRow("pop-up without an entry") << "no entry";
+    }
+
+    void pageEditsTheValue() {
+        QFETCH(QString, change);
+        openWindow();
+        showPage(TivPage::Settings);
+        Settings expected = main->settings();
+        QVERIFY(expected == TivSettings::Load());
+        if (change == u"switch") {
+            main->TivSwitchCopy->setValue(true);
+            emit main->TivSwitchCopy->Action();
+            expected.automatic = true;
+        } else if (change == u"radio") {
+            main->RadioCase[2]->setChecked(true);
+            expected.caseMode = TivCase::Mode::Lower;
+        } else if (change == u"label") {
+            QTest::mousePress(main->LabelCase[3], Qt::LeftButton);
+            QTest::mouseRelease(main->LabelCase[3], Qt::LeftButton);
+            expected.caseMode = TivCase::Mode::Title;
+        } else if (change == u"slider") {
+            main->TivsliderTime->setValue(9);
+            expected.displayTime = 9;
+        } else if (change == u"pop-up") {
+            main->PopupKeys->setCurrentIndex(1);
+            expected.keys = TivKeyCombination::CommandShift;
+        } else {
+            // Only a program can take the entry away; the combination stays the last one.
+            main->PopupKeys->setCurrentIndex(-1);
+        }
+        QVERIFY(main->settings() == expected);
+        QVERIFY(TivSettings::Load() != expected || change == u"no entry");
+    }
+
+    // A value given to the window shows on the page, and is what the close saves.
+    void valueShowsOnThePage() {
+        QLocale::setDefault(QLocale(QLocale::English));
+        openWindow();
+        Settings settings;
+        settings.keys = TivKeyCombination::ControlOption;
+        settings.automatic = true;
+        settings.caseMode = TivCase::Mode::Title;
+        settings.displayTime = 12;
+        main->setSettings(settings);
+        QVERIFY(main->settings() == settings);
+        QCOMPARE(main->PopupKeys->currentIndex(), 3);
+        QVERIFY(main->TivSwitchCopy->Value());
+        QCOMPARE(checkedCase(), 3);
+        QCOMPARE(main->TivsliderTime->Value(), 12);
+        QCOMPARE(main->LabelTimeSet->text(), QStringLiteral("3.00 sec"));
+        QCOMPARE(main->TimerHide->Period(), 3000);
+        QCOMPARE(main->LabelInfo1->text(), infoWith(QStringLiteral("ctrl+alt")));
+        QCOMPARE(backdropKey(main->CanvasKeys), pictureKey("PicKeysD"));
+        QVERIFY(!QFile::exists(configFile()));
+        main->close();
+        const QString text = fileText();
+        QCOMPARE(entryOf(text, TivSettings::KeysSelection),
+                 QStringLiteral("  <integer>3</integer>"));
+        QCOMPARE(entryOf(text, TivSettings::SwitchCopy), QStringLiteral("  <true/>"));
+        QCOMPARE(entryOf(text, TivSettings::ConvertCase), QStringLiteral("  <integer>3</integer>"));
+        QCOMPARE(entryOf(text, TivSettings::ShowTime), QStringLiteral("  <integer>12</integer>"));
+    }
+
     // ---- Saving at close ----
 
     void closeWritesIntegersAndBooleans_data() {
@@ -382,7 +456,9 @@ private slots:
         TivConfig::setValue(TivSettings::KeysSelection, 1.0);
         openWindow();
         if (change) {
+            // The switch flipped as a click flips it.
             main->TivSwitchCopy->setValue(false);
+            emit main->TivSwitchCopy->Action();
             main->RadioCase[3]->setChecked(true);
             main->TivsliderTime->setValue(1);
             main->PopupKeys->setCurrentIndex(0);

@@ -36,6 +36,12 @@ class TestTivMainWatcher : public QObject {
         }
     }
 
+    void convertEveryCopy() {
+        Settings settings = main->settings();
+        settings.automatic = true;
+        main->setSettings(settings);
+    }
+
     void open(bool inputEvents) {
         platform = store.Prepare();
         platform->inputEvents = inputEvents;
@@ -60,7 +66,7 @@ private slots:
         QVERIFY(main->Scheduler()->eventDriven());
         QVERIFY(platform->onInput);
         if (byCopy)
-            main->TivSwitchCopy->setValue(true);
+            convertEveryCopy();
         QGuiApplication::clipboard()->setText(u"first text"_s);
         idle();
         QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Off);
@@ -119,7 +125,7 @@ private slots:
     // the next polled tick would compare it, although the platform does not report it.
     void ownWriteOutsideATickIsLookedAt() {
         open(true);
-        main->TivSwitchCopy->setValue(true);
+        convertEveryCopy();
         QGuiApplication::clipboard()->setText(u"copied"_s);
         platform->onInput();
         idle();
@@ -130,6 +136,29 @@ private slots:
         QCOMPARE(main->Watcher()->myLastClipboard, u"copied"_s);
         main->WritePlainClipboard(u"predefined"_s);
         QTRY_COMPARE(main->Watcher()->myLastClipboard, u"predefined"_s);
+    }
+
+    // The key combination and the case change come from the settings value, whatever the page's
+    // controls were last set to.
+    void goesByTheSettingsValue() {
+        open(true);
+        Settings settings = main->settings();
+        settings.keys = TivKeyCombination::ControlOption;
+        settings.caseMode = TivCase::Mode::Upper;
+        main->setSettings(settings);
+        QGuiApplication::clipboard()->setText(u"some text"_s);
+        idle();
+        platform->modifiers.control = platform->modifiers.shift = true;
+        platform->onInput();
+        QVERIFY(!main->KeySts());
+        platform->modifiers = TivModifiers();
+        platform->onInput();
+        idle();
+        platform->modifiers.control = platform->modifiers.option = true;
+        platform->onInput();
+        QVERIFY(main->KeySts());
+        QCOMPARE(main->TivText->Value(), u"SOME TEXT"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"SOME TEXT"_s);
     }
 
     void withoutReportsTheTimerNeverStops() {
