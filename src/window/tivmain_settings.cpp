@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The settings page (it shows and edits the settings value, loaded at open and saved at close), the
-// information page's key picture and the about page.
+// The settings page (it shows and edits the settings value, loaded at open and saved at
+// close), the information page's key picture and the about page.
 
 #include "tivmain.h"
 
