@@ -6,6 +6,7 @@
 #include "config/tivsettings.h"
 #include "controls/tivcolor.h"
 #include "controls/tivtimer.h"
+#include "maintestview_helper.h"
 #include "platform/dummy/tivdummyplatform.h"
 #include "texts/tivrecords.h"
 #include "window/tivlistbox.h"
@@ -34,7 +35,7 @@ void settle() {
     QCoreApplication::processEvents();
 }
 
-void measure(Main &main, const char *shape, const QString &text) {
+void measure(MainTestView main, const char *shape, const QString &text) {
     TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(QStringLiteral("Big"), text));
     main.MainPanel->setValue(TivPage::Settings);
     // The settings page grows the window; its animation is run to the end at once.
@@ -102,8 +103,9 @@ int main(int argc, char **argv) {
     TivRecords::StoreDefaults();
 
     Main main;
-    main.ShowHelpDialog = [] {};
-    main.OpenUrl = [](const QUrl &) {};
+    MainTestView view(main);
+    view.ShowHelpDialog = [] {};
+    view.OpenUrl = [](const QUrl &) {};
     main.Open();
     main.show();
     settle();
@@ -112,7 +114,7 @@ int main(int argc, char **argv) {
     QString lines;
     while (lines.size() < 1024 * 1024)
         lines += line;
-    measure(main, "1 MiB lines", lines);
-    measure(main, "1 MiB 1 line", QString(1024 * 1024, u'x'));
+    measure(view, "1 MiB lines", lines);
+    measure(view, "1 MiB 1 line", QString(1024 * 1024, u'x'));
     return 0;
 }

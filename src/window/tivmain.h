@@ -5,6 +5,7 @@
 #include "config/tivsettings.h"
 #include "conversion/tivkeycombination.h"
 #include "texts/tivtextslots.h"
+#include "window/tivwaylandtriggers.h"
 
 #include <QColor>
 #include <QUrl>
@@ -53,6 +54,63 @@ public:
     // Window open: native set-up, settings into the controls, first page.
     void Open();
 
+    // Carries out a remote action (a later start, the tray icon, a desktop shortcut): convert
+    // now and show the result as a key press does, one of the pages in front, save and quit, or
+    // (Show) just bring the panel to the front (tivmain_requests.cpp).
+    void RunRequest(TivCommandLine::Action action);
+
+    // The four live settings: what the settings page shows and edits, and what the key watcher
+    // and the conversion go by. The store sees them only at open and at close.
+    const Settings &settings() const { return mSettings; }
+    // Shows a value on the settings page and runs by it from now on (it does not wake the key
+    // watcher; its next tick goes by it).
+    void setSettings(const Settings &settings);
+
+    // The design size of the window; controls keep their distances to the anchored edges.
+    static constexpr int DesignWidth = 600;
+    static constexpr int DesignHeight = 400;
+
+    // ---- Predefined texts (tivmain_texts.cpp) ----
+    void SubReadButtons();
+    void ButtonClip_Action(int index);
+    void TivDelete_Action();
+    void SubReadList();
+    void ListButton_Change();
+    void ListButton_CellAction(int row, int column);
+    void DetailArea_TextChange();
+    // Stores a text edit still waiting for a pause in typing (see DetailArea_TextChange); every
+    // reader of the records and every save calls it first.
+    void StoreDetailEdit();
+    bool ListButton_DragReorderRows();
+    void TimerUpdateButtons_Action();
+    // Still reached directly by the predefined-text tests, until they go through MainTestView as
+    // the other tests do.
+    int Height() const { return height(); }
+    double myAlpha = 1.0;
+    bool MovableBackground = false;
+    TivPagePanel *MainPanel = nullptr;
+    TivTextCanvas *TivText = nullptr;
+    TivIcButton *TivDelete = nullptr;
+    TivListBox *ListButton = nullptr;
+    QPlainTextEdit *DetailArea = nullptr;
+    // The exact text of DetailArea: what is stored for the selected row.
+    TivExactText *DetailText = nullptr;
+    // A text longer than this many characters is stored after a pause in typing, not at once.
+    static constexpr qsizetype DetailAtOnceSize = 64 * 1024;
+    static constexpr int DetailPauseMs = 300;
+    std::array<QPushButton *, 15> ButtonClip{};
+    TivTimer *TimerHide = nullptr;
+    TivTimer *TimerAlpha = nullptr;
+    TivTimer *TimerWinHeight = nullptr;
+    TivTimer *TimerInfo = nullptr;
+    TivTimer *TimerUpdateButtons = nullptr;
+
+private:
+    // Tests reach the controls and the state they click and inspect through this view alone.
+    friend struct MainTestView;
+    // The line under the key-combination pop-up on a Wayland session.
+    friend void TivWaylandTriggers::install(Main &window);
+
     // ---- Presentation ----
     void setAlphaOpaque(bool transparent);
     void setAlphaValue(double alpha);
@@ -61,7 +119,6 @@ public:
     void SubDeactivate();
     bool isActive() const { return misActive; }
     void setIsActive(bool active);
-    int Height() const { return height(); }
     void setHeight(int height);
     // Moves the window to a place the user chose (start-up centring, dragging); it keeps that
     // place through fades, page changes and height animations.
@@ -73,8 +130,6 @@ public:
     // light), when it changed since the last time.
     void SubAppearance();
 
-    double myAlpha = 1.0;
-    bool MovableBackground = false;
     int WinHeight = 0;
     bool KeyActived = false;
     bool misActive = false;
@@ -95,12 +150,6 @@ public:
     std::function<void()> ShowHelpDialog;
 
     // ---- Settings page and about page ----
-    // The four live settings: what the settings page shows and edits, and what the key watcher
-    // and the conversion go by. The store sees them only at open and at close.
-    const Settings &settings() const { return mSettings; }
-    // Shows a value on the settings page and runs by it from now on (it does not wake the key
-    // watcher; its next tick goes by it).
-    void setSettings(const Settings &settings);
     void TivSwitchCopy_Action();
     void SubKeysPic(TivKeyCombination keys);
     void PopupKeys_Change();
@@ -115,20 +164,6 @@ public:
     std::function<void(const QUrl &)> OpenUrl;
     static const QUrl ProductPage;
 
-    // ---- Predefined texts ----
-    void SubReadButtons();
-    void ButtonClip_Action(int index);
-    void TivDelete_Action();
-    void SubReadList();
-    void ListButton_Change();
-    void ListButton_CellAction(int row, int column);
-    void DetailArea_TextChange();
-    // Stores a text edit still waiting for a pause in typing (see DetailArea_TextChange); every
-    // reader of the records and every save calls it first.
-    void StoreDetailEdit();
-    bool ListButton_DragReorderRows();
-    void TimerUpdateButtons_Action();
-
     // ---- Key watcher and conversion ----
     void TimerKeyboard_Action();
     // Returns the text written to the clipboard; nothing when it held no text.
@@ -138,10 +173,7 @@ public:
     // Brings the program to the front (front activation).
     void Activate();
 
-    // ---- Requests from outside: a later start, the tray icon (tivmain_requests.cpp) ----
-    // Carries out a remote action: convert now and show the result as a key press does, one of
-    // the pages in front, save and quit, or (Show) just bring the panel to the front.
-    void RunRequest(TivCommandLine::Action action);
+    // ---- Requests from outside (tivmain_requests.cpp) ----
     // Escape while the panel is active: it fades out as on a deactivation after a call by keys.
     void FadeOutNow();
     // A request is showing the panel: the fade goes in even though no key is held and the
@@ -154,10 +186,7 @@ public:
     TivIcButton *TivGrid = nullptr;
     TivIcButton *TivAbout = nullptr;
     TivIcButton *TivSettings = nullptr;
-    TivPagePanel *MainPanel = nullptr;
     // Page 0
-    TivTextCanvas *TivText = nullptr;
-    TivIcButton *TivDelete = nullptr;
     // Page 1
     TivShape *RoundRecSettings = nullptr;
     TivLabel *Label5 = nullptr;
@@ -174,13 +203,6 @@ public:
     TivLabel *Label6 = nullptr;
     TivLabel *Label7 = nullptr;
     TivIcButton *TivHelp = nullptr;
-    TivListBox *ListButton = nullptr;
-    QPlainTextEdit *DetailArea = nullptr;
-    // The exact text of DetailArea: what is stored for the selected row.
-    TivExactText *DetailText = nullptr;
-    // A text longer than this many characters is stored after a pause in typing, not at once.
-    static constexpr qsizetype DetailAtOnceSize = 64 * 1024;
-    static constexpr int DetailPauseMs = 300;
     // Page 2
     TivShape *Canvas1 = nullptr;
     TivLabel *TextSoftware = nullptr;
@@ -193,15 +215,9 @@ public:
     TivShape *CanvasKeys = nullptr;
     TivLabel *LabelInfo1 = nullptr;
     // Page 4
-    std::array<QPushButton *, 15> ButtonClip{};
 
     // ---- Timers ----
     TivTimer *TimerKeyboard = nullptr;
-    TivTimer *TimerHide = nullptr;
-    TivTimer *TimerAlpha = nullptr;
-    TivTimer *TimerWinHeight = nullptr;
-    TivTimer *TimerInfo = nullptr;
-    TivTimer *TimerUpdateButtons = nullptr;
     TivTimer *TimerDeactivated = nullptr;
 
     bool KeySts() const;
@@ -213,10 +229,6 @@ public:
     TivWatcherScheduler *Scheduler() const { return mScheduler.get(); }
 
     MainMenu *Menu() const { return mMenu; }
-
-    // The design size of the window; controls keep their distances to the anchored edges.
-    static constexpr int DesignWidth = 600;
-    static constexpr int DesignHeight = 400;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -247,6 +259,7 @@ private:
     void ConnectSettingsHandlers();
     void ConnectTextsHandlers();
     // The clipboard, the watcher and the watcher's view of this window (tivmain_watcher.cpp).
+    class WatcherHost;
     void CreateWatcher();
     // The changes of settings and pages that the watcher's tick reads wake it (after the
     // controls exist).

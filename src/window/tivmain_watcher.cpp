@@ -22,12 +22,10 @@
 #include <optional>
 #include <utility>
 
-namespace {
-
 // The watcher's view of the window: its settings value, its page and its timers.
-class MainWatcherHost : public TivWatcherHost {
+class Main::WatcherHost : public TivWatcherHost {
 public:
-    explicit MainWatcherHost(Main &main, TivClipboard &clipboard)
+    explicit WatcherHost(Main &main, TivClipboard &clipboard)
         : mMain(main), mClipboard(clipboard) {}
 
     bool switchCopyOn() override { return mMain.settings().automatic; }
@@ -63,11 +61,9 @@ private:
     std::optional<QString> mConverted;
 };
 
-} // namespace
-
 void Main::CreateWatcher() {
     mClipboard = std::make_unique<TivClipboard>();
-    mWatcherHost = std::make_unique<MainWatcherHost>(*this, *mClipboard);
+    mWatcherHost = std::make_unique<WatcherHost>(*this, *mClipboard);
     mWatcher = std::make_unique<TivKeyWatcher>(*mWatcherHost);
     TivPlatform &platform = TivPlatform::instance();
     mScheduler = std::make_unique<TivWatcherScheduler>(platform.deliversInputEvents());

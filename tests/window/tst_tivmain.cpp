@@ -10,6 +10,7 @@
 #include "controls/tivtextcanvas.h"
 #include "controls/tivtimer.h"
 #include "conversion/tivkeywatcher.h"
+#include "maintestview_helper.h"
 #include "platform/dummy/tivdummyplatform.h"
 #include "strings/tivstrings.h"
 #include "texts/tivrecords.h"
@@ -42,11 +43,13 @@ class TestTivMain : public QObject {
     WindowTestStore store;
     TivDummyPlatform *platform = nullptr;
     std::unique_ptr<Main> main;
+    // The window's insides that the checks below reach.
+    MainTestView ui() const { return MainTestView(*main); }
 
     QString configFile() const { return store.configFile(); }
 
     // Steps the height animation to its end.
-    void finishHeight() { runToEnd(main->TimerWinHeight); }
+    void finishHeight() { runToEnd(ui().TimerWinHeight); }
 
     QRect windowRect(QWidget *control) const {
         return QRect(control->mapTo(main.get(), QPoint(0, 0)), control->size());
@@ -62,15 +65,15 @@ private slots:
     void cleanup() { main.reset(); }
 
     void openState() {
-        QCOMPARE(main->myAlpha, 1.0);
-        QCOMPARE(main->NativeAlpha(), 1.0);
-        QCOMPARE(main->MainPanel->Value(), TivPage::Information);
-        QCOMPARE(main->Height(), 200);
-        QVERIFY(main->isActive());
-        QVERIFY(main->KeyActived);
-        QVERIFY(main->MovableBackground);
+        QCOMPARE(ui().myAlpha, 1.0);
+        QCOMPARE(ui().NativeAlpha(), 1.0);
+        QCOMPARE(ui().MainPanel->Value(), TivPage::Information);
+        QCOMPARE(ui().Height(), 200);
+        QVERIFY(ui().isActive());
+        QVERIFY(ui().KeyActived);
+        QVERIFY(ui().MovableBackground);
         QVERIFY(platform->onAllDesktops);
-        QCOMPARE(main->LabelTitle->text(), Cons_Title());
+        QCOMPARE(ui().LabelTitle->text(), Cons_Title());
         QCOMPARE(main->windowTitle(), Cons_Title());
     }
 
@@ -90,12 +93,12 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, mode);
         QFETCH(int, period);
-        const std::map<QString, TivTimer *> timers{{"TimerKeyboard", main->TimerKeyboard},
-                                                   {"TimerAlpha", main->TimerAlpha},
-                                                   {"TimerWinHeight", main->TimerWinHeight},
-                                                   {"TimerInfo", main->TimerInfo},
-                                                   {"TimerUpdateButtons", main->TimerUpdateButtons},
-                                                   {"TimerDeactivated", main->TimerDeactivated}};
+        const std::map<QString, TivTimer *> timers{{"TimerKeyboard", ui().TimerKeyboard},
+                                                   {"TimerAlpha", ui().TimerAlpha},
+                                                   {"TimerWinHeight", ui().TimerWinHeight},
+                                                   {"TimerInfo", ui().TimerInfo},
+                                                   {"TimerUpdateButtons", ui().TimerUpdateButtons},
+                                                   {"TimerDeactivated", ui().TimerDeactivated}};
         TivTimer *timer = timers.at(name);
         QCOMPARE(timer->Mode(), static_cast<TivTimerMode>(mode));
         QCOMPARE(timer->Period(), period);
@@ -161,63 +164,63 @@ private slots:
         QFETCH(QRect, at400);
         QFETCH(QRect, at200);
         const std::map<QString, QWidget *> controls{
-            {"TivQuit", main->TivQuit},
-            {"LabelTitle", main->LabelTitle},
-            {"TivGrid", main->TivGrid},
-            {"TivAbout", main->TivAbout},
-            {"TivSettings", main->TivSettings},
-            {"MainPanel", main->MainPanel},
-            {"TivText", main->TivText},
-            {"TivDelete", main->TivDelete},
-            {"PopupKeys", main->PopupKeys},
-            {"TivSwitchCopy", main->TivSwitchCopy},
-            {"RadioCase3", main->RadioCase[3]},
-            {"LabelCase1", main->LabelCase[1]},
-            {"TivsliderTime", main->TivsliderTime},
-            {"TivHelp", main->TivHelp},
-            {"ListButton", main->ListButton},
-            {"DetailArea", main->DetailArea},
-            {"RoundRecSettings", main->RoundRecSettings},
-            {"Canvas1", main->Canvas1},
-            {"LabelAllRight", main->LabelAllRight},
-            {"CanvasKeys", main->CanvasKeys},
-            {"LabelInfo1", main->LabelInfo1},
-            {"ButtonClip0", main->ButtonClip[0]},
-            {"ButtonClip14", main->ButtonClip[14]},
-            {"ButtonClip7", main->ButtonClip[7]},
+            {"TivQuit", ui().TivQuit},
+            {"LabelTitle", ui().LabelTitle},
+            {"TivGrid", ui().TivGrid},
+            {"TivAbout", ui().TivAbout},
+            {"TivSettings", ui().TivSettings},
+            {"MainPanel", ui().MainPanel},
+            {"TivText", ui().TivText},
+            {"TivDelete", ui().TivDelete},
+            {"PopupKeys", ui().PopupKeys},
+            {"TivSwitchCopy", ui().TivSwitchCopy},
+            {"RadioCase3", ui().RadioCase[3]},
+            {"LabelCase1", ui().LabelCase[1]},
+            {"TivsliderTime", ui().TivsliderTime},
+            {"TivHelp", ui().TivHelp},
+            {"ListButton", ui().ListButton},
+            {"DetailArea", ui().DetailArea},
+            {"RoundRecSettings", ui().RoundRecSettings},
+            {"Canvas1", ui().Canvas1},
+            {"LabelAllRight", ui().LabelAllRight},
+            {"CanvasKeys", ui().CanvasKeys},
+            {"LabelInfo1", ui().LabelInfo1},
+            {"ButtonClip0", ui().ButtonClip[0]},
+            {"ButtonClip14", ui().ButtonClip[14]},
+            {"ButtonClip7", ui().ButtonClip[7]},
         };
         QWidget *w = controls.at(control);
         if (page >= 0)
-            QCOMPARE(w->parentWidget(), main->MainPanel->Page(static_cast<TivPage>(page)));
-        main->setHeight(400);
+            QCOMPARE(w->parentWidget(), ui().MainPanel->Page(static_cast<TivPage>(page)));
+        ui().setHeight(400);
         QCOMPARE(windowRect(w), at400);
-        main->setHeight(200);
+        ui().setHeight(200);
         QCOMPARE(windowRect(w), at200);
     }
 
     void initialTexts() {
         // The names a Linux keyboard shows, in the order of the stored index.
         const QStringList keys{"alt+shift", "super+shift", "ctrl+shift", "ctrl+alt"};
-        QCOMPARE(main->PopupKeys->count(), keys.size());
+        QCOMPARE(ui().PopupKeys->count(), keys.size());
         for (int i = 0; i < keys.size(); ++i)
-            QCOMPARE(main->PopupKeys->itemText(i), keys.at(i));
-        QCOMPARE(main->TivQuit->toolTip(), Cons_QuitApp());
-        QCOMPARE(main->ListButton->headerItem()->text(0), QStringLiteral("N°"));
-        QCOMPARE(main->ListButton->headerItem()->text(1), Cons_ButtonName());
-        QCOMPARE(main->LabelCase[0]->text(), Cons_No());
-        QCOMPARE(main->TextSoftware->text(), Cons_Title());
-        QVERIFY(main->TextSoftware->font().bold());
-        QCOMPARE(main->TextSoftware->font().pixelSize(), 32);
-        QCOMPARE(main->LabelInfo1->font().pixelSize(), 16);
-        QCOMPARE(main->LabelCase[1]->font().pixelSize(), 11);
-        QVERIFY(main->TextWeb->font().underline());
-        QCOMPARE(main->TextWeb->text(), QStringLiteral("www.morvanesoftware.com"));
-        QCOMPARE(main->LabelAllRight->text(), Cons_AllRights());
-        QCOMPARE(main->TivSettings->ButtonType(), TivIcon::Settings);
-        QVERIFY(main->TivSettings->Switch());
-        QVERIFY(!main->TivQuit->Switch());
-        QVERIFY(!main->TivDelete->UseActiveColor());
-        QCOMPARE(main->TivDelete->selectColor(), QColor(255, 0, 0));
+            QCOMPARE(ui().PopupKeys->itemText(i), keys.at(i));
+        QCOMPARE(ui().TivQuit->toolTip(), Cons_QuitApp());
+        QCOMPARE(ui().ListButton->headerItem()->text(0), QStringLiteral("N°"));
+        QCOMPARE(ui().ListButton->headerItem()->text(1), Cons_ButtonName());
+        QCOMPARE(ui().LabelCase[0]->text(), Cons_No());
+        QCOMPARE(ui().TextSoftware->text(), Cons_Title());
+        QVERIFY(ui().TextSoftware->font().bold());
+        QCOMPARE(ui().TextSoftware->font().pixelSize(), 32);
+        QCOMPARE(ui().LabelInfo1->font().pixelSize(), 16);
+        QCOMPARE(ui().LabelCase[1]->font().pixelSize(), 11);
+        QVERIFY(ui().TextWeb->font().underline());
+        QCOMPARE(ui().TextWeb->text(), QStringLiteral("www.morvanesoftware.com"));
+        QCOMPARE(ui().LabelAllRight->text(), Cons_AllRights());
+        QCOMPARE(ui().TivSettings->ButtonType(), TivIcon::Settings);
+        QVERIFY(ui().TivSettings->Switch());
+        QVERIFY(!ui().TivQuit->Switch());
+        QVERIFY(!ui().TivDelete->UseActiveColor());
+        QCOMPARE(ui().TivDelete->selectColor(), QColor(255, 0, 0));
     }
 
     void activityChange_data() {
@@ -238,71 +241,71 @@ private slots:
         QFETCH(int, alphaMode);
         QFETCH(int, hideMode);
         TivColor::TivdarkMode = dark;
-        main->TimerAlpha->setMode(TivTimerMode::Off);
-        main->TimerHide->setMode(TivTimerMode::Off);
-        main->KeyActived = keyActived;
-        main->setIsActive(false);
-        QVERIFY(!main->isActive());
-        QVERIFY(!main->KeyActived);
-        QCOMPARE(main->backgroundColor.alpha(), 255 - transparency);
-        QCOMPARE(main->TimerAlpha->Mode(), static_cast<TivTimerMode>(alphaMode));
-        QCOMPARE(main->TimerHide->Mode(), static_cast<TivTimerMode>(hideMode));
+        ui().TimerAlpha->setMode(TivTimerMode::Off);
+        ui().TimerHide->setMode(TivTimerMode::Off);
+        ui().KeyActived = keyActived;
+        ui().setIsActive(false);
+        QVERIFY(!ui().isActive());
+        QVERIFY(!ui().KeyActived);
+        QCOMPARE(ui().backgroundColor.alpha(), 255 - transparency);
+        QCOMPARE(ui().TimerAlpha->Mode(), static_cast<TivTimerMode>(alphaMode));
+        QCOMPARE(ui().TimerHide->Mode(), static_cast<TivTimerMode>(hideMode));
 
-        main->TimerAlpha->setMode(TivTimerMode::Off);
-        main->setIsActive(true);
-        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Repeating);
-        QCOMPARE(main->backgroundColor.alpha(), 255 - (dark ? 32 : 64));
+        ui().TimerAlpha->setMode(TivTimerMode::Off);
+        ui().setIsActive(true);
+        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
+        QCOMPARE(ui().backgroundColor.alpha(), 255 - (dark ? 32 : 64));
     }
 
     void deactivationTimer() {
         // Not activated within 2 s of creation: the window deactivates (and, raised by us at
         // open, fades out at once).
-        QVERIFY(main->KeyActived);
-        fire(main->TimerDeactivated);
-        QVERIFY(!main->isActive());
-        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Repeating);
-        runToEnd(main->TimerAlpha);
-        QCOMPARE(main->myAlpha, 0.0);
-        QCOMPARE(main->NativeAlpha(), 0.0);
+        QVERIFY(ui().KeyActived);
+        fire(ui().TimerDeactivated);
+        QVERIFY(!ui().isActive());
+        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
+        runToEnd(ui().TimerAlpha);
+        QCOMPARE(ui().myAlpha, 0.0);
+        QCOMPARE(ui().NativeAlpha(), 0.0);
     }
 
     void activateBringsBackFadedOutWindow() {
         main->show();
-        fire(main->TimerDeactivated); // raised by us at open: fades out at once
-        runToEnd(main->TimerAlpha);
+        fire(ui().TimerDeactivated); // raised by us at open: fades out at once
+        runToEnd(ui().TimerAlpha);
         QVERIFY(!main->isVisible());
-        main->Activate();
+        ui().Activate();
         QVERIFY(main->isVisible());
         QCOMPARE(platform->activateCount, 1);
     }
 
     void noHideIgnoresDeactivation() {
-        main->NoHide = true;
-        const QColor before = main->backgroundColor;
-        main->SubDeactivate();
-        QVERIFY(main->isActive());
-        QCOMPARE(main->backgroundColor, before);
-        main->NoHide = false;
-        main->SubDeactivate();
-        QVERIFY(!main->isActive());
+        ui().NoHide = true;
+        const QColor before = ui().backgroundColor;
+        ui().SubDeactivate();
+        QVERIFY(ui().isActive());
+        QCOMPARE(ui().backgroundColor, before);
+        ui().NoHide = false;
+        ui().SubDeactivate();
+        QVERIFY(!ui().isActive());
     }
 
     void hideTimerDoesNotHideActiveWindow() {
-        main->TimerAlpha->setMode(TivTimerMode::Off);
-        fire(main->TimerHide);
-        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Repeating);
-        fire(main->TimerAlpha);
-        QCOMPARE(main->myAlpha, 1.0);
-        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Off);
+        ui().TimerAlpha->setMode(TivTimerMode::Off);
+        fire(ui().TimerHide);
+        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
+        fire(ui().TimerAlpha);
+        QCOMPARE(ui().myAlpha, 1.0);
+        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Off);
     }
 
     void alphaOpaqueLeavesMyAlpha() {
-        main->setAlphaOpaque(true);
-        QCOMPARE(main->NativeAlpha(), 0.0);
-        QCOMPARE(main->myAlpha, 1.0);
-        main->TimerAlpha->setMode(TivTimerMode::Repeating);
-        fire(main->TimerAlpha);
-        QCOMPARE(main->NativeAlpha(), 1.0);
+        ui().setAlphaOpaque(true);
+        QCOMPARE(ui().NativeAlpha(), 0.0);
+        QCOMPARE(ui().myAlpha, 1.0);
+        ui().TimerAlpha->setMode(TivTimerMode::Repeating);
+        fire(ui().TimerAlpha);
+        QCOMPARE(ui().NativeAlpha(), 1.0);
     }
 
     void pages_data() {
@@ -325,18 +328,18 @@ private slots:
         QFETCH(bool, about);
         QFETCH(bool, settings);
         QFETCH(int, height);
-        main->MainPanel->setValue(static_cast<TivPage>(page));
-        QCOMPARE(main->LabelTitle->text(), title);
-        QCOMPARE(main->TivGrid->Value(), grid);
-        QCOMPARE(main->TivAbout->Value(), about);
-        QCOMPARE(main->TivSettings->Value(), settings);
+        ui().MainPanel->setValue(static_cast<TivPage>(page));
+        QCOMPARE(ui().LabelTitle->text(), title);
+        QCOMPARE(ui().TivGrid->Value(), grid);
+        QCOMPARE(ui().TivAbout->Value(), about);
+        QCOMPARE(ui().TivSettings->Value(), settings);
         if (height != 200) {
-            QVERIFY(main->MainPanel->isHidden()); // hidden while the height changes
-            QCOMPARE(main->TimerWinHeight->Mode(), TivTimerMode::Repeating);
+            QVERIFY(ui().MainPanel->isHidden()); // hidden while the height changes
+            QCOMPARE(ui().TimerWinHeight->Mode(), TivTimerMode::Repeating);
         }
         finishHeight();
-        QCOMPARE(main->Height(), height);
-        QVERIFY(!main->MainPanel->isHidden());
+        QCOMPARE(ui().Height(), height);
+        QVERIFY(!ui().MainPanel->isHidden());
     }
 
     void toggleOffReturnsToTextOrInformation_data() {
@@ -349,58 +352,58 @@ private slots:
     void toggleOffReturnsToTextOrInformation() {
         QFETCH(QString, text);
         QFETCH(int, expected);
-        main->TivText->setValue(text);
-        main->MainPanel->setValue(TivPage::Settings);
+        ui().TivText->setValue(text);
+        ui().MainPanel->setValue(TivPage::Settings);
         finishHeight();
-        QCOMPARE(main->Height(), 400);
+        QCOMPARE(ui().Height(), 400);
         // A click on the highlighted settings button switches it off.
-        main->TivSettings->setValue(false);
-        main->TivSettings_Action();
-        QCOMPARE(main->MainPanel->Value(), static_cast<TivPage>(expected));
-        QVERIFY(!main->TivSettings->Value());
+        ui().TivSettings->setValue(false);
+        ui().TivSettings_Action();
+        QCOMPARE(ui().MainPanel->Value(), static_cast<TivPage>(expected));
+        QVERIFY(!ui().TivSettings->Value());
         finishHeight();
-        QCOMPARE(main->Height(), 200);
+        QCOMPARE(ui().Height(), 200);
     }
 
     void aboutFromButtonPage() {
-        main->MainPanel->setValue(TivPage::Buttons);
-        main->TivAbout->setValue(true);
-        main->TivAbout_Action();
-        QCOMPARE(main->MainPanel->Value(), TivPage::About);
-        QVERIFY(!main->TivGrid->Value());
+        ui().MainPanel->setValue(TivPage::Buttons);
+        ui().TivAbout->setValue(true);
+        ui().TivAbout_Action();
+        QCOMPARE(ui().MainPanel->Value(), TivPage::About);
+        QVERIFY(!ui().TivGrid->Value());
     }
 
     void menu() {
-        main->MainPanel->setValue(TivPage::Buttons);
-        main->Menu()->MenuAbout->trigger();
-        QCOMPARE(main->MainPanel->Value(), TivPage::About);
-        main->Menu()->MenuPrefs->trigger();
-        QCOMPARE(main->MainPanel->Value(), TivPage::Settings);
-        QCOMPARE(main->Menu()->MenuPrefs->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
-        QCOMPARE(main->Menu()->FileQuit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
-        QCOMPARE(main->Menu()->EditSelectAll->text(), Cons_SelectAll());
+        ui().MainPanel->setValue(TivPage::Buttons);
+        ui().Menu()->MenuAbout->trigger();
+        QCOMPARE(ui().MainPanel->Value(), TivPage::About);
+        ui().Menu()->MenuPrefs->trigger();
+        QCOMPARE(ui().MainPanel->Value(), TivPage::Settings);
+        QCOMPARE(ui().Menu()->MenuPrefs->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+        QCOMPARE(ui().Menu()->FileQuit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QCOMPARE(ui().Menu()->EditSelectAll->text(), Cons_SelectAll());
     }
 
     void editActionsActOnFocusedText() {
-        main->MainPanel->setValue(TivPage::Settings);
+        ui().MainPanel->setValue(TivPage::Settings);
         finishHeight();
         main->show();
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        main->DetailArea->setEnabled(true);
-        main->DetailArea->setPlainText(QStringLiteral("plain words"));
-        main->DetailArea->setFocus();
-        QCOMPARE(QApplication::focusWidget(), main->DetailArea);
-        main->Menu()->EditSelectAll->trigger();
-        QCOMPARE(main->DetailArea->textCursor().selectedText(), QStringLiteral("plain words"));
-        main->Menu()->EditClear->trigger();
-        QCOMPARE(main->DetailArea->toPlainText(), QString());
+        ui().DetailArea->setEnabled(true);
+        ui().DetailArea->setPlainText(QStringLiteral("plain words"));
+        ui().DetailArea->setFocus();
+        QCOMPARE(QApplication::focusWidget(), ui().DetailArea);
+        ui().Menu()->EditSelectAll->trigger();
+        QCOMPARE(ui().DetailArea->textCursor().selectedText(), QStringLiteral("plain words"));
+        ui().Menu()->EditClear->trigger();
+        QCOMPARE(ui().DetailArea->toPlainText(), QString());
     }
 
     void quitWritesSettings() {
         QVERIFY(!QFile::exists(configFile()));
         main->show();
-        main->Menu()->FileQuit->trigger();
+        ui().Menu()->FileQuit->trigger();
         QVERIFY(!main->isVisible());
         QVERIFY(QFile::exists(configFile()));
         TivConfig::Init();
@@ -410,24 +413,24 @@ private slots:
 
     void helpDialogHoldsNoHide() {
         bool noHideDuring = false;
-        main->ShowHelpDialog = [&] { noHideDuring = main->NoHide; };
-        main->TivHelp_Action();
+        ui().ShowHelpDialog = [&] { noHideDuring = ui().NoHide; };
+        ui().TivHelp_Action();
         QVERIFY(noHideDuring);
-        QVERIFY(!main->NoHide);
+        QVERIFY(!ui().NoHide);
     }
 
     void dragByBackgroundSwitchesOverControls() {
-        QVERIFY(main->MovableBackground);
-        emit main->TivQuit->MouseEnter();
-        QVERIFY(!main->MovableBackground);
-        emit main->TivQuit->MouseExit();
-        QVERIFY(main->MovableBackground);
+        QVERIFY(ui().MovableBackground);
+        emit ui().TivQuit->MouseEnter();
+        QVERIFY(!ui().MovableBackground);
+        emit ui().TivQuit->MouseExit();
+        QVERIFY(ui().MovableBackground);
         QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(main->DetailArea, &enter);
-        QVERIFY(!main->MovableBackground);
+        QCoreApplication::sendEvent(ui().DetailArea, &enter);
+        QVERIFY(!ui().MovableBackground);
         QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(main->DetailArea, &leave);
-        QVERIFY(main->MovableBackground);
+        QCoreApplication::sendEvent(ui().DetailArea, &leave);
+        QVERIFY(ui().MovableBackground);
     }
 
     void dragByBackgroundMovesWindow_data() {
@@ -439,7 +442,7 @@ private slots:
     void dragByBackgroundMovesWindow() {
         QFETCH(bool, movable);
         main->show();
-        main->MoveByBackground(movable);
+        ui().MoveByBackground(movable);
         const QPoint start = main->pos();
         // A press on the information page's empty area falls through to the window.
         const QPoint at(300, 120);
@@ -460,8 +463,8 @@ private slots:
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         QTRY_VERIFY(main->isActiveWindow());
-        QVERIFY(main->isActive());
-        QCOMPARE(main->TimerDeactivated->Mode(), TivTimerMode::Off);
+        QVERIFY(ui().isActive());
+        QCOMPARE(ui().TimerDeactivated->Mode(), TivTimerMode::Off);
         QVERIFY(platform->activateCount > asked);
 
         // The panel fades out and a conversion shows it again: without asking for the focus.
@@ -506,19 +509,19 @@ private slots:
             place += QPoint(70, 45);
             QCOMPARE(main->pos(), place);
         } else if (before == u"settings page"_s) {
-            main->MainPanel->setValue(TivPage::Settings);
+            ui().MainPanel->setValue(TivPage::Settings);
             finishHeight();
         } else if (before == u"button page"_s) {
-            main->MainPanel->setValue(TivPage::Buttons);
+            ui().MainPanel->setValue(TivPage::Buttons);
             finishHeight();
         }
         QCOMPARE(main->pos(), place);
 
         // Fade out: the window goes off the screen.
-        main->KeyActived = false;
-        main->SubDeactivate();
-        fire(main->TimerHide);
-        runToEnd(main->TimerAlpha);
+        ui().KeyActived = false;
+        ui().SubDeactivate();
+        fire(ui().TimerHide);
+        runToEnd(ui().TimerAlpha);
         QVERIFY(!main->isVisible());
         if (placeLost) {
             // What the widget then believes: it sits at 0, 0.
@@ -528,25 +531,25 @@ private slots:
 
         // The key combination: a conversion (back to the text page, with its height animation)
         // and a fade in. Every step keeps the place.
-        main->TivText->setValue(u"converted"_s);
-        main->MainPanel->setValue(TivPage::Text);
-        main->Watcher()->KeySts = true; // the watcher's latch while the keys are down
-        main->TimerAlpha->setMode(TivTimerMode::Repeating);
-        fire(main->TimerAlpha);
+        ui().TivText->setValue(u"converted"_s);
+        ui().MainPanel->setValue(TivPage::Text);
+        ui().Watcher()->KeySts = true; // the watcher's latch while the keys are down
+        ui().TimerAlpha->setMode(TivTimerMode::Repeating);
+        fire(ui().TimerAlpha);
         QVERIFY(main->isVisible());
-        for (int i = 0; i < 50 && (main->TimerWinHeight->Mode() != TivTimerMode::Off ||
-                                   main->TimerAlpha->Mode() != TivTimerMode::Off);
+        for (int i = 0; i < 50 && (ui().TimerWinHeight->Mode() != TivTimerMode::Off ||
+                                   ui().TimerAlpha->Mode() != TivTimerMode::Off);
              ++i) {
-            if (main->TimerWinHeight->Mode() != TivTimerMode::Off)
-                fire(main->TimerWinHeight);
-            if (main->TimerAlpha->Mode() != TivTimerMode::Off)
-                fire(main->TimerAlpha);
+            if (ui().TimerWinHeight->Mode() != TivTimerMode::Off)
+                fire(ui().TimerWinHeight);
+            if (ui().TimerAlpha->Mode() != TivTimerMode::Off)
+                fire(ui().TimerAlpha);
             QCOMPARE(main->pos(), place);
         }
-        main->Watcher()->KeySts = false;
-        QCOMPARE(main->Height(), 200);
+        ui().Watcher()->KeySts = false;
+        QCOMPARE(ui().Height(), 200);
         QCOMPARE(main->pos(), place);
-        QCOMPARE(main->WindowPlace(), place);
+        QCOMPARE(ui().WindowPlace(), place);
     }
 
     // A conversion shows the converted text; a clipboard without text shows a notice instead of
@@ -564,8 +567,8 @@ private slots:
         QFETCH(QString, plain);
         QFETCH(bool, image);
         QFETCH(QString, shown);
-        main->TivText->setValue(u"previous text"_s);
-        main->MainPanel->setValue(TivPage::Settings);
+        ui().TivText->setValue(u"previous text"_s);
+        ui().MainPanel->setValue(TivPage::Settings);
         finishHeight();
 
         if (plain.isNull() && !image) {
@@ -582,9 +585,9 @@ private slots:
             QGuiApplication::clipboard()->setMimeData(data);
         }
 
-        main->ConvertClipboard();
-        QCOMPARE(main->TivText->Value(), shown);
-        QCOMPARE(main->MainPanel->Value(), TivPage::Text);
+        ui().ConvertClipboard();
+        QCOMPARE(ui().TivText->Value(), shown);
+        QCOMPARE(ui().MainPanel->Value(), TivPage::Text);
         const QMimeData *after = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(after && after->hasImage(), image);
         QCOMPARE(after ? after->text() : QString(), plain.isNull() ? QString() : plain);
@@ -610,10 +613,10 @@ private slots:
         QFETCH(bool, active);
         QFETCH(QColor, behind);
         TivColor::TivdarkMode = dark;
-        main->KeyActived = false;
-        main->setIsActive(active);
-        main->TivText->setValue(u"I"_s);
-        main->MainPanel->setValue(TivPage::Text);
+        ui().KeyActived = false;
+        ui().setIsActive(active);
+        ui().TivText->setValue(u"I"_s);
+        ui().MainPanel->setValue(TivPage::Text);
         finishHeight();
 
         QImage window(main->size(), QImage::Format_ARGB32_Premultiplied);
@@ -628,7 +631,7 @@ private slots:
         TivColor::TivdarkMode = false;
 
         // The letter's stroke across the middle row of the text canvas: its light pixels.
-        const QRect area = windowRect(main->TivText);
+        const QRect area = windowRect(ui().TivText);
         const int row = area.center().y();
         QRect stroke;
         for (int x = area.left(); x <= area.right(); ++x)
@@ -665,25 +668,25 @@ private slots:
         TivStrings::RemoveTranslators();
 
         const QHash<const QLabel *, QString> names = {
-            {main->LabelTitle, u"LabelTitle"_s},
-            {main->Label5, u"Label5"_s},
-            {main->Label2, u"Label2"_s},
-            {main->Label4, u"Label4"_s},
-            {main->LabelCase[0], u"LabelCase(0)"_s},
-            {main->LabelCase[1], u"LabelCase(1)"_s},
-            {main->LabelCase[2], u"LabelCase(2)"_s},
-            {main->LabelCase[3], u"LabelCase(3)"_s},
-            {main->Label3, u"Label3"_s},
-            {main->LabelTimeSet, u"LabelTimeSet"_s},
-            {main->Label6, u"Label6"_s},
-            {main->Label7, u"Label7"_s},
-            {main->TextSoftware, u"TextSoftware"_s},
-            {main->LabelVersion, u"LabelVersion"_s},
-            {main->TextWeb, u"TextWeb"_s},
-            {main->LabelCopyright, u"LabelCopyright"_s},
-            {main->LabelAllRight, u"LabelAllRight"_s},
-            {main->LabelInfo, u"LabelInfo"_s},
-            {main->LabelInfo1, u"LabelInfo1"_s},
+            {ui().LabelTitle, u"LabelTitle"_s},
+            {ui().Label5, u"Label5"_s},
+            {ui().Label2, u"Label2"_s},
+            {ui().Label4, u"Label4"_s},
+            {ui().LabelCase[0], u"LabelCase(0)"_s},
+            {ui().LabelCase[1], u"LabelCase(1)"_s},
+            {ui().LabelCase[2], u"LabelCase(2)"_s},
+            {ui().LabelCase[3], u"LabelCase(3)"_s},
+            {ui().Label3, u"Label3"_s},
+            {ui().LabelTimeSet, u"LabelTimeSet"_s},
+            {ui().Label6, u"Label6"_s},
+            {ui().Label7, u"Label7"_s},
+            {ui().TextSoftware, u"TextSoftware"_s},
+            {ui().LabelVersion, u"LabelVersion"_s},
+            {ui().TextWeb, u"TextWeb"_s},
+            {ui().LabelCopyright, u"LabelCopyright"_s},
+            {ui().LabelAllRight, u"LabelAllRight"_s},
+            {ui().LabelInfo, u"LabelInfo"_s},
+            {ui().LabelInfo1, u"LabelInfo1"_s},
         };
         QStringList cut;
         const auto check = [&cut, &names](const QLabel *label) {
@@ -723,17 +726,17 @@ private slots:
         };
         for (TivPage page : {TivPage::Settings, TivPage::About, TivPage::Buttons, TivPage::Text,
                              TivPage::Information}) {
-            main->MainPanel->setValue(page);
+            ui().MainPanel->setValue(page);
             finishHeight();
             checkAll();
         }
-        for (int keys = 0; keys < main->PopupKeys->count(); ++keys) {
-            main->PopupKeys->setCurrentIndex(keys);
-            check(main->LabelInfo1);
+        for (int keys = 0; keys < ui().PopupKeys->count(); ++keys) {
+            ui().PopupKeys->setCurrentIndex(keys);
+            check(ui().LabelInfo1);
         }
         for (int value : {1, 10, 20}) {
-            main->TivsliderTime->setValue(value);
-            check(main->LabelTimeSet);
+            ui().TivsliderTime->setValue(value);
+            check(ui().LabelTimeSet);
         }
         cut.removeDuplicates();
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; "_s)));
@@ -757,31 +760,31 @@ private slots:
         main = WindowTestStore::OpenWindow();
         platform->dark = dark;
         app.AppearanceChanged(); // the desktop switched after the start
-        main->MainPanel->setValue(TivPage::Settings);
+        ui().MainPanel->setValue(TivPage::Settings);
         finishHeight();
 
         // Fields: the text area, the list, the pop-up.
         for (QWidget *field : std::initializer_list<QWidget *>{
-                 main->DetailArea, main->ListButton->viewport(), main->PopupKeys}) {
+                 ui().DetailArea, ui().ListButton->viewport(), ui().PopupKeys}) {
             const QPalette pal = field->palette();
             const QPalette::ColorRole back =
-                field == main->PopupKeys ? QPalette::Button : QPalette::Base;
+                field == ui().PopupKeys ? QPalette::Button : QPalette::Base;
             const QPalette::ColorRole fore =
-                field == main->PopupKeys ? QPalette::ButtonText : QPalette::Text;
+                field == ui().PopupKeys ? QPalette::ButtonText : QPalette::Text;
             QCOMPARE(pal.color(back).lightness() < 128, dark);
             QVERIFY(TivPresentation::ContrastRatio(pal.color(fore), pal.color(back)) >= 4.5);
         }
         // The text area as drawn: its field is the palette's, not a fixed white.
-        const QImage area = main->DetailArea->grab().toImage();
+        const QImage area = ui().DetailArea->grab().toImage();
         const QColor field = area.pixelColor(area.width() / 2, area.height() - 20);
         QCOMPARE(field.lightness() < 128, dark);
 
         // A radio button's circle against the frame it sits on.
-        const QRect frame = windowRect(main->RoundRecSettings);
+        const QRect frame = windowRect(ui().RoundRecSettings);
         QImage page(main->size(), QImage::Format_ARGB32_Premultiplied);
         page.fill(Qt::transparent);
         main->render(&page); // its paint fills the frame with the appearance's colour
-        const QRect radio = windowRect(main->RadioCase[1]);
+        const QRect radio = windowRect(ui().RadioCase[1]);
         QVERIFY(frame.contains(radio));
         const QColor frameFill = page.pixelColor(radio.left() - 4, radio.center().y());
         double best = 1;
@@ -793,13 +796,13 @@ private slots:
     }
 
     void endOfDeletionNotice() {
-        main->MainPanel->setValue(TivPage::Text);
-        main->TivText->setValue(QStringLiteral("notice"));
-        main->TimerInfo->setMode(TivTimerMode::Once);
-        fire(main->TimerInfo);
-        QCOMPARE(main->TivText->Value(), QString());
-        QCOMPARE(main->MainPanel->Value(), TivPage::Information);
-        QCOMPARE(main->TimerInfo->Mode(), TivTimerMode::Off);
+        ui().MainPanel->setValue(TivPage::Text);
+        ui().TivText->setValue(QStringLiteral("notice"));
+        ui().TimerInfo->setMode(TivTimerMode::Once);
+        fire(ui().TimerInfo);
+        QCOMPARE(ui().TivText->Value(), QString());
+        QCOMPARE(ui().MainPanel->Value(), TivPage::Information);
+        QCOMPARE(ui().TimerInfo->Mode(), TivTimerMode::Off);
     }
 
     void paintTakesAccentColour() {
@@ -808,11 +811,11 @@ private slots:
         QImage image(main->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         main->render(&image);
-        QCOMPARE(main->myAccentColor, TivColor::TivaccentColor());
+        QCOMPARE(ui().myAccentColor, TivColor::TivaccentColor());
         TivColor::AppActive = false;
         main->render(&image);
-        QCOMPARE(main->myAccentColor, TivColor::TivdisabledControlColor());
-        QCOMPARE(main->RoundRecSettings->FillColor(), TivColor::TivFrameFillColor());
+        QCOMPARE(ui().myAccentColor, TivColor::TivdisabledControlColor());
+        QCOMPARE(ui().RoundRecSettings->FillColor(), TivColor::TivFrameFillColor());
         // The rounded background: a corner pixel stays clear, the middle is the fill.
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
         QVERIFY(qAlpha(image.pixel(300, 100)) > 0);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/tivtextcanvas.h"
 #include "controls/tivtimer.h"
+#include "maintestview_helper.h"
 #include "platform/dummy/tivdummyplatform.h"
 #include "window/tivmain.h"
 #include "window/tivpagepanel.h"
@@ -23,14 +24,16 @@ class TestTivMainRequests : public QObject {
     WindowTestStore store;
     TivDummyPlatform *platform = nullptr;
     std::unique_ptr<Main> main;
+    // The window's insides that the checks below reach.
+    MainTestView ui() const { return MainTestView(*main); }
 
     // The panel as it is most of the time: faded out while another program is active.
     void fadeOut() {
-        main->KeyActived = false;
-        main->setIsActive(false);
-        fire(main->TimerHide);
-        runToEnd(main->TimerAlpha);
-        QCOMPARE(main->myAlpha, 0.0);
+        ui().KeyActived = false;
+        ui().setIsActive(false);
+        fire(ui().TimerHide);
+        runToEnd(ui().TimerAlpha);
+        QCOMPARE(ui().myAlpha, 0.0);
         QVERIFY(!main->isVisible());
     }
 
@@ -47,8 +50,8 @@ private slots:
         main = WindowTestStore::OpenWindow();
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
-        runToEnd(main->TimerWinHeight);
-        runToEnd(main->TimerAlpha);
+        runToEnd(ui().TimerWinHeight);
+        runToEnd(ui().TimerAlpha);
     }
 
     void cleanup() { main.reset(); }
@@ -72,35 +75,35 @@ private slots:
         QFETCH(int, page);
         QFETCH(bool, inFront);
         QFETCH(bool, converts);
-        main->RadioCase[1]->setChecked(true); // upper case
+        ui().RadioCase[1]->setChecked(true); // upper case
         putRichText(QStringLiteral("Mixed Text"));
         fadeOut();
         const int activations = platform->activateCount;
 
         main->RunRequest(action);
         QCOMPARE(platform->activateCount - activations, inFront ? 1 : 0);
-        QCOMPARE(main->MainPanel->Value(), static_cast<TivPage>(page));
-        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Repeating);
-        fire(main->TimerAlpha);
+        QCOMPARE(ui().MainPanel->Value(), static_cast<TivPage>(page));
+        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
+        fire(ui().TimerAlpha);
         QVERIFY(main->isVisible());
-        runToEnd(main->TimerAlpha);
-        QCOMPARE(main->myAlpha, 1.0);
-        QVERIFY(!main->RequestShowing);
-        QCOMPARE(main->TimerHide->Mode(), TivTimerMode::Once);
+        runToEnd(ui().TimerAlpha);
+        QCOMPARE(ui().myAlpha, 1.0);
+        QVERIFY(!ui().RequestShowing);
+        QCOMPARE(ui().TimerHide->Mode(), TivTimerMode::Once);
 
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         if (converts) {
             QCOMPARE(data->text(), QStringLiteral("MIXED TEXT"));
             QCOMPARE(data->formats(), QStringList{QStringLiteral("text/plain")});
-            QCOMPARE(main->TivText->Value(), QStringLiteral("MIXED TEXT"));
+            QCOMPARE(ui().TivText->Value(), QStringLiteral("MIXED TEXT"));
         } else {
             QVERIFY(data->hasHtml());
         }
 
         // The desktop never made it active (a dummy desktop does not): it goes after its time.
-        fire(main->TimerHide);
-        runToEnd(main->TimerAlpha);
-        QCOMPARE(main->myAlpha, 0.0);
+        fire(ui().TimerHide);
+        runToEnd(ui().TimerAlpha);
+        QCOMPARE(ui().myAlpha, 0.0);
         QVERIFY(!main->isVisible());
     }
 
@@ -109,12 +112,12 @@ private slots:
     void frontRequestThenDeactivation() {
         fadeOut();
         main->RunRequest(Action::Texts);
-        runToEnd(main->TimerAlpha);
-        main->setIsActive(true); // the desktop's activation arrives
-        main->SubDeactivate();   // the user clicks into another program
-        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Repeating);
-        runToEnd(main->TimerAlpha);
-        QCOMPARE(main->myAlpha, 0.0);
+        runToEnd(ui().TimerAlpha);
+        ui().setIsActive(true); // the desktop's activation arrives
+        ui().SubDeactivate();   // the user clicks into another program
+        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
+        runToEnd(ui().TimerAlpha);
+        QCOMPARE(ui().myAlpha, 0.0);
     }
 
     void quitSavesAndQuits() {
@@ -141,18 +144,18 @@ private slots:
         QFETCH(bool, noHide);
         QFETCH(int, modifiers);
         QFETCH(bool, fades);
-        main->KeyActived = false;
-        main->setIsActive(active);
-        main->TimerAlpha->setMode(TivTimerMode::Off);
-        main->TimerHide->setMode(TivTimerMode::Off);
-        main->NoHide = noHide;
+        ui().KeyActived = false;
+        ui().setIsActive(active);
+        ui().TimerAlpha->setMode(TivTimerMode::Off);
+        ui().TimerHide->setMode(TivTimerMode::Off);
+        ui().NoHide = noHide;
         QTest::keyClick(main.get(), Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
-        main->NoHide = false;
-        QCOMPARE(main->TimerAlpha->Mode(), fades ? TivTimerMode::Repeating : TivTimerMode::Off);
-        runToEnd(main->TimerAlpha);
-        QCOMPARE(main->myAlpha, fades ? 0.0 : 1.0);
+        ui().NoHide = false;
+        QCOMPARE(ui().TimerAlpha->Mode(), fades ? TivTimerMode::Repeating : TivTimerMode::Off);
+        runToEnd(ui().TimerAlpha);
+        QCOMPARE(ui().myAlpha, fades ? 0.0 : 1.0);
         if (fades)
-            QVERIFY(!main->isActive());
+            QVERIFY(!ui().isActive());
     }
 
     void desktopManners() {
@@ -162,7 +165,7 @@ private slots:
         fadeOut();
         platform->skipTaskbar = false;
         main->RunRequest(Action::Convert);
-        runToEnd(main->TimerAlpha);
+        runToEnd(ui().TimerAlpha);
         QVERIFY(platform->skipTaskbar);
     }
 };

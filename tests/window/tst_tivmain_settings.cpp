@@ -10,6 +10,7 @@
 #include "controls/tivslider.h"
 #include "controls/tivswitch.h"
 #include "controls/tivtimer.h"
+#include "maintestview_helper.h"
 #include "platform/dummy/tivdummyplatform.h"
 #include "strings/tivstrings.h"
 #include "texts/tivrecords.h"
@@ -72,6 +73,8 @@ class TestTivMainSettings : public QObject {
     WindowTestStore store;
     TivDummyPlatform *platform = nullptr;
     std::unique_ptr<Main> main;
+    // The window's insides that the checks below reach.
+    MainTestView ui() const { return MainTestView(*main); }
     std::vector<QUrl> opened;
     QLocale defaultLocale;
 
@@ -83,14 +86,14 @@ class TestTivMainSettings : public QObject {
 
     void showPage(TivPage page) {
         main->show();
-        main->MainPanel->setValue(page);
-        runToEnd(main->TimerWinHeight);
+        ui().MainPanel->setValue(page);
+        runToEnd(ui().TimerWinHeight);
     }
 
     int checkedCase() const {
         int checked = -1;
         for (int i = 0; i < 4; ++i) {
-            if (main->RadioCase[i]->isChecked()) {
+            if (ui().RadioCase[i]->isChecked()) {
                 if (checked >= 0)
                     return -2; // more than one
                 checked = i;
@@ -151,17 +154,17 @@ private slots:
         QFETCH(QString, timeText);
         QLocale::setDefault(locale);
         openWindow();
-        QCOMPARE(main->PopupKeys->currentIndex(), 2);
-        QCOMPARE(main->PopupKeys->currentText(), QStringLiteral("ctrl+shift"));
-        QVERIFY(!main->TivSwitchCopy->Value());
+        QCOMPARE(ui().PopupKeys->currentIndex(), 2);
+        QCOMPARE(ui().PopupKeys->currentText(), QStringLiteral("ctrl+shift"));
+        QVERIFY(!ui().TivSwitchCopy->Value());
         QCOMPARE(checkedCase(), 0);
-        QCOMPARE(main->TivsliderTime->Value(), 5);
-        QCOMPARE(main->LabelTimeSet->text(), timeText);
-        QCOMPARE(main->TimerHide->Period(), 1250);
-        QCOMPARE(main->LabelInfo1->text(), infoWith(QStringLiteral("ctrl+shift")));
-        QVERIFY(main->LabelInfo1->text().contains(QLatin1String("ctrl+shift")));
-        QVERIFY(!main->CanvasKeys->Backdrop().isNull());
-        QCOMPARE(backdropKey(main->CanvasKeys), pictureKey("PicKeysC"));
+        QCOMPARE(ui().TivsliderTime->Value(), 5);
+        QCOMPARE(ui().LabelTimeSet->text(), timeText);
+        QCOMPARE(ui().TimerHide->Period(), 1250);
+        QCOMPARE(ui().LabelInfo1->text(), infoWith(QStringLiteral("ctrl+shift")));
+        QVERIFY(ui().LabelInfo1->text().contains(QLatin1String("ctrl+shift")));
+        QVERIFY(!ui().CanvasKeys->Backdrop().isNull());
+        QCOMPARE(backdropKey(ui().CanvasKeys), pictureKey("PicKeysC"));
         // Loading reads the store; nothing is written before the window closes.
         QVERIFY(!QFile::exists(configFile()));
     }
@@ -200,10 +203,10 @@ private slots:
         QFETCH(int, selected);
         TivConfig::setValue(TivSettings::KeysSelection, stored);
         openWindow();
-        QCOMPARE(main->PopupKeys->currentIndex(), selected);
+        QCOMPARE(ui().PopupKeys->currentIndex(), selected);
         // The open handler fills the information page even when the entry does not change.
-        QCOMPARE(main->LabelInfo1->text(), infoWith(main->PopupKeys->itemText(selected)));
-        QCOMPARE(backdropKey(main->CanvasKeys), pictureKey(KeyPictures[selected]));
+        QCOMPARE(ui().LabelInfo1->text(), infoWith(ui().PopupKeys->itemText(selected)));
+        QCOMPARE(backdropKey(ui().CanvasKeys), pictureKey(KeyPictures[selected]));
     }
 
     void storedSwitch_data() {
@@ -219,7 +222,7 @@ private slots:
         QFETCH(bool, on);
         TivConfig::setValue(TivSettings::SwitchCopy, stored);
         openWindow();
-        QCOMPARE(main->TivSwitchCopy->Value(), on);
+        QCOMPARE(ui().TivSwitchCopy->Value(), on);
     }
 
     void storedShowTime_data() {
@@ -241,20 +244,20 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English));
         TivConfig::setValue(TivSettings::ShowTime, stored);
         openWindow();
-        QCOMPARE(main->TivsliderTime->Value(), slider);
-        QCOMPARE(main->LabelTimeSet->text(), label);
-        QCOMPARE(main->TimerHide->Period(), period);
+        QCOMPARE(ui().TivsliderTime->Value(), slider);
+        QCOMPARE(ui().LabelTimeSet->text(), label);
+        QCOMPARE(ui().TimerHide->Period(), period);
     }
 
     void uninitialisedStore() {
         // No store at all: every option shows its lowest choice, and closing writes nothing.
         TivConfig::Reset();
         openWindow();
-        QVERIFY(!main->TivSwitchCopy->Value());
+        QVERIFY(!ui().TivSwitchCopy->Value());
         QCOMPARE(checkedCase(), 0);
-        QCOMPARE(main->TivsliderTime->Value(), 0);
-        QCOMPARE(main->PopupKeys->currentIndex(), 0);
-        QCOMPARE(backdropKey(main->CanvasKeys), pictureKey("PicKeysA"));
+        QCOMPARE(ui().TivsliderTime->Value(), 0);
+        QCOMPARE(ui().PopupKeys->currentIndex(), 0);
+        QCOMPARE(backdropKey(ui().CanvasKeys), pictureKey("PicKeysA"));
         main->close();
         QVERIFY(!QFile::exists(configFile()));
     }
@@ -277,11 +280,11 @@ private slots:
         QFETCH(int, period);
         QLocale::setDefault(QLocale(QLocale::English));
         openWindow();
-        main->TimerHide->setMode(TivTimerMode::Off);
-        main->TivsliderTime->setValue(value);
-        QCOMPARE(main->LabelTimeSet->text(), label);
-        QCOMPARE(main->TimerHide->Period(), period);
-        QCOMPARE(main->TimerHide->Mode(),
+        ui().TimerHide->setMode(TivTimerMode::Off);
+        ui().TivsliderTime->setValue(value);
+        QCOMPARE(ui().LabelTimeSet->text(), label);
+        QCOMPARE(ui().TimerHide->Period(), period);
+        QCOMPARE(ui().TimerHide->Mode(),
                  TivTimerMode::Off); // the period only; the timer is not started
     }
 
@@ -297,9 +300,9 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, keys);
         openWindow();
-        main->PopupKeys->setCurrentIndex(index);
-        QCOMPARE(main->LabelInfo1->text(), infoWith(keys));
-        QCOMPARE(backdropKey(main->CanvasKeys), pictureKey(KeyPictures[index]));
+        ui().PopupKeys->setCurrentIndex(index);
+        QCOMPARE(ui().LabelInfo1->text(), infoWith(keys));
+        QCOMPARE(backdropKey(ui().CanvasKeys), pictureKey(KeyPictures[index]));
         // The store and the file follow only at close.
         QVERIFY(!QFile::exists(configFile()));
         QCOMPARE(TivConfig::Value(TivSettings::KeysSelection).toLongLong(), 2);
@@ -310,13 +313,13 @@ private slots:
 
     void noEntryKeepsPicture() {
         openWindow();
-        const qint64 before = backdropKey(main->CanvasKeys);
-        main->SubKeysPic(static_cast<TivKeyCombination>(-1));
-        main->SubKeysPic(static_cast<TivKeyCombination>(4));
-        QCOMPARE(backdropKey(main->CanvasKeys), before);
-        main->PopupKeys->setCurrentIndex(-1);
-        QCOMPARE(backdropKey(main->CanvasKeys), before);
-        QCOMPARE(main->LabelInfo1->text(), infoWith(QString()));
+        const qint64 before = backdropKey(ui().CanvasKeys);
+        ui().SubKeysPic(static_cast<TivKeyCombination>(-1));
+        ui().SubKeysPic(static_cast<TivKeyCombination>(4));
+        QCOMPARE(backdropKey(ui().CanvasKeys), before);
+        ui().PopupKeys->setCurrentIndex(-1);
+        QCOMPARE(backdropKey(ui().CanvasKeys), before);
+        QCOMPARE(ui().LabelInfo1->text(), infoWith(QString()));
     }
 
     void translationWithTwoMarkers() {
@@ -324,8 +327,8 @@ private slots:
         OneTextTranslator translator("Main.Cons_Info1", QStringLiteral("Use $$, not $$!"));
         QVERIFY(QCoreApplication::installTranslator(&translator));
         openWindow();
-        main->PopupKeys->setCurrentIndex(3);
-        const QString shown = main->LabelInfo1->text();
+        ui().PopupKeys->setCurrentIndex(3);
+        const QString shown = ui().LabelInfo1->text();
         QCoreApplication::removeTranslator(&translator);
         QCOMPARE(shown, QStringLiteral("Use ctrl+alt, not $$!"));
     }
@@ -342,8 +345,8 @@ private slots:
         TivConfig::setValue(TivSettings::ConvertCase, qint64(1));
         openWindow();
         showPage(TivPage::Settings);
-        QTest::mousePress(main->LabelCase[index], Qt::LeftButton);
-        QTest::mouseRelease(main->LabelCase[index], Qt::LeftButton);
+        QTest::mousePress(ui().LabelCase[index], Qt::LeftButton);
+        QTest::mouseRelease(ui().LabelCase[index], Qt::LeftButton);
         QCOMPARE(checkedCase(), index);
         QCOMPARE(TivConfig::Value(TivSettings::ConvertCase).toLongLong(), 1);
         main->close();
@@ -372,25 +375,25 @@ private slots:
         Settings expected = main->settings();
         QVERIFY(expected == TivSettings::Load());
         if (change == u"switch") {
-            main->TivSwitchCopy->setValue(true);
-            emit main->TivSwitchCopy->Action();
+            ui().TivSwitchCopy->setValue(true);
+            emit ui().TivSwitchCopy->Action();
             expected.automatic = true;
         } else if (change == u"radio") {
-            main->RadioCase[2]->setChecked(true);
+            ui().RadioCase[2]->setChecked(true);
             expected.caseMode = TivCase::Mode::Lower;
         } else if (change == u"label") {
-            QTest::mousePress(main->LabelCase[3], Qt::LeftButton);
-            QTest::mouseRelease(main->LabelCase[3], Qt::LeftButton);
+            QTest::mousePress(ui().LabelCase[3], Qt::LeftButton);
+            QTest::mouseRelease(ui().LabelCase[3], Qt::LeftButton);
             expected.caseMode = TivCase::Mode::Title;
         } else if (change == u"slider") {
-            main->TivsliderTime->setValue(9);
+            ui().TivsliderTime->setValue(9);
             expected.displayTime = 9;
         } else if (change == u"pop-up") {
-            main->PopupKeys->setCurrentIndex(1);
+            ui().PopupKeys->setCurrentIndex(1);
             expected.keys = TivKeyCombination::CommandShift;
         } else {
             // Only a program can take the entry away; the combination stays the last one.
-            main->PopupKeys->setCurrentIndex(-1);
+            ui().PopupKeys->setCurrentIndex(-1);
         }
         QVERIFY(main->settings() == expected);
         QVERIFY(TivSettings::Load() != expected || change == u"no entry");
@@ -407,14 +410,14 @@ private slots:
         settings.displayTime = 12;
         main->setSettings(settings);
         QVERIFY(main->settings() == settings);
-        QCOMPARE(main->PopupKeys->currentIndex(), 3);
-        QVERIFY(main->TivSwitchCopy->Value());
+        QCOMPARE(ui().PopupKeys->currentIndex(), 3);
+        QVERIFY(ui().TivSwitchCopy->Value());
         QCOMPARE(checkedCase(), 3);
-        QCOMPARE(main->TivsliderTime->Value(), 12);
-        QCOMPARE(main->LabelTimeSet->text(), QStringLiteral("3.00 sec"));
-        QCOMPARE(main->TimerHide->Period(), 3000);
-        QCOMPARE(main->LabelInfo1->text(), infoWith(QStringLiteral("ctrl+alt")));
-        QCOMPARE(backdropKey(main->CanvasKeys), pictureKey("PicKeysD"));
+        QCOMPARE(ui().TivsliderTime->Value(), 12);
+        QCOMPARE(ui().LabelTimeSet->text(), QStringLiteral("3.00 sec"));
+        QCOMPARE(ui().TimerHide->Period(), 3000);
+        QCOMPARE(ui().LabelInfo1->text(), infoWith(QStringLiteral("ctrl+alt")));
+        QCOMPARE(backdropKey(ui().CanvasKeys), pictureKey("PicKeysD"));
         QVERIFY(!QFile::exists(configFile()));
         main->close();
         const QString text = fileText();
@@ -457,11 +460,11 @@ private slots:
         openWindow();
         if (change) {
             // The switch flipped as a click flips it.
-            main->TivSwitchCopy->setValue(false);
-            emit main->TivSwitchCopy->Action();
-            main->RadioCase[3]->setChecked(true);
-            main->TivsliderTime->setValue(1);
-            main->PopupKeys->setCurrentIndex(0);
+            ui().TivSwitchCopy->setValue(false);
+            emit ui().TivSwitchCopy->Action();
+            ui().RadioCase[3]->setChecked(true);
+            ui().TivsliderTime->setValue(1);
+            ui().PopupKeys->setCurrentIndex(0);
         }
         main->close();
         const QString text = fileText();
@@ -495,14 +498,14 @@ private slots:
         QFETCH(bool, switchOn);
         QFETCH(bool, accent);
         openWindow();
-        main->myAccentColor = QColor(0x12, 0x34, 0x56);
-        main->TivSwitchCopy->setValue(switchOn);
+        ui().myAccentColor = QColor(0x12, 0x34, 0x56);
+        ui().TivSwitchCopy->setValue(switchOn);
         QColor c(Qt::black);
         if (slider)
-            emit main->TivsliderTime->ActiveColor(c);
+            emit ui().TivsliderTime->ActiveColor(c);
         else
-            emit main->TivSwitchCopy->ActiveColor(c);
-        QCOMPARE(c, accent ? main->myAccentColor : TivColor::TivdisabledControlColor());
+            emit ui().TivSwitchCopy->ActiveColor(c);
+        QCOMPARE(c, accent ? ui().myAccentColor : TivColor::TivdisabledControlColor());
     }
 
     // ---- Pictures ----
@@ -532,7 +535,7 @@ private slots:
 
     void logoOnAboutPage() {
         openWindow();
-        QCOMPARE(main->Canvas1->Backdrop().cacheKey(), pictureKey("PicLogo"));
+        QCOMPARE(ui().Canvas1->Backdrop().cacheKey(), pictureKey("PicLogo"));
     }
 
     // ---- About page ----
@@ -544,20 +547,20 @@ private slots:
         app.TivVersion = std::make_unique<TivBundleVersion>(bundle);
         openWindow();
 #if defined(Q_PROCESSOR_X86_64)
-        QCOMPARE(main->LabelVersion->text(), QStringLiteral("Version 1.7 (60) - Intel"));
+        QCOMPARE(ui().LabelVersion->text(), QStringLiteral("Version 1.7 (60) - Intel"));
 #elif defined(Q_PROCESSOR_ARM_64)
-        QCOMPARE(main->LabelVersion->text(), QStringLiteral("Version 1.7 (60) - Apple Silicon"));
+        QCOMPARE(ui().LabelVersion->text(), QStringLiteral("Version 1.7 (60) - Apple Silicon"));
 #else
-        QVERIFY(main->LabelVersion->text().startsWith(QLatin1String("Version 1.7 (60) - ")));
+        QVERIFY(ui().LabelVersion->text().startsWith(QLatin1String("Version 1.7 (60) - ")));
 #endif
         main.reset(); // before the application object
     }
 
     void aboutTexts() {
         openWindow();
-        QCOMPARE(main->TextWeb->text(), QStringLiteral("www.morvanesoftware.com"));
-        QCOMPARE(main->LabelCopyright->text(), Cons_Copyright());
-        QCOMPARE(main->LabelAllRight->text(), Cons_AllRights());
+        QCOMPARE(ui().TextWeb->text(), QStringLiteral("www.morvanesoftware.com"));
+        QCOMPARE(ui().LabelCopyright->text(), Cons_Copyright());
+        QCOMPARE(ui().LabelAllRight->text(), Cons_AllRights());
         QVERIFY(!Cons_Copyright().isEmpty());
     }
 
@@ -581,12 +584,12 @@ private slots:
         QFETCH(bool, opens);
         openWindow();
         showPage(TivPage::About);
-        QCOMPARE(main->TextWeb->size(), QSize(300, 20));
+        QCOMPARE(ui().TextWeb->size(), QSize(300, 20));
         PressSpy spy(main.get());
-        QTest::mousePress(main->TextWeb, Qt::LeftButton, {}, QPoint(40, 10));
+        QTest::mousePress(ui().TextWeb, Qt::LeftButton, {}, QPoint(40, 10));
         // The link takes the press: it does not reach the window, so no drag starts.
         QCOMPARE(spy.presses, 0);
-        QTest::mouseRelease(main->TextWeb, Qt::LeftButton, {}, release);
+        QTest::mouseRelease(ui().TextWeb, Qt::LeftButton, {}, release);
         if (opens) {
             QCOMPARE(opened.size(), size_t(1));
             QCOMPARE(opened.front(),
@@ -599,11 +602,11 @@ private slots:
 
     void linkSwitchesDragOff() {
         openWindow();
-        QVERIFY(main->MovableBackground);
-        emit main->TextWeb->MouseEnter();
-        QVERIFY(!main->MovableBackground);
-        emit main->TextWeb->MouseExit();
-        QVERIFY(main->MovableBackground);
+        QVERIFY(ui().MovableBackground);
+        emit ui().TextWeb->MouseEnter();
+        QVERIFY(!ui().MovableBackground);
+        emit ui().TextWeb->MouseExit();
+        QVERIFY(ui().MovableBackground);
     }
 };
 

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "maintestview_helper.h"
 #include "windowtest_helper.h"
 
 #include "controls/tivswitch.h"
@@ -20,19 +21,21 @@ class TestTivMainWatcher : public QObject {
     WindowTestStore store;
     TivDummyPlatform *platform = nullptr;
     std::unique_ptr<Main> main;
+    // The window's insides that the checks below reach.
+    MainTestView ui() const { return MainTestView(*main); }
 
     // Lets every timer of the window run out while nothing happens, ticking the keyboard timer
     // for as long as it runs (at most 60 ticks).
     void idle() {
-        for (int i = 0; i < 60 && main->TimerKeyboard->Mode() != TivTimerMode::Off; ++i) {
-            runToEnd(main->TimerAlpha);
-            runToEnd(main->TimerWinHeight);
-            if (main->TimerHide->Mode() != TivTimerMode::Off) {
-                main->TimerHide->setMode(TivTimerMode::Off);
-                fire(main->TimerHide);
+        for (int i = 0; i < 60 && ui().TimerKeyboard->Mode() != TivTimerMode::Off; ++i) {
+            runToEnd(ui().TimerAlpha);
+            runToEnd(ui().TimerWinHeight);
+            if (ui().TimerHide->Mode() != TivTimerMode::Off) {
+                ui().TimerHide->setMode(TivTimerMode::Off);
+                fire(ui().TimerHide);
             }
-            main->TimerDeactivated->setMode(TivTimerMode::Off);
-            fire(main->TimerKeyboard);
+            ui().TimerDeactivated->setMode(TivTimerMode::Off);
+            fire(ui().TimerKeyboard);
         }
     }
 
@@ -63,14 +66,14 @@ private slots:
     void reportsRunTicksAtOnce() {
         QFETCH(bool, byCopy);
         open(true);
-        QVERIFY(main->Scheduler()->eventDriven());
+        QVERIFY(ui().Scheduler()->eventDriven());
         QVERIFY(platform->onInput);
         if (byCopy)
             convertEveryCopy();
         QGuiApplication::clipboard()->setText(u"first text"_s);
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Off);
-        QVERIFY(main->Watcher()->atRest());
+        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Off);
+        QVERIFY(ui().Watcher()->atRest());
 
         // The report alone converts: no timer tick in between.
         if (byCopy)
@@ -78,33 +81,33 @@ private slots:
         else
             platform->modifiers.control = platform->modifiers.shift = true;
         platform->onInput();
-        QCOMPARE(main->TivText->Value(), byCopy ? u"copied text"_s : u"first text"_s);
-        QVERIFY(main->KeySts());
-        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Repeating);
+        QCOMPARE(ui().TivText->Value(), byCopy ? u"copied text"_s : u"first text"_s);
+        QVERIFY(ui().KeySts());
+        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Repeating);
 
         // Keys up: the timer runs until the show cycle is over and the quiet ticks are counted.
         platform->modifiers = TivModifiers();
         platform->onInput();
-        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Repeating);
+        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Repeating);
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Off);
-        QVERIFY(!main->KeySts());
-        QVERIFY(main->Watcher()->atRest());
+        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Off);
+        QVERIFY(!ui().KeySts());
+        QVERIFY(ui().Watcher()->atRest());
     }
 
     // A key held down keeps the timer running, so that holding the combination is counted.
     void keyDownKeepsTicking() {
         open(true);
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Off);
+        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Off);
         platform->modifiers.shift = true;
         platform->onInput();
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Repeating);
+        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Repeating);
         platform->modifiers = TivModifiers();
         platform->onInput();
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Off);
+        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Off);
     }
 
     // Turning automatic conversion on, with a copy made while it was off, converts at once:
@@ -115,10 +118,10 @@ private slots:
         QGuiApplication::clipboard()->setText(u"made while off"_s);
         platform->onInput();
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Off);
-        main->TivSwitchCopy->setValue(true);
-        emit main->TivSwitchCopy->Action();
-        QTRY_COMPARE(main->TivText->Value(), u"made while off"_s);
+        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Off);
+        ui().TivSwitchCopy->setValue(true);
+        emit ui().TivSwitchCopy->Action();
+        QTRY_COMPARE(ui().TivText->Value(), u"made while off"_s);
     }
 
     // A write outside a tick (a predefined text) is compared by the automatic check at once, as
@@ -132,10 +135,10 @@ private slots:
         // The switch's animation and whatever else is pending run out first.
         QTest::qWait(200);
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Off);
-        QCOMPARE(main->Watcher()->myLastClipboard, u"copied"_s);
-        main->WritePlainClipboard(u"predefined"_s);
-        QTRY_COMPARE(main->Watcher()->myLastClipboard, u"predefined"_s);
+        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Off);
+        QCOMPARE(ui().Watcher()->myLastClipboard, u"copied"_s);
+        ui().WritePlainClipboard(u"predefined"_s);
+        QTRY_COMPARE(ui().Watcher()->myLastClipboard, u"predefined"_s);
     }
 
     // The key combination and the case change come from the settings value, whatever the page's
@@ -150,23 +153,23 @@ private slots:
         idle();
         platform->modifiers.control = platform->modifiers.shift = true;
         platform->onInput();
-        QVERIFY(!main->KeySts());
+        QVERIFY(!ui().KeySts());
         platform->modifiers = TivModifiers();
         platform->onInput();
         idle();
         platform->modifiers.control = platform->modifiers.option = true;
         platform->onInput();
-        QVERIFY(main->KeySts());
-        QCOMPARE(main->TivText->Value(), u"SOME TEXT"_s);
+        QVERIFY(ui().KeySts());
+        QCOMPARE(ui().TivText->Value(), u"SOME TEXT"_s);
         QCOMPARE(QGuiApplication::clipboard()->text(), u"SOME TEXT"_s);
     }
 
     void withoutReportsTheTimerNeverStops() {
         open(false);
-        QVERIFY(!main->Scheduler()->eventDriven());
+        QVERIFY(!ui().Scheduler()->eventDriven());
         idle();
-        QCOMPARE(main->TimerKeyboard->Mode(), TivTimerMode::Repeating);
-        QVERIFY(main->Watcher()->atRest());
+        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Repeating);
+        QVERIFY(ui().Watcher()->atRest());
     }
 };
 

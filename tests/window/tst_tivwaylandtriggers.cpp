@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a Wayland session: the settings page's line under the key-combination pop-up,
 // in each language, and what a desktop shortcut (from the portal) does.
+#include "maintestview_helper.h"
 #include "windowtest_helper.h"
 
 #include "controls/tivtextcanvas.h"
@@ -63,7 +64,7 @@ private slots:
             QVERIFY(TivStrings::InstallLanguage(language));
         qputenv("WAYLAND_DISPLAY", wayland ? "tiv-no-such-compositor" : "");
         main = WindowTestStore::OpenWindow();
-        main->MainPanel->setValue(TivPage::Settings);
+        ui().MainPanel->setValue(TivPage::Settings);
 
         auto *line = main->findChild<TivLabel *>(u"LabelWaylandTrigger"_s);
         if (!wayland) {
@@ -75,8 +76,8 @@ private slots:
         QCOMPARE(TivWaylandTriggers::settingsLine(false), command);
         QCOMPARE(TivWaylandTriggers::settingsLine(true), shortcuts);
         // Under the pop-up, on the settings page, and whole: no text cut off, in either form.
-        QCOMPARE(line->parentWidget(), main->PopupKeys->parentWidget());
-        QVERIFY(line->geometry().top() >= main->PopupKeys->geometry().bottom());
+        QCOMPARE(line->parentWidget(), ui().PopupKeys->parentWidget());
+        QVERIFY(line->geometry().top() >= ui().PopupKeys->geometry().bottom());
         for (const QString &text : {command, shortcuts}) {
             QVERIFY2(line->fontMetrics().horizontalAdvance(text) <= line->width(),
                      qPrintable(text));
@@ -90,35 +91,37 @@ private slots:
         auto *data = new QMimeData;
         data->setHtml(u"<b>bold</b> text"_s);
         QGuiApplication::clipboard()->setMimeData(data);
-        main->MainPanel->setValue(TivPage::Information);
+        ui().MainPanel->setValue(TivPage::Information);
 
         TivWaylandTriggers::run(*main, u"convert"_s);
-        QCOMPARE(main->TivText->Value(), u"bold text"_s);
+        QCOMPARE(ui().TivText->Value(), u"bold text"_s);
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_s});
-        QCOMPARE(main->MainPanel->Value(), TivPage::Text);
-        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Repeating);
-        QVERIFY(main->RequestShowing);
+        QCOMPARE(ui().MainPanel->Value(), TivPage::Text);
+        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
+        QVERIFY(ui().RequestShowing);
     }
 
     // "Predefined texts" shows the button page, in front, fading in; the clipboard is left alone.
     void textsShortcutShowsTheButtonPage() {
         main = WindowTestStore::OpenWindow();
         QGuiApplication::clipboard()->setText(u"untouched"_s);
-        main->MainPanel->setValue(TivPage::Text);
+        ui().MainPanel->setValue(TivPage::Text);
         TivWaylandTriggers::run(*main, u"texts"_s);
-        QCOMPARE(main->MainPanel->Value(), TivPage::Buttons);
-        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Repeating);
+        QCOMPARE(ui().MainPanel->Value(), TivPage::Buttons);
+        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
         QVERIFY(main->isVisible());
         QCOMPARE(QGuiApplication::clipboard()->text(), u"untouched"_s);
         // An id that is not ours does nothing.
-        main->MainPanel->setValue(TivPage::Text);
+        ui().MainPanel->setValue(TivPage::Text);
         TivWaylandTriggers::run(*main, u"other"_s);
-        QCOMPARE(main->MainPanel->Value(), TivPage::Text);
+        QCOMPARE(ui().MainPanel->Value(), TivPage::Text);
     }
 
 private:
     WindowTestStore store;
     std::unique_ptr<Main> main;
+    // The window's insides that the checks below reach.
+    MainTestView ui() const { return MainTestView(*main); }
 };
 
 QTEST_MAIN(TestTivWaylandTriggers)

@@ -5,6 +5,7 @@
 #include "config/tivsettings.h"
 #include "controls/tivcolor.h"
 #include "controls/tivtimer.h"
+#include "maintestview_helper.h"
 #include "platform/dummy/tivdummyplatform.h"
 #include "texts/tivrecords.h"
 #include "window/tivmain.h"
@@ -37,8 +38,9 @@ public:
     // A window opened as at start-up, with the help dialog and the browser replaced.
     static std::unique_ptr<Main> OpenWindow(std::function<void(const QUrl &)> openUrl = {}) {
         auto main = std::make_unique<Main>();
-        main->ShowHelpDialog = [] {};
-        main->OpenUrl = openUrl ? std::move(openUrl) : [](const QUrl &) {};
+        MainTestView view(*main);
+        view.ShowHelpDialog = [] {};
+        view.OpenUrl = openUrl ? std::move(openUrl) : [](const QUrl &) {};
         main->Open();
         return main;
     }

@@ -1,0 +1,147 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "window/tivmain.h"
+
+#include <QColor>
+#include <QUrl>
+#include <array>
+#include <functional>
+#include <optional>
+
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+class QRadioButton;
+class MainMenu;
+class TivExactText;
+class TivIcButton;
+class TivKeyWatcher;
+class TivLabel;
+class TivListBox;
+class TivPagePanel;
+class TivShape;
+class TivSlider;
+class TivSwitch;
+class TivTextCanvas;
+class TivTimer;
+class TivWatcherScheduler;
+
+// What the window's tests (and the editor benchmark) click and inspect inside Main: its
+// controls, timers and presentation state, and the handlers they run directly. Main keeps all
+// of these private; this view is its one friend among the tests. The program itself goes only
+// through Main's public functions and the Settings value.
+struct MainTestView {
+    explicit MainTestView(Main &window)
+        : main(window), TivQuit(window.TivQuit), LabelTitle(window.LabelTitle),
+          TivGrid(window.TivGrid), TivAbout(window.TivAbout), TivSettings(window.TivSettings),
+          MainPanel(window.MainPanel), TivText(window.TivText), TivDelete(window.TivDelete),
+          RoundRecSettings(window.RoundRecSettings), Label5(window.Label5),
+          PopupKeys(window.PopupKeys), Label2(window.Label2), TivSwitchCopy(window.TivSwitchCopy),
+          Label4(window.Label4), RadioCase(window.RadioCase), LabelCase(window.LabelCase),
+          Label3(window.Label3), LabelTimeSet(window.LabelTimeSet),
+          TivsliderTime(window.TivsliderTime), Label6(window.Label6), Label7(window.Label7),
+          TivHelp(window.TivHelp), ListButton(window.ListButton), DetailArea(window.DetailArea),
+          DetailText(window.DetailText), Canvas1(window.Canvas1), TextSoftware(window.TextSoftware),
+          LabelVersion(window.LabelVersion), TextWeb(window.TextWeb),
+          LabelCopyright(window.LabelCopyright), LabelAllRight(window.LabelAllRight),
+          LabelInfo(window.LabelInfo), CanvasKeys(window.CanvasKeys), LabelInfo1(window.LabelInfo1),
+          ButtonClip(window.ButtonClip), TimerKeyboard(window.TimerKeyboard),
+          TimerHide(window.TimerHide), TimerAlpha(window.TimerAlpha),
+          TimerWinHeight(window.TimerWinHeight), TimerInfo(window.TimerInfo),
+          TimerUpdateButtons(window.TimerUpdateButtons), TimerDeactivated(window.TimerDeactivated),
+          myAlpha(window.myAlpha), MovableBackground(window.MovableBackground),
+          KeyActived(window.KeyActived), NoHide(window.NoHide),
+          RequestShowing(window.RequestShowing), backgroundColor(window.backgroundColor),
+          myAccentColor(window.myAccentColor), ShowHelpDialog(window.ShowHelpDialog),
+          OpenUrl(window.OpenUrl) {}
+
+    Main &main;
+
+    // ---- Controls: header, then pages in panel order ----
+    TivIcButton *TivQuit;
+    TivLabel *LabelTitle;
+    TivIcButton *TivGrid;
+    TivIcButton *TivAbout;
+    TivIcButton *TivSettings;
+    TivPagePanel *MainPanel;
+    TivTextCanvas *TivText;
+    TivIcButton *TivDelete;
+    TivShape *RoundRecSettings;
+    TivLabel *Label5;
+    QComboBox *PopupKeys;
+    TivLabel *Label2;
+    TivSwitch *TivSwitchCopy;
+    TivLabel *Label4;
+    std::array<QRadioButton *, 4> &RadioCase;
+    std::array<TivLabel *, 4> &LabelCase;
+    TivLabel *Label3;
+    TivLabel *LabelTimeSet;
+    TivSlider *TivsliderTime;
+    TivLabel *Label6;
+    TivLabel *Label7;
+    TivIcButton *TivHelp;
+    TivListBox *ListButton;
+    QPlainTextEdit *DetailArea;
+    TivExactText *DetailText;
+    TivShape *Canvas1;
+    TivLabel *TextSoftware;
+    TivLabel *LabelVersion;
+    TivLabel *TextWeb;
+    TivLabel *LabelCopyright;
+    TivLabel *LabelAllRight;
+    TivLabel *LabelInfo;
+    TivShape *CanvasKeys;
+    TivLabel *LabelInfo1;
+    std::array<QPushButton *, 15> &ButtonClip;
+    static constexpr qsizetype DetailAtOnceSize = Main::DetailAtOnceSize;
+
+    // ---- Timers ----
+    TivTimer *TimerKeyboard;
+    TivTimer *TimerHide;
+    TivTimer *TimerAlpha;
+    TivTimer *TimerWinHeight;
+    TivTimer *TimerInfo;
+    TivTimer *TimerUpdateButtons;
+    TivTimer *TimerDeactivated;
+
+    // ---- Presentation state ----
+    double &myAlpha;
+    bool &MovableBackground;
+    bool &KeyActived;
+    bool &NoHide;
+    bool &RequestShowing;
+    QColor &backgroundColor;
+    QColor &myAccentColor;
+    // Replaced by the tests: no modal dialog, no browser.
+    std::function<void()> &ShowHelpDialog;
+    std::function<void(const QUrl &)> &OpenUrl;
+
+    bool isActive() const { return main.isActive(); }
+    void setIsActive(bool active) { main.setIsActive(active); }
+    void SubDeactivate() { main.SubDeactivate(); }
+    int Height() const { return main.Height(); }
+    void setHeight(int height) { main.setHeight(height); }
+    QPoint WindowPlace() const { return main.WindowPlace(); }
+    double NativeAlpha() const { return main.NativeAlpha(); }
+    void setAlphaOpaque(bool transparent) { main.setAlphaOpaque(transparent); }
+    void MoveByBackground(bool movable) { main.MoveByBackground(movable); }
+    MainMenu *Menu() const { return main.Menu(); }
+
+    // ---- Handlers run directly ----
+    void TivSettings_Action() { main.TivSettings_Action(); }
+    void TivAbout_Action() { main.TivAbout_Action(); }
+    void TivHelp_Action() { main.TivHelp_Action(); }
+    void SubKeysPic(TivKeyCombination keys) { main.SubKeysPic(keys); }
+    void ButtonClip_Action(int index) { main.ButtonClip_Action(index); }
+    bool ListButton_DragReorderRows() { return main.ListButton_DragReorderRows(); }
+    void StoreDetailEdit() { main.StoreDetailEdit(); }
+
+    // ---- Key watcher and clipboard ----
+    bool KeySts() const { return main.KeySts(); }
+    TivKeyWatcher *Watcher() const { return main.Watcher(); }
+    TivWatcherScheduler *Scheduler() const { return main.Scheduler(); }
+    std::optional<QString> ConvertClipboard() { return main.ConvertClipboard(); }
+    void WritePlainClipboard(const QString &text) { main.WritePlainClipboard(text); }
+    void Activate() { main.Activate(); }
+};
