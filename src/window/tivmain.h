@@ -45,6 +45,10 @@ class TivExactText;
 // tivmain_layout.cpp (controls and their places), tivmain_pages.cpp (pages and header buttons,
 // menu), tivmain_settings.cpp (settings and about pages), tivmain_texts.cpp (button page and
 // editor), tivmain_watcher.cpp (key watcher and clipboard conversion).
+//
+// The program drives it through the few public functions: open it, hand it requests, give it or
+// read its Settings value. Its controls, timers and presentation state are its own; the window's
+// tests reach them through MainTestView (tests/window/maintestview_helper.h).
 class Main : public QWidget {
     Q_OBJECT
 public:

@@ -136,8 +136,8 @@ void Main::BuildLayout() {
     Label5 = makeLabel(settingsPage, Cons_KeysSelection(), grey);
     Place(Label5, 30, 45, 370, 20, LT);
     PopupKeys = new QComboBox(settingsPage);
-    // The four pairs by the names on a Linux keyboard; the stored index keeps its meaning
-    // (0 Alt+Shift, 1 Super+Shift, 2 Ctrl+Shift, 3 Ctrl+Alt).
+    // The four pairs by the names on a Linux keyboard, in the order of TivKeyCombination's
+    // values: an entry's place is the combination's value.
     PopupKeys->addItems({QStringLiteral("alt+shift"), QStringLiteral("super+shift"),
                          QStringLiteral("ctrl+shift"), QStringLiteral("ctrl+alt")});
     PopupKeys->setCurrentIndex(0);
@@ -154,6 +154,7 @@ void Main::BuildLayout() {
 
     Label4 = makeLabel(settingsPage, Cons_SetCase(), grey);
     Place(Label4, 30, 105, 488, 20, LT);
+    // One radio button and label per case mode, in the order of TivCase::Mode's values.
     const std::array<int, 4> radioLeft{40, 130, 270, 410};
     const std::array<int, 4> labelLeft{70, 160, 300, 440};
     const std::array<int, 4> labelWidth{50, 100, 100, 140};
