@@ -9,6 +9,9 @@
 #include <cmath>
 #include <limits>
 
+Q_DECLARE_METATYPE(TivKeyCombination)
+Q_DECLARE_METATYPE(TivCase::Mode)
+
 class TestTivSettings : public QObject {
     Q_OBJECT
     std::unique_ptr<QTemporaryDir> dir;
@@ -271,6 +274,31 @@ private slots:
         TivConfig::Init();
         TivConfig::Read();
         QVERIFY(TivSettings::Load() == settings);
+    }
+
+    // The file keeps numbers; each one means the same choice as it always has.
+    void storedNumbersKeepTheirMeaning_data() {
+        QTest::addColumn<qint64>("number");
+        QTest::addColumn<TivKeyCombination>("keys");
+        QTest::addColumn<TivCase::Mode>("caseMode");
+        QTest::newRow("0") << qint64(0) << TivKeyCombination::OptionShift << TivCase::Mode::None;
+        QTest::newRow("1") << qint64(1) << TivKeyCombination::CommandShift << TivCase::Mode::Upper;
+        QTest::newRow("2") << qint64(2) << TivKeyCombination::ControlShift << TivCase::Mode::Lower;
+        QTest::newRow("3") << qint64(3) << TivKeyCombination::ControlOption << TivCase::Mode::Title;
+    }
+
+    void storedNumbersKeepTheirMeaning() {
+        QFETCH(qint64, number);
+        QFETCH(TivKeyCombination, keys);
+        QFETCH(TivCase::Mode, caseMode);
+        TivConfig::setValue(TivSettings::KeysSelection, number);
+        TivConfig::setValue(TivSettings::ConvertCase, number);
+        const Settings loaded = TivSettings::Load();
+        QCOMPARE(loaded.keys, keys);
+        QCOMPARE(loaded.caseMode, caseMode);
+        TivSettings::Save(loaded);
+        QCOMPARE(TivConfig::Value(TivSettings::KeysSelection), QVariant(number));
+        QCOMPARE(TivConfig::Value(TivSettings::ConvertCase), QVariant(number));
     }
 
     // Into a store that lacks the keys, they go in the order the window has always saved them.
