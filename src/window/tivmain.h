@@ -74,41 +74,6 @@ public:
     static constexpr int DesignWidth = 600;
     static constexpr int DesignHeight = 400;
 
-    // ---- Predefined texts (tivmain_texts.cpp) ----
-    void SubReadButtons();
-    void ButtonClip_Action(int index);
-    void TivDelete_Action();
-    void SubReadList();
-    void ListButton_Change();
-    void ListButton_CellAction(int row, int column);
-    void DetailArea_TextChange();
-    // Stores a text edit still waiting for a pause in typing (see DetailArea_TextChange); every
-    // reader of the records and every save calls it first.
-    void StoreDetailEdit();
-    bool ListButton_DragReorderRows();
-    void TimerUpdateButtons_Action();
-    // Still reached directly by the predefined-text tests, until they go through MainTestView as
-    // the other tests do.
-    int Height() const { return height(); }
-    double myAlpha = 1.0;
-    bool MovableBackground = false;
-    TivPagePanel *MainPanel = nullptr;
-    TivTextCanvas *TivText = nullptr;
-    TivIcButton *TivDelete = nullptr;
-    TivListBox *ListButton = nullptr;
-    QPlainTextEdit *DetailArea = nullptr;
-    // The exact text of DetailArea: what is stored for the selected row.
-    TivExactText *DetailText = nullptr;
-    // A text longer than this many characters is stored after a pause in typing, not at once.
-    static constexpr qsizetype DetailAtOnceSize = 64 * 1024;
-    static constexpr int DetailPauseMs = 300;
-    std::array<QPushButton *, 15> ButtonClip{};
-    TivTimer *TimerHide = nullptr;
-    TivTimer *TimerAlpha = nullptr;
-    TivTimer *TimerWinHeight = nullptr;
-    TivTimer *TimerInfo = nullptr;
-    TivTimer *TimerUpdateButtons = nullptr;
-
 private:
     // Tests reach the controls and the state they click and inspect through this view alone.
     friend struct MainTestView;
@@ -123,6 +88,7 @@ private:
     void SubDeactivate();
     bool isActive() const { return misActive; }
     void setIsActive(bool active);
+    int Height() const { return height(); }
     void setHeight(int height);
     // Moves the window to a place the user chose (start-up centring, dragging); it keeps that
     // place through fades, page changes and height animations.
@@ -134,6 +100,8 @@ private:
     // light), when it changed since the last time.
     void SubAppearance();
 
+    double myAlpha = 1.0;
+    bool MovableBackground = false;
     int WinHeight = 0;
     bool KeyActived = false;
     bool misActive = false;
@@ -177,6 +145,20 @@ private:
     // Brings the program to the front (front activation).
     void Activate();
 
+    // ---- Predefined texts (tivmain_texts.cpp) ----
+    void SubReadButtons();
+    void ButtonClip_Action(int index);
+    void TivDelete_Action();
+    void SubReadList();
+    void ListButton_Change();
+    void ListButton_CellAction(int row, int column);
+    void DetailArea_TextChange();
+    // Stores a text edit still waiting for a pause in typing (see DetailArea_TextChange); every
+    // reader of the records and every save calls it first.
+    void StoreDetailEdit();
+    bool ListButton_DragReorderRows();
+    void TimerUpdateButtons_Action();
+
     // ---- Requests from outside (tivmain_requests.cpp) ----
     // Escape while the panel is active: it fades out as on a deactivation after a call by keys.
     void FadeOutNow();
@@ -190,7 +172,10 @@ private:
     TivIcButton *TivGrid = nullptr;
     TivIcButton *TivAbout = nullptr;
     TivIcButton *TivSettings = nullptr;
+    TivPagePanel *MainPanel = nullptr;
     // Page 0
+    TivTextCanvas *TivText = nullptr;
+    TivIcButton *TivDelete = nullptr;
     // Page 1
     TivShape *RoundRecSettings = nullptr;
     TivLabel *Label5 = nullptr;
@@ -207,6 +192,13 @@ private:
     TivLabel *Label6 = nullptr;
     TivLabel *Label7 = nullptr;
     TivIcButton *TivHelp = nullptr;
+    TivListBox *ListButton = nullptr;
+    QPlainTextEdit *DetailArea = nullptr;
+    // The exact text of DetailArea: what is stored for the selected row.
+    TivExactText *DetailText = nullptr;
+    // A text longer than this many characters is stored after a pause in typing, not at once.
+    static constexpr qsizetype DetailAtOnceSize = 64 * 1024;
+    static constexpr int DetailPauseMs = 300;
     // Page 2
     TivShape *Canvas1 = nullptr;
     TivLabel *TextSoftware = nullptr;
@@ -219,9 +211,15 @@ private:
     TivShape *CanvasKeys = nullptr;
     TivLabel *LabelInfo1 = nullptr;
     // Page 4
+    std::array<QPushButton *, 15> ButtonClip{};
 
     // ---- Timers ----
     TivTimer *TimerKeyboard = nullptr;
+    TivTimer *TimerHide = nullptr;
+    TivTimer *TimerAlpha = nullptr;
+    TivTimer *TimerWinHeight = nullptr;
+    TivTimer *TimerInfo = nullptr;
+    TivTimer *TimerUpdateButtons = nullptr;
     TivTimer *TimerDeactivated = nullptr;
 
     bool KeySts() const;

@@ -5,6 +5,7 @@
 #include "controls/tiviconbutton.h"
 #include "controls/tivtextcanvas.h"
 #include "controls/tivtimer.h"
+#include "maintestview_helper.h"
 #include "platform/dummy/tivdummyplatform.h"
 #include "strings/tivstrings.h"
 #include "texts/tivrecords.h"
@@ -93,22 +94,24 @@ class TestTivMainTexts : public QObject {
     Q_OBJECT
     WindowTestStore store;
     std::unique_ptr<Main> main;
+    // The window's insides that the checks below reach.
+    MainTestView ui() const { return MainTestView(*main); }
 
     QString configFile() const { return store.configFile(); }
 
     void finishAnimations() {
-        runToEnd(main->TimerWinHeight);
-        runToEnd(main->TimerAlpha);
+        runToEnd(ui().TimerWinHeight);
+        runToEnd(ui().TimerAlpha);
     }
 
     void showPage(TivPage page) {
-        main->MainPanel->setValue(page);
+        ui().MainPanel->setValue(page);
         finishAnimations();
-        QCOMPARE(main->MainPanel->Value(), page);
+        QCOMPARE(ui().MainPanel->Value(), page);
     }
 
-    TivListBox *list() const { return main->ListButton; }
-    QTreeWidgetItem *row(int r) const { return main->ListButton->topLevelItem(r); }
+    TivListBox *list() const { return ui().ListButton; }
+    QTreeWidgetItem *row(int r) const { return ui().ListButton->topLevelItem(r); }
 
     // The point of a row's cell in the list's viewport.
     QPoint cellCentre(int r, int column) const {
@@ -150,8 +153,8 @@ private slots:
         const QStringList names{QStringLiteral("Mail body EN"), QStringLiteral("Mail-Nachricht DE"),
                                 QStringLiteral("Corps de courrier FR")};
         for (int i = 0; i < 15; ++i) {
-            QCOMPARE(main->ButtonClip[i]->text(), i < 3 ? names[i] : QString());
-            QCOMPARE(main->ButtonClip[i]->isEnabled(), i < 3);
+            QCOMPARE(ui().ButtonClip[i]->text(), i < 3 ? names[i] : QString());
+            QCOMPARE(ui().ButtonClip[i]->isEnabled(), i < 3);
         }
     }
 
@@ -192,13 +195,13 @@ private slots:
         if (value.isValid())
             TivConfig::setValue(TivRecords::KeyOfSlot(5), value);
         showPage(TivPage::Buttons);
-        QPushButton *button = main->ButtonClip[4];
+        QPushButton *button = ui().ButtonClip[4];
         QCOMPARE(button->text(), caption);
         QCOMPARE(button->isEnabled(), enabled);
         QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
         // The neighbours are untouched.
-        QVERIFY(!main->ButtonClip[3]->isEnabled());
-        QVERIFY(!main->ButtonClip[5]->isEnabled());
+        QVERIFY(!ui().ButtonClip[3]->isEnabled());
+        QVERIFY(!ui().ButtonClip[5]->isEnabled());
     }
 
     void clickPutsTextOnClipboard_data() {
@@ -220,30 +223,30 @@ private slots:
             TivConfig::setValue(TivRecords::KeyOfSlot(index + 1), TivRecords::Encode(name, text));
         putOnClipboard(QStringLiteral("before"), QStringLiteral("<b>before</b>"));
         showPage(TivPage::Buttons);
-        QPushButton *button = main->ButtonClip[index];
+        QPushButton *button = ui().ButtonClip[index];
         QCOMPARE(button->text(), name);
         QVERIFY(button->isEnabled());
 
         QTest::mouseClick(button, Qt::LeftButton);
         verifyPlainClipboard(text);
-        QCOMPARE(main->TivText->Value(), text);
-        QCOMPARE(main->MainPanel->Value(), TivPage::Text);
+        QCOMPARE(ui().TivText->Value(), text);
+        QCOMPARE(ui().MainPanel->Value(), TivPage::Text);
         // The click leaves the window as it is: no hide countdown, no fade.
-        QCOMPARE(main->TimerHide->Mode(), TivTimerMode::Off);
-        QCOMPARE(main->TimerAlpha->Mode(), TivTimerMode::Off);
-        QCOMPARE(main->myAlpha, 1.0);
+        QCOMPARE(ui().TimerHide->Mode(), TivTimerMode::Off);
+        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Off);
+        QCOMPARE(ui().myAlpha, 1.0);
         finishAnimations();
-        QCOMPARE(main->Height(), 200);
+        QCOMPARE(ui().Height(), 200);
     }
 
     void clickOnSlotWithoutKey() {
         // A slot whose key is absent at the moment of the click gives an empty text.
         putOnClipboard(QStringLiteral("before"), QStringLiteral("<b>before</b>"));
         showPage(TivPage::Buttons);
-        main->ButtonClip_Action(8);
+        ui().ButtonClip_Action(8);
         verifyPlainClipboard(QString());
-        QCOMPARE(main->TivText->Value(), QString());
-        QCOMPARE(main->MainPanel->Value(), TivPage::Text);
+        QCOMPARE(ui().TivText->Value(), QString());
+        QCOMPARE(ui().MainPanel->Value(), TivPage::Text);
     }
 
     void captionsRefreshOnlyOnEntry() {
@@ -253,43 +256,43 @@ private slots:
         row(4)->setText(1, QStringLiteral("Renamed"));
         QCOMPARE(stored(5), TivRecords::Encode(QStringLiteral("Renamed"), QString()));
         showPage(TivPage::Buttons);
-        QCOMPARE(main->ButtonClip[4]->text(), QStringLiteral("Renamed"));
-        QVERIFY(!main->ButtonClip[4]->isEnabled());
+        QCOMPARE(ui().ButtonClip[4]->text(), QStringLiteral("Renamed"));
+        QVERIFY(!ui().ButtonClip[4]->isEnabled());
 
         // A change while the page stays open shows only the next time it is entered.
         TivConfig::setValue(TivRecords::KeyOfSlot(5),
                             TivRecords::Encode(QStringLiteral("Later"), QStringLiteral("t")));
-        QCOMPARE(main->ButtonClip[4]->text(), QStringLiteral("Renamed"));
+        QCOMPARE(ui().ButtonClip[4]->text(), QStringLiteral("Renamed"));
         showPage(TivPage::Information);
         showPage(TivPage::Buttons);
-        QCOMPARE(main->ButtonClip[4]->text(), QStringLiteral("Later"));
-        QVERIFY(main->ButtonClip[4]->isEnabled());
+        QCOMPARE(ui().ButtonClip[4]->text(), QStringLiteral("Later"));
+        QVERIFY(ui().ButtonClip[4]->isEnabled());
     }
 
     void deleteButton() {
         putOnClipboard(QStringLiteral("secret"), QStringLiteral("<b>secret</b>"));
         showPage(TivPage::Text);
-        QVERIFY(main->MovableBackground);
+        QVERIFY(ui().MovableBackground);
         QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(main->TivDelete, &enter);
-        QVERIFY(!main->MovableBackground);
-        QTest::mouseClick(main->TivDelete, Qt::LeftButton, {}, QPoint(8, 8));
+        QCoreApplication::sendEvent(ui().TivDelete, &enter);
+        QVERIFY(!ui().MovableBackground);
+        QTest::mouseClick(ui().TivDelete, Qt::LeftButton, {}, QPoint(8, 8));
         QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(main->TivDelete, &leave);
-        QVERIFY(main->MovableBackground);
+        QCoreApplication::sendEvent(ui().TivDelete, &leave);
+        QVERIFY(ui().MovableBackground);
 
         verifyPlainClipboard(QString());
         const QString pad(10, QLatin1Char(' '));
-        QCOMPARE(main->TivText->Value(), pad + Cons_Deleted() + pad);
-        QCOMPARE(main->MainPanel->Value(), TivPage::Text);
-        QCOMPARE(main->TimerInfo->Mode(), TivTimerMode::Once);
-        QCOMPARE(main->TimerInfo->Period(), 2000);
-        QCOMPARE(main->TimerHide->Mode(), TivTimerMode::Off);
+        QCOMPARE(ui().TivText->Value(), pad + Cons_Deleted() + pad);
+        QCOMPARE(ui().MainPanel->Value(), TivPage::Text);
+        QCOMPARE(ui().TimerInfo->Mode(), TivTimerMode::Once);
+        QCOMPARE(ui().TimerInfo->Period(), 2000);
+        QCOMPARE(ui().TimerHide->Mode(), TivTimerMode::Off);
 
-        fire(main->TimerInfo);
-        QCOMPARE(main->TivText->Value(), QString());
-        QCOMPARE(main->MainPanel->Value(), TivPage::Information);
-        QCOMPARE(main->TimerInfo->Mode(), TivTimerMode::Off);
+        fire(ui().TimerInfo);
+        QCOMPARE(ui().TivText->Value(), QString());
+        QCOMPARE(ui().MainPanel->Value(), TivPage::Information);
+        QCOMPARE(ui().TimerInfo->Mode(), TivTimerMode::Off);
     }
 
     // ---- Editor ----
@@ -325,7 +328,7 @@ private slots:
     void editorWithDefaults() {
         const QStringList before = slotValues();
         showPage(TivPage::Settings);
-        QCOMPARE(main->Height(), 400);
+        QCOMPARE(ui().Height(), 400);
         QCOMPARE(list()->RowCount(), 15);
         for (int r = 0; r < 15; ++r) {
             QCOMPARE(row(r)->text(0), QString());
@@ -338,13 +341,13 @@ private slots:
                            : QVariant());
         }
         QCOMPARE(list()->SelectedRow(), 0);
-        QCOMPARE(main->DetailArea->toPlainText(), English);
-        QVERIFY(main->DetailArea->isEnabled());
+        QCOMPARE(ui().DetailArea->toPlainText(), English);
+        QVERIFY(ui().DetailArea->isEnabled());
 
         // Looking at the rows changes nothing in the store: slots without a key stay absent.
         for (int r = 0; r < 15; ++r) {
             list()->SelectRow(r);
-            QCOMPARE(main->DetailArea->toPlainText(),
+            QCOMPARE(ui().DetailArea->toPlainText(),
                      r < 3 ? TivRecords::Defaults()[r].text : QString());
         }
         QCOMPARE(slotValues(), before);
@@ -361,9 +364,9 @@ private slots:
         showPage(TivPage::Settings);
         QCOMPARE(row(5)->text(1), QStringLiteral("N"));
         list()->SelectRow(5);
-        QCOMPARE(main->DetailArea->toPlainText(), QStringLiteral("T"));
+        QCOMPARE(ui().DetailArea->toPlainText(), QStringLiteral("T"));
         list()->SelectRow(6);
-        QCOMPARE(main->DetailArea->toPlainText(), QString());
+        QCOMPARE(ui().DetailArea->toPlainText(), QString());
         QCOMPARE(list()->Tag(6), QVariant(QString()));
         QCOMPARE(slotValues(), before);
     }
@@ -371,29 +374,29 @@ private slots:
     void typingStoresRecord() {
         showPage(TivPage::Settings);
         list()->SelectRow(4);
-        QCOMPARE(main->DetailArea->toPlainText(), QString());
+        QCOMPARE(ui().DetailArea->toPlainText(), QString());
         QVERIFY(!TivConfig::HasKey(TivRecords::KeyOfSlot(5)));
-        main->DetailArea->setFocus();
-        QTest::keyClicks(main->DetailArea, QStringLiteral("x"));
+        ui().DetailArea->setFocus();
+        QTest::keyClicks(ui().DetailArea, QStringLiteral("x"));
         const QString expected = QStringLiteral("|") + base64(QStringLiteral("x"));
         QCOMPARE(stored(5), expected);
         QCOMPARE(list()->Tag(4), QVariant(expected));
-        QTest::keyClick(main->DetailArea, Qt::Key_Return);
-        QTest::keyClicks(main->DetailArea, QStringLiteral("y"));
+        QTest::keyClick(ui().DetailArea, Qt::Key_Return);
+        QTest::keyClicks(ui().DetailArea, QStringLiteral("y"));
         QCOMPARE(stored(5), TivRecords::Encode(QString(), QStringLiteral("x\ny")));
         QCOMPARE(list()->Tag(4), QVariant(stored(5)));
 
         // Typing in row 1 rewrites the whole record with its name.
         list()->SelectRow(0);
-        QTextCursor cursor = main->DetailArea->textCursor();
+        QTextCursor cursor = ui().DetailArea->textCursor();
         cursor.movePosition(QTextCursor::End);
-        main->DetailArea->setTextCursor(cursor);
-        QTest::keyClicks(main->DetailArea, QStringLiteral("!"));
+        ui().DetailArea->setTextCursor(cursor);
+        QTest::keyClicks(ui().DetailArea, QStringLiteral("!"));
         QCOMPARE(stored(1), TivRecords::Encode(QStringLiteral("Mail body EN"), English + "!"));
 
         showPage(TivPage::Buttons);
-        QCOMPARE(main->ButtonClip[4]->text(), QString());
-        QVERIFY(main->ButtonClip[4]->isEnabled());
+        QCOMPARE(ui().ButtonClip[4]->text(), QString());
+        QVERIFY(ui().ButtonClip[4]->isEnabled());
     }
 
     // What the user sees and typed is stored: the characters a text document changes on its
@@ -453,28 +456,28 @@ private slots:
         TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(name, original));
         showPage(TivPage::Settings);
         list()->SelectRow(4);
-        QCOMPARE(visible(main->DetailText->text()), visible(original));
+        QCOMPARE(visible(ui().DetailText->text()), visible(original));
 
-        QTextCursor cursor = main->DetailArea->textCursor();
+        QTextCursor cursor = ui().DetailArea->textCursor();
         if (position < 0)
             cursor.movePosition(QTextCursor::End);
         else
             cursor.setPosition(position);
-        main->DetailArea->setTextCursor(cursor);
-        main->DetailArea->setFocus();
+        ui().DetailArea->setTextCursor(cursor);
+        ui().DetailArea->setFocus();
         QString keys = edit;
         while (!keys.isEmpty()) {
             if (keys.startsWith(QStringLiteral("<BS>"))) {
-                QTest::keyClick(main->DetailArea, Qt::Key_Backspace);
+                QTest::keyClick(ui().DetailArea, Qt::Key_Backspace);
                 keys.remove(0, 4);
             } else if (keys.startsWith(QStringLiteral("<DEL>"))) {
-                QTest::keyClick(main->DetailArea, Qt::Key_Delete);
+                QTest::keyClick(ui().DetailArea, Qt::Key_Delete);
                 keys.remove(0, 5);
             } else if (keys.startsWith(QStringLiteral("<RET>"))) {
-                QTest::keyClick(main->DetailArea, Qt::Key_Return);
+                QTest::keyClick(ui().DetailArea, Qt::Key_Return);
                 keys.remove(0, 5);
             } else {
-                typeText(main->DetailArea, keys.left(1));
+                typeText(ui().DetailArea, keys.left(1));
                 keys.remove(0, 1);
             }
         }
@@ -485,11 +488,11 @@ private slots:
         // Back on the row, the text is shown again and a further edit keeps it.
         list()->SelectRow(0);
         list()->SelectRow(4);
-        QCOMPARE(visible(main->DetailText->text()), visible(expected));
-        cursor = main->DetailArea->textCursor();
+        QCOMPARE(visible(ui().DetailText->text()), visible(expected));
+        cursor = ui().DetailArea->textCursor();
         cursor.movePosition(QTextCursor::End);
-        main->DetailArea->setTextCursor(cursor);
-        typeText(main->DetailArea, QStringLiteral("."));
+        ui().DetailArea->setTextCursor(cursor);
+        typeText(ui().DetailArea, QStringLiteral("."));
         QCOMPARE(visible(TivRecords::ReadSlot(5).text), visible(expected + u'.'));
     }
 
@@ -499,16 +502,16 @@ private slots:
         TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(QString(), original));
         showPage(TivPage::Settings);
         list()->SelectRow(4);
-        main->DetailArea->selectAll();
-        typeText(main->DetailArea, QStringLiteral("new"));
+        ui().DetailArea->selectAll();
+        typeText(ui().DetailArea, QStringLiteral("new"));
         QCOMPARE(TivRecords::ReadSlot(5).text, QStringLiteral("new"));
-        while (main->DetailArea->document()->isUndoAvailable())
-            main->DetailArea->undo();
+        while (ui().DetailArea->document()->isUndoAvailable())
+            ui().DetailArea->undo();
         QCOMPARE(visible(TivRecords::ReadSlot(5).text), visible(original));
-        while (main->DetailArea->document()->isRedoAvailable())
-            main->DetailArea->redo();
+        while (ui().DetailArea->document()->isRedoAvailable())
+            ui().DetailArea->redo();
         QCOMPARE(visible(TivRecords::ReadSlot(5).text), QStringLiteral("new"));
-        main->DetailArea->undo();
+        ui().DetailArea->undo();
         QCOMPARE(visible(TivRecords::ReadSlot(5).text), visible(original));
     }
 
@@ -519,7 +522,7 @@ private slots:
         TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(QString(), original));
         showPage(TivPage::Settings);
         list()->SelectRow(4);
-        QPlainTextEdit *editor = main->DetailArea;
+        QPlainTextEdit *editor = ui().DetailArea;
         editor->setFocus();
         const auto shownAsStored = [](QString text) {
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\u2029"));
@@ -562,7 +565,7 @@ private slots:
             }
             const QString stored = TivRecords::ReadSlot(5).text;
             QCOMPARE(visible(shownAsStored(stored)), visible(editor->document()->toRawText()));
-            QCOMPARE(visible(main->DetailText->text()), visible(stored));
+            QCOMPARE(visible(ui().DetailText->text()), visible(stored));
         }
         while (editor->document()->isUndoAvailable())
             editor->undo();
@@ -589,16 +592,16 @@ private slots:
         QString original;
         while (original.size() < 1024 * 1024)
             original += line;
-        QVERIFY(original.size() > Main::DetailAtOnceSize);
+        QVERIFY(original.size() > MainTestView::DetailAtOnceSize);
         TivConfig::setValue(TivRecords::KeyOfSlot(2),
                             TivRecords::Encode(QStringLiteral("Long"), original));
         showPage(TivPage::Settings);
         list()->SelectRow(1);
-        QTextCursor cursor = main->DetailArea->textCursor();
+        QTextCursor cursor = ui().DetailArea->textCursor();
         cursor.setPosition(5);
-        main->DetailArea->setTextCursor(cursor);
-        typeText(main->DetailArea, QStringLiteral("XY"));
-        QTest::keyClick(main->DetailArea, Qt::Key_Backspace);
+        ui().DetailArea->setTextCursor(cursor);
+        typeText(ui().DetailArea, QStringLiteral("XY"));
+        QTest::keyClick(ui().DetailArea, Qt::Key_Backspace);
         QString expected = original;
         expected.insert(5, u'X');
         const QString name = then == u"rename" ? QStringLiteral("Renamed") : QStringLiteral("Long");
@@ -618,7 +621,7 @@ private slots:
         } else if (then == u"reorder") {
             emit list()->DragReorderRows();
             list()->insertTopLevelItem(0, list()->takeTopLevelItem(1));
-            fire(main->TimerUpdateButtons);
+            fire(ui().TimerUpdateButtons);
         } else if (then == u"close") {
             main->close();
             TivConfig::Reset();
@@ -643,7 +646,7 @@ private slots:
         QFETCH(QString, how);
         showPage(TivPage::Settings);
         list()->SelectRow(1);
-        QCOMPARE(main->DetailArea->toPlainText(), German);
+        QCOMPARE(ui().DetailArea->toPlainText(), German);
         const QString name = QStringLiteral("Brief \u00e4\u00f6\u00fc");
         if (how == QLatin1String("setText")) {
             row(1)->setText(1, name);
@@ -667,7 +670,7 @@ private slots:
         QCOMPARE(list()->Tag(1), QVariant(expected));
         QCOMPARE(row(1)->text(0), QString());
         QCOMPARE(row(1)->text(1), name);
-        QCOMPARE(main->DetailArea->toPlainText(), German);
+        QCOMPARE(ui().DetailArea->toPlainText(), German);
         // Only slot 2 changed.
         QCOMPARE(stored(1), TivRecords::Encode(TivRecords::Defaults()[0].name, English));
         QVERIFY(!TivConfig::HasKey(TivRecords::KeyOfSlot(4)));
@@ -701,7 +704,7 @@ private slots:
 
         // What the list does on a drop: the signal, then the move of the row with its data.
         emit list()->DragReorderRows();
-        QCOMPARE(main->TimerUpdateButtons->Mode(), TivTimerMode::Once);
+        QCOMPARE(ui().TimerUpdateButtons->Mode(), TivTimerMode::Once);
         QTreeWidgetItem *moved = list()->takeTopLevelItem(2);
         list()->insertTopLevelItem(0, moved);
         QCOMPARE(slotValues(), old); // nothing is copied before the timer
@@ -709,8 +712,8 @@ private slots:
             QCOMPARE(TivListBoxDelegate::CellText(list()->model()->index(r, 0)),
                      QString::number(r + 1));
 
-        fire(main->TimerUpdateButtons);
-        QCOMPARE(main->TimerUpdateButtons->Mode(), TivTimerMode::Off);
+        fire(ui().TimerUpdateButtons);
+        QCOMPARE(ui().TimerUpdateButtons->Mode(), TivTimerMode::Off);
         QCOMPARE(stored(1), old[2]);
         QCOMPARE(stored(2), old[0]);
         QCOMPARE(stored(3), old[1]);
@@ -727,15 +730,15 @@ private slots:
             QCOMPARE(list()->Tag(r).toString(), stored(r + 1));
 
         showPage(TivPage::Buttons);
-        QCOMPARE(main->ButtonClip[0]->text(), QStringLiteral("Corps de courrier FR"));
-        QCOMPARE(main->ButtonClip[1]->text(), QStringLiteral("Mail body EN"));
-        QCOMPARE(main->ButtonClip[2]->text(), QStringLiteral("Mail-Nachricht DE"));
-        QVERIFY(!main->ButtonClip[3]->isEnabled());
+        QCOMPARE(ui().ButtonClip[0]->text(), QStringLiteral("Corps de courrier FR"));
+        QCOMPARE(ui().ButtonClip[1]->text(), QStringLiteral("Mail body EN"));
+        QCOMPARE(ui().ButtonClip[2]->text(), QStringLiteral("Mail-Nachricht DE"));
+        QVERIFY(!ui().ButtonClip[3]->isEnabled());
     }
 
     void dragHandlerLeavesMoveToList() {
-        QVERIFY(!main->ListButton_DragReorderRows());
-        QCOMPARE(main->TimerUpdateButtons->Mode(), TivTimerMode::Once);
+        QVERIFY(!ui().ListButton_DragReorderRows());
+        QCOMPARE(ui().TimerUpdateButtons->Mode(), TivTimerMode::Once);
     }
 
     void deselect_data() {
@@ -760,19 +763,19 @@ private slots:
                               QPoint(last.center().x(), last.bottom() + 10));
         }
         QCOMPARE(list()->SelectedRow(), -1);
-        QCOMPARE(main->DetailArea->toPlainText(), QString());
-        QVERIFY(!main->DetailArea->isEnabled());
+        QCOMPARE(ui().DetailArea->toPlainText(), QString());
+        QVERIFY(!ui().DetailArea->isEnabled());
 
         const QStringList before = slotValues();
-        QTest::keyClicks(main->DetailArea, QStringLiteral("abc"));
-        QCOMPARE(main->DetailArea->toPlainText(), QString());
+        QTest::keyClicks(ui().DetailArea, QStringLiteral("abc"));
+        QCOMPARE(ui().DetailArea->toPlainText(), QString());
         QCOMPARE(slotValues(), before);
 
         // A click on a row selects it again.
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cellCentre(1, 1));
         QCOMPARE(list()->SelectedRow(), 1);
-        QCOMPARE(main->DetailArea->toPlainText(), German);
-        QVERIFY(main->DetailArea->isEnabled());
+        QCOMPARE(ui().DetailArea->toPlainText(), German);
+        QVERIFY(ui().DetailArea->isEnabled());
     }
 
     void reenteringSettingsRereadsStore() {
@@ -788,15 +791,15 @@ private slots:
         QCOMPARE(list()->SelectedRow(), 0);
         QCOMPARE(row(0)->text(1), QStringLiteral("Changed"));
         QCOMPARE(row(8)->text(1), QStringLiteral("Nine"));
-        QCOMPARE(main->DetailArea->toPlainText(), QStringLiteral("T1"));
-        QVERIFY(main->DetailArea->isEnabled());
+        QCOMPARE(ui().DetailArea->toPlainText(), QStringLiteral("T1"));
+        QVERIFY(ui().DetailArea->isEnabled());
     }
 
     void editsReachTheFileOnClose() {
         showPage(TivPage::Settings);
         list()->SelectRow(6);
         row(6)->setText(1, QStringLiteral("Gr\u00fc\u00dfe"));
-        main->DetailArea->setPlainText(QStringLiteral("Zeile \u00e9\n\nEnde\n"));
+        ui().DetailArea->setPlainText(QStringLiteral("Zeile \u00e9\n\nEnde\n"));
         const QString expected = TivRecords::Encode(QStringLiteral("Gr\u00fc\u00dfe"),
                                                     QStringLiteral("Zeile \u00e9\n\nEnde\n"));
         QCOMPARE(stored(7), expected);
