@@ -225,7 +225,6 @@ private:
     bool KeySts() const;
     // The watcher's counters and last clipboard text (tests read them).
     TivKeyWatcher *Watcher() const { return mWatcher.get(); }
-    TivClipboard *Clipboard() const { return mClipboard.get(); }
     // When the watcher's ticks run: at once on a change of keys or clipboard owner, then every
     // 75 ms until the watcher is at rest; or plainly every 75 ms where the platform cannot tell.
     TivWatcherScheduler *Scheduler() const { return mScheduler.get(); }
