@@ -75,7 +75,9 @@ private slots:
         QFETCH(int, page);
         QFETCH(bool, inFront);
         QFETCH(bool, converts);
-        ui().RadioCase[1]->setChecked(true); // upper case
+        Settings upperCase = main->settings();
+        upperCase.caseMode = TivCase::Mode::Upper;
+        main->setSettings(upperCase);
         putRichText(QStringLiteral("Mixed Text"));
         fadeOut();
         const int activations = platform->activateCount;
