@@ -2,10 +2,10 @@
 #include "app/tivapp.h"
 #include "app/tivbundleversion.h"
 #include "app/tivcommandline.h"
-#include "app/tivquitsignals.h"
 #include "app/tivsingleinstance.h"
 #include "app/tivtray.h"
 #include "platform/tivplatform.h"
+#include "platform/tivquitsignals.h"
 #include "strings/tivstrings.h"
 #include "window/tivmain.h"
 
@@ -108,7 +108,8 @@ int main(int argc, char *argv[]) {
     // A signal (logout, kill, Ctrl+C) closes the window the normal way, which saves the
     // settings. The window is usually hidden then (faded out), and closing a hidden window does
     // not end the program by itself, so quit explicitly.
-    TivQuitSignals::Install([&window] {
+    TivQuitSignals quitSignals;
+    QObject::connect(&quitSignals, &TivQuitSignals::quitRequested, &window, [&window] {
         window.close();
         QCoreApplication::quit();
     });

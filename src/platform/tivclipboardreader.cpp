@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivclipboardreader.h"
 
-#include "dummy/tivqtclipboardreader.h"
+#include "tivplatformlog.h"
+#include "tivqtclipboardreader.h"
 #ifdef TIV_BACKEND_x11
 #include "x11/tivx11clipboard.h"
 #endif
@@ -41,7 +42,13 @@ std::unique_ptr<TivClipboardReader> TivClipboardReader::create() {
         auto reader = std::make_unique<TivX11Clipboard>();
         if (reader->isValid())
             return reader;
+        qCWarning(tivClipboard,
+                  "The X11 clipboard reader has no connection of its own to the X server: reading "
+                  "through Qt's clipboard, which cannot give up on an owner that does not answer");
+        return std::make_unique<TivQtClipboardReader>();
     }
 #endif
+    qCDebug(tivClipboard).noquote() << "Clipboard through Qt's clipboard on the"
+                                    << QGuiApplication::platformName() << "platform";
     return std::make_unique<TivQtClipboardReader>();
 }

@@ -8,6 +8,7 @@
 
 #include <QGuiApplication>
 #include <QStandardPaths>
+#include <QSysInfo>
 #include <QWidget>
 
 namespace {
@@ -38,6 +39,17 @@ std::unique_ptr<TivPlatform> TivPlatform::setInstance(std::unique_ptr<TivPlatfor
     auto previous = std::move(slot());
     slot() = std::move(platform);
     return previous;
+}
+
+QString TivPlatform::processorLabel(const QString &buildCpuArchitecture) {
+    // "arm" and "arm64" (either byte order): the processors of Apple's own chips.
+    if (buildCpuArchitecture.startsWith(QLatin1String("arm")))
+        return QStringLiteral("Apple Silicon");
+    return QStringLiteral("Intel");
+}
+
+QString TivPlatform::processorLabel() {
+    return processorLabel(QSysInfo::buildCpuArchitecture());
 }
 
 QString TivPlatform::applicationSupportFolder() const {

@@ -37,6 +37,12 @@ public:
     // platform needs a check; the platform chosen through QT_QPA_PLATFORM decides.
     static QString displayProblem();
 
+    // The kind of processor the program was built for, as the about page names it: "Apple
+    // Silicon" for ARM, "Intel" for every other (QSysInfo::buildCpuArchitecture() names).
+    static QString processorLabel(const QString &buildCpuArchitecture);
+    // The same for this build of the program.
+    static QString processorLabel();
+
     // The user's application-support folder (GenericDataLocation, honours XDG_DATA_HOME).
     virtual QString applicationSupportFolder() const;
 

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivportalshortcuts.h"
+#include "tivplatformlog.h"
 
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -7,11 +8,8 @@
 #include <QDBusPendingCallWatcher>
 #include <QDBusPendingReply>
 #include <QDBusVariant>
-#include <QLoggingCategory>
 
 #include <memory>
-
-Q_LOGGING_CATEGORY(tivShortcuts, "tiv.shortcuts")
 
 namespace {
 

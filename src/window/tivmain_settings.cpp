@@ -10,6 +10,7 @@
 #include "controls/tivslider.h"
 #include "controls/tivswitch.h"
 #include "controls/tivtimer.h"
+#include "platform/tivplatform.h"
 #include "strings/tivstrings.h"
 #include "tivlabel.h"
 #include "tivpictures.h"
@@ -113,11 +114,7 @@ bool Main::LabelCase_MouseDown(int index) {
 }
 
 void Main::LabelVersion_Open() {
-#if defined(Q_PROCESSOR_ARM)
-    const QString processor = QStringLiteral(" - Apple Silicon");
-#else
-    const QString processor = QStringLiteral(" - Intel");
-#endif
+    const QString processor = QStringLiteral(" - ") + TivPlatform::processorLabel();
     QString version;
     if (App *app = App::instance(); app && app->TivVersion)
         version = app->TivVersion->FullVersion;

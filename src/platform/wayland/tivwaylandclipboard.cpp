@@ -2,6 +2,7 @@
 #include "tivwaylandclipboard.h"
 
 #include "platform/tivclipboardtext.h"
+#include "platform/tivplatformlog.h"
 
 #include "ext-data-control-v1-client.h"
 #include "wlr-data-control-unstable-v1-client.h"
@@ -26,8 +27,6 @@
 #include <optional>
 #include <thread>
 #include <vector>
-
-Q_LOGGING_CATEGORY(tivWayland, "tiv.wayland")
 
 namespace {
 

@@ -4,12 +4,9 @@
 #include "platform/tivclipboardreader.h"
 
 #include <QByteArray>
-#include <QLoggingCategory>
 #include <QObject>
 
 #include <memory>
-
-Q_DECLARE_LOGGING_CATEGORY(tivWayland)
 
 // The clipboard of a Wayland session, through the compositor's data-control protocol
 // (ext_data_control_manager_v1 where the compositor has it, zwlr_data_control_manager_v1 of

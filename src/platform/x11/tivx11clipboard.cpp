@@ -2,8 +2,8 @@
 #include "tivx11clipboard.h"
 #include "tivx11connection.h"
 
-#include "platform/dummy/tivqtclipboardreader.h"
 #include "platform/tivclipboardtext.h"
+#include "platform/tivqtclipboardreader.h"
 #include "tivx11time.h"
 
 #include <QDeadlineTimer>

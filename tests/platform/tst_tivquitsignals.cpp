@@ -1,0 +1,121 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The system's requests to end the program (SIGTERM, SIGINT, SIGHUP) reach the event loop as
+// quitRequested(), the process lives on to save, and the handlers go back as they were.
+#include "platform/tivquitsignals.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+struct Logged {
+    QtMsgType type;
+    QByteArray category;
+    QString message;
+};
+QList<Logged> logged;
+QtMessageHandler previousHandler = nullptr;
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    logged.append({type, QByteArray(context.category), message});
+}
+
+// The handler installed for `signo` now.
+void (*dispositionOf(int signo))(int) {
+    struct sigaction now {};
+    ::sigaction(signo, nullptr, &now);
+    return now.sa_handler;
+}
+
+} // namespace
+
+class TestTivQuitSignals : public QObject {
+    Q_OBJECT
+private slots:
+    void signalBecomesQuitRequest_data();
+    void signalBecomesQuitRequest();
+    void handlersGoBackAsTheyWere();
+    void noSocketPairWarnsAndLeavesTheSystemDefault();
+};
+
+void TestTivQuitSignals::signalBecomesQuitRequest_data() {
+    QTest::addColumn<int>("signo");
+    QTest::addColumn<int>("times");
+    QTest::newRow("SIGTERM (kill)") << int(SIGTERM) << 1;
+    QTest::newRow("SIGINT (Ctrl+C)") << int(SIGINT) << 1;
+    QTest::newRow("SIGHUP (logout)") << int(SIGHUP) << 1;
+    // Signals that come faster than the event loop runs ask once or more, never crash.
+    QTest::newRow("three SIGTERM at once") << int(SIGTERM) << 3;
+}
+
+void TestTivQuitSignals::signalBecomesQuitRequest() {
+    QFETCH(int, signo);
+    QFETCH(int, times);
+    TivQuitSignals quitSignals;
+    QVERIFY(quitSignals.isListening());
+    QSignalSpy requests(&quitSignals, &TivQuitSignals::quitRequested);
+    for (int i = 0; i < times; ++i)
+        QCOMPARE(std::raise(signo), 0);
+    // The handler only hands the signal on: nothing happens before the event loop runs.
+    QCOMPARE(requests.count(), 0);
+    QVERIFY(requests.wait(5000));
+    QTest::qWait(50);
+    QVERIFY(requests.count() >= 1 && requests.count() <= times);
+}
+
+void TestTivQuitSignals::handlersGoBackAsTheyWere() {
+    std::signal(SIGTERM, SIG_IGN);
+    std::signal(SIGHUP, SIG_DFL);
+    {
+        TivQuitSignals quitSignals;
+        QVERIFY(dispositionOf(SIGTERM) != SIG_IGN);
+        QVERIFY(dispositionOf(SIGHUP) != SIG_DFL);
+    }
+    QVERIFY(dispositionOf(SIGTERM) == SIG_IGN);
+    QVERIFY(dispositionOf(SIGHUP) == SIG_DFL);
+    // Ignored again: the test lives on.
+    QCOMPARE(std::raise(SIGTERM), 0);
+    std::signal(SIGTERM, SIG_DFL);
+}
+
+void TestTivQuitSignals::noSocketPairWarnsAndLeavesTheSystemDefault() {
+    // No free descriptor for the socket pair: lower the limit to the lowest free descriptor,
+    // which needs the ones below it all taken.
+    const int lowestFree = ::fcntl(0, F_DUPFD, 0);
+    QVERIFY(lowestFree >= 0);
+    ::close(lowestFree);
+    for (int fd = 0; fd < lowestFree; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0)
+            QSKIP("a hole among the open descriptors would take the socket pair");
+    rlimit saved{};
+    QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit tight = saved;
+    tight.rlim_cur = rlim_t(lowestFree);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+
+    std::signal(SIGTERM, SIG_DFL);
+    logged.clear();
+    previousHandler = qInstallMessageHandler(capture);
+    bool listening = true;
+    {
+        TivQuitSignals quitSignals;
+        listening = quitSignals.isListening();
+    }
+    qInstallMessageHandler(previousHandler);
+    QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
+
+    QVERIFY(!listening);
+    QVERIFY(dispositionOf(SIGTERM) == SIG_DFL);
+    QCOMPARE(logged.size(), 1);
+    QCOMPARE(logged.at(0).type, QtWarningMsg);
+    QCOMPARE(logged.at(0).category, QByteArray("tiv.signals"));
+    QVERIFY2(logged.at(0).message.contains(QLatin1String("socket pair")),
+             qPrintable(logged.at(0).message));
+}
+
+QTEST_GUILESS_MAIN(TestTivQuitSignals)
+#include "tst_tivquitsignals.moc"
