@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivapp.h"
+#include "tivapplog.h"
 
 #include "config/tivconfig.h"
 #include "config/tivsettings.h"
@@ -23,7 +24,11 @@ QString ensureFolder(const QString &parent, const QString &name) {
     if (!dir.exists(name))
         dir.mkpath(name);
     const QString path = dir.filePath(name);
-    return QFileInfo(path).isDir() ? path : QString();
+    if (QFileInfo(path).isDir())
+        return path;
+    qCWarning(tivApp).noquote() << "Cannot make the folder" << path
+                                << ": the settings are neither read nor saved";
+    return QString();
 }
 } // namespace
 

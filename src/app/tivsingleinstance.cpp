@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivsingleinstance.h"
+#include "tivapplog.h"
 
 #include <QDir>
 #include <QSocketNotifier>
@@ -81,6 +82,8 @@ public:
             const qsizetype end = mBuffer.indexOf('\n');
             if (end < 0) {
                 if (mBuffer.size() > TivSingleInstance::MaxLine) {
+                    qCWarning(tivInstance)
+                        << "Refused a request longer than" << TivSingleInstance::MaxLine << "bytes";
                     finish("error\n");
                     return;
                 }
@@ -88,6 +91,7 @@ public:
             }
             const QByteArray line = mBuffer.left(end);
             if (!line.startsWith(kRequestPrefix) || end > TivSingleInstance::MaxLine) {
+                qCWarning(tivInstance) << "Refused a request line of" << end << "bytes";
                 finish("error\n");
                 return;
             }
@@ -221,6 +225,7 @@ bool TivSingleInstance::Claim(QString *problem) {
 
 bool TivSingleInstance::Listen(QString *problem) {
     auto failed = [&](const QString &why) {
+        qCWarning(tivInstance).noquote() << "Not listening for later starts:" << why;
         if (problem)
             *problem = why;
         if (mListenFd >= 0)
@@ -266,10 +271,14 @@ void TivSingleInstance::acceptPending() {
         if (fd < 0) {
             if (errno == EINTR)
                 continue;
+            if (errno != EAGAIN && errno != EWOULDBLOCK)
+                qCWarning(tivInstance).noquote()
+                    << "Cannot take a later start's connection:" << systemError(errno);
             return;
         }
         // Requests from other users are never carried out.
         if (peerUid(fd) != static_cast<long>(::getuid())) {
+            qCWarning(tivInstance, "Refused a connection from another user");
             ::close(fd);
             continue;
         }

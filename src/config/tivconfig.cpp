@@ -22,7 +22,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-// Why a save was refused or failed: warnings are shown, the details of each save only on demand.
+// Why a read or a save was refused or failed: warnings are shown, the details of each read and
+// save only when turned on (QT_LOGGING_RULES="tiv.config.info=true;tiv.config.debug=true").
 Q_LOGGING_CATEGORY(lcConfig, "tiv.config", QtWarningMsg)
 
 namespace {
@@ -298,10 +299,12 @@ bool replaceFile(const SaveTarget &target, const QByteArray &bytes) {
     // The rename itself reaches the disk with the folder.
     const int folder =
         ::open(folderOf(target.path).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder >= 0) {
-        ::fsync(folder);
+    if (folder < 0 || ::fsync(folder) != 0)
+        qCWarning(lcConfig).noquote()
+            << "Saved" << QFile::decodeName(target.path)
+            << "but its folder may not be on disk yet:" << systemError(errno);
+    if (folder >= 0)
         ::close(folder);
-    }
     qCDebug(lcConfig) << "Saved" << bytes.size() << "bytes to" << target.path;
     return true;
 }
@@ -347,14 +350,27 @@ void Read() {
         return;
     // Only a regular file is read; a folder, a device or a pipe in its place counts as absent,
     // and so does a file that cannot be opened or read to the end.
-    if (!QFileInfo(*myFile).isFile())
+    const QFileInfo info(*myFile);
+    if (!info.isFile()) {
+        if (info.exists() || info.isSymLink())
+            qCWarning(lcConfig).noquote()
+                << "Not reading" << *myFile << ": not a regular file; the defaults stay";
+        else
+            qCDebug(lcConfig).noquote() << "No" << *myFile << "yet; the defaults stay";
         return;
+    }
     QFile file(*myFile);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcConfig).noquote()
+            << "Cannot open" << *myFile << ":" << file.errorString() << "; the defaults stay";
         return;
+    }
     const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
+    if (file.error() != QFileDevice::NoError) {
+        qCWarning(lcConfig).noquote()
+            << "Cannot read" << *myFile << ":" << file.errorString() << "; the defaults stay";
         return;
+    }
     file.close();
 
     const QString text = QString::fromUtf8(bytes); // invalid bytes become U+FFFD
@@ -363,8 +379,11 @@ void Read() {
 }
 
 bool Write() {
-    if (!DicConfig || !myFile)
+    if (!DicConfig || !myFile) {
+        // The program runs without a file when it could not make its folder (tiv.app says why).
+        qCInfo(lcConfig, "No configuration file: the settings are not saved");
         return false;
+    }
     QString why;
     const std::optional<SaveTarget> target = saveTarget(*myFile, &why);
     if (!target) {

@@ -2,6 +2,7 @@
 #include "tivclipboard.h"
 
 #include "conversion/tivhtmltext.h"
+#include "platform/tivplatformlog.h"
 
 #include <QClipboard>
 #include <QElapsedTimer>
@@ -51,11 +52,23 @@ std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
     }
     mGaveUp = content.kind == TivClipboardContent::TimedOut ||
               content.kind == TivClipboardContent::TooLarge;
+    // Only kinds and sizes go to the log, never the text.
+    if (content.kind == TivClipboardContent::TimedOut && mReader->readUnderWay())
+        qCDebug(tivClipboard) << "The clipboard's owner is still answering; the read goes on";
+    else if (content.kind == TivClipboardContent::TimedOut)
+        qCWarning(tivClipboard) << "The clipboard's owner did not answer in time; the"
+                                << mReader->backendName() << "reader leaves it until the next copy";
+    else if (content.kind == TivClipboardContent::TooLarge)
+        qCWarning(tivClipboard) << "The clipboard holds more than the" << mReader->backendName()
+                                << "reader takes; left alone until the next copy";
     QString text;
-    if (content.kind == TivClipboardContent::PlainText)
+    if (content.kind == TivClipboardContent::PlainText) {
         text = content.data;
-    else if (content.kind == TivClipboardContent::Html)
+    } else if (content.kind == TivClipboardContent::Html) {
         text = TivHtmlText::toPlainText(content.data);
+        qCDebug(tivClipboard) << "No plain text on the clipboard: HTML of" << content.data.size()
+                              << "characters gave" << text.size();
+    }
     if (previous && text == *previous)
         text = *previous;
     previous.reset();
@@ -96,16 +109,23 @@ void TivClipboard::writePlainText(const QString &text) {
         return;
     }
     QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard)
+    if (!clipboard) {
+        qCWarning(tivClipboard, "No clipboard to write to");
         return;
+    }
     mReader->prepareWrite();
     for (int attempt = 1;; ++attempt) {
         // A fresh item holding text/plain only: no rich format of the previous content survives.
         auto *data = new QMimeData;
         data->setText(text);
         clipboard->setMimeData(data, QClipboard::Clipboard);
-        if (mReader->holdsOwnWrite() || attempt == WriteAttempts)
+        if (mReader->holdsOwnWrite())
             break;
+        if (attempt == WriteAttempts) {
+            qCWarning(tivClipboard) << "The system did not take this program's clipboard write"
+                                    << "after" << WriteAttempts << "attempts";
+            break;
+        }
         // Refused: another program copied so recently that Qt has not yet handled the notice
         // that carries the time it needs. Let it handle that notice (timers and input wait),
         // then write again.

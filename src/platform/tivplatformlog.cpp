@@ -1,10 +1,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivplatformlog.h"
 
-Q_LOGGING_CATEGORY(tivClipboard, "tiv.clipboard", QtWarningMsg)
-Q_LOGGING_CATEGORY(tivX11, "tiv.x11", QtWarningMsg)
-Q_LOGGING_CATEGORY(tivPortal, "tiv.portal", QtWarningMsg)
-Q_LOGGING_CATEGORY(tivSignals, "tiv.signals", QtWarningMsg)
-// These two also say, once, which way they took (README: Wayland, Remote actions).
+// QtFatalMsg as the lowest level shown: no level these categories log at shows by default.
+Q_LOGGING_CATEGORY(tivClipboard, "tiv.clipboard", QtFatalMsg)
+Q_LOGGING_CATEGORY(tivX11, "tiv.x11", QtFatalMsg)
+Q_LOGGING_CATEGORY(tivPortal, "tiv.portal", QtFatalMsg)
+Q_LOGGING_CATEGORY(tivSignals, "tiv.signals", QtFatalMsg)
+// Their information and warnings show, as they always have (README: Wayland); details do not.
 Q_LOGGING_CATEGORY(tivShortcuts, "tiv.shortcuts", QtInfoMsg)
 Q_LOGGING_CATEGORY(tivWayland, "tiv.wayland", QtInfoMsg)

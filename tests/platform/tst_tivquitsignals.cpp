@@ -3,6 +3,7 @@
 // quitRequested(), the process lives on to save, and the handlers go back as they were.
 #include "platform/tivquitsignals.h"
 
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -98,6 +99,7 @@ void TestTivQuitSignals::noSocketPairWarnsAndLeavesTheSystemDefault() {
     QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
 
     std::signal(SIGTERM, SIG_DFL);
+    QLoggingCategory::setFilterRules(QStringLiteral("tiv.signals=true"));
     logged.clear();
     previousHandler = qInstallMessageHandler(capture);
     bool listening = true;
@@ -106,6 +108,7 @@ void TestTivQuitSignals::noSocketPairWarnsAndLeavesTheSystemDefault() {
         listening = quitSignals.isListening();
     }
     qInstallMessageHandler(previousHandler);
+    QLoggingCategory::setFilterRules(QString());
     QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
 
     QVERIFY(!listening);

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivportal.h"
 
+#include "platform/tivplatformlog.h"
+
 #include <QDBusArgument>
 #include <QDBusError>
 #include <QDBusMessage>
@@ -53,8 +55,11 @@ void TivPortal::refresh() {
     mAnswered = false;
     mColorScheme.reset();
     mAccentColor.reset();
-    if (!mBus.isConnected())
+    if (!mBus.isConnected()) {
+        qCWarning(tivPortal).noquote() << "No session bus (" + mBus.lastError().message() +
+                                              "): the palette decides the appearance";
         return;
+    }
 
     // Both keys are asked at once, so a portal that never answers costs one timeout, not two.
     const QList<QString> keys{ColorSchemeKey, AccentColorKey};
@@ -70,10 +75,12 @@ void TivPortal::refresh() {
             const Outcome outcome = classify(reply);
             if (outcome == Outcome::UnknownMethod && method == ReadOneMethod)
                 unknownMethod.append(pending[i]);
-            else if (outcome == Outcome::Slow)
+            else if (outcome == Outcome::Slow) {
+                qCDebug(tivPortal).noquote() << "The desktop portal is slow to answer" << pending[i]
+                                             << "; waiting for it in the background";
                 readInBackground(method, pending[i]);
-            else
-                apply(pending[i], outcome, reply.arguments().value(0));
+            } else
+                apply(pending[i], outcome, reply);
         }
         // Portals older than ReadOne only know Read.
         pending = unknownMethod;
@@ -94,16 +101,16 @@ void TivPortal::readInBackground(const QString &method, const QString &key) {
                     readInBackground(ReadMethod, key);
                     return;
                 }
-                if (apply(key, outcome, reply.arguments().value(0)))
+                if (apply(key, outcome, reply))
                     emit changed();
             });
 }
 
-bool TivPortal::apply(const QString &key, Outcome outcome, const QVariant &value) {
+bool TivPortal::apply(const QString &key, Outcome outcome, const QDBusMessage &reply) {
     switch (outcome) {
     case Outcome::Value:
         mAnswered = true;
-        store(key, value);
+        store(key, reply.arguments().value(0));
         return true;
     case Outcome::Missing:
         mAnswered = true;
@@ -112,6 +119,9 @@ bool TivPortal::apply(const QString &key, Outcome outcome, const QVariant &value
     case Outcome::NoPortal:
     case Outcome::Slow:
     case Outcome::UnknownMethod:
+        qCWarning(tivPortal).noquote()
+            << "No answer from the desktop portal for" << key
+            << "(" + reply.errorName() + "): the palette decides the appearance";
         break;
     }
     return false;
@@ -130,8 +140,14 @@ bool TivPortal::watch() {
     // The slot's parameter types are looked up by name, and QDBusVariant has a name only once
     // registered; until a first reply has carried a variant, nothing else registers it.
     qRegisterMetaType<QDBusVariant>();
-    return mBus.connect(mService, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"),
-                        this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    const bool connected =
+        mBus.connect(mService, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"),
+                     this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+    if (!connected)
+        qCWarning(tivPortal).noquote() << "Cannot follow the desktop portal's appearance (" +
+                                              mBus.lastError().message() +
+                                              "): changes show at the next start";
+    return connected;
 }
 
 void TivPortal::onSettingChanged(const QString &ns, const QString &key, const QDBusVariant &value) {

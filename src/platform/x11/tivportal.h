@@ -64,7 +64,7 @@ private:
     static Outcome classify(const QDBusMessage &reply);
     QDBusMessage readMessage(const QString &method, const QString &key) const;
     // Stores a reply for `key`; returns whether the portal answered.
-    bool apply(const QString &key, Outcome outcome, const QVariant &value);
+    bool apply(const QString &key, Outcome outcome, const QDBusMessage &reply);
     void store(const QString &key, const QVariant &value);
     void readInBackground(const QString &method, const QString &key);
 

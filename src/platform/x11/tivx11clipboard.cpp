@@ -3,6 +3,7 @@
 #include "tivx11connection.h"
 
 #include "platform/tivclipboardtext.h"
+#include "platform/tivplatformlog.h"
 #include "platform/tivqtclipboardreader.h"
 #include "tivx11time.h"
 
@@ -271,8 +272,10 @@ bool TivX11Clipboard::Private::connect(const QByteArray &wantedDisplay) {
     displayName = name;
     int screenNumber = 0;
     c = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
-    if (!c || xcb_connection_has_error(c))
+    if (!c || xcb_connection_has_error(c)) {
+        qCWarning(tivX11) << "The clipboard reader cannot connect to the X server" << name;
         return false;
+    }
 
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screenNumber && screens.rem; ++i)
@@ -319,13 +322,15 @@ bool TivX11Clipboard::Private::connect(const QByteArray &wantedDisplay) {
     std::copy(atoms.begin() + 8, atoms.end(), properties.begin());
 
     const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
-    if (!xfixes || !xfixes->present)
-        return false;
-    xfixesFirstEvent = xfixes->first_event;
     Reply<xcb_xfixes_query_version_reply_t> version(
-        xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 1, 0), nullptr));
-    if (!version)
+        xfixes && xfixes->present
+            ? xcb_xfixes_query_version_reply(c, xcb_xfixes_query_version(c, 1, 0), nullptr)
+            : nullptr);
+    if (!version) {
+        qCWarning(tivX11) << "The X server" << name << "has no XFixes extension";
         return false;
+    }
+    xfixesFirstEvent = xfixes->first_event;
 
     window = xcb_generate_id(c);
     const uint32_t eventMask = XCB_EVENT_MASK_PROPERTY_CHANGE;
@@ -627,8 +632,8 @@ TivClipboardContent TivX11Clipboard::Private::read(int timeoutMs) {
 void TivX11Clipboard::Private::startBackground() {
     auto reader = std::make_unique<Private>();
     if (!reader->connect(displayName)) {
-        qWarning("A second connection to the X server failed; the clipboard is read on the "
-                 "window's thread");
+        qCWarning(tivX11, "A second connection to the X server failed; the clipboard is read on "
+                          "the window's thread");
         return;
     }
     reader->abandon = &abandonRead;

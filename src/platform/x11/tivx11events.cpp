@@ -2,6 +2,8 @@
 #include "tivx11events.h"
 #include "tivx11connection.h"
 
+#include "platform/tivplatformlog.h"
+
 #include <QGuiApplication>
 #include <QSocketNotifier>
 
@@ -66,8 +68,10 @@ bool TivX11Events::Private::connect(const QByteArray &displayName) {
     const QByteArray name = displayName.isEmpty() ? tivQtDisplayName() : displayName;
     int screenNumber = 0;
     c = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
-    if (!c || xcb_connection_has_error(c))
+    if (!c || xcb_connection_has_error(c)) {
+        qCWarning(tivX11) << "The key and clipboard notices cannot connect to the X server" << name;
         return false;
+    }
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screenNumber && screens.rem; ++i)
         xcb_screen_next(&screens);
@@ -76,8 +80,11 @@ bool TivX11Events::Private::connect(const QByteArray &displayName) {
 
     const xcb_query_extension_reply_t *xkb = xcb_get_extension_data(c, &xcb_xkb_id);
     const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
-    if (!xkb || !xkb->present || !xfixes || !xfixes->present)
+    if (!xkb || !xkb->present || !xfixes || !xfixes->present) {
+        qCWarning(tivX11) << "The X server" << name << "lacks the"
+                          << (xkb && xkb->present ? "XFixes" : "XKB") << "extension";
         return false;
+    }
     xkbFirstEvent = xkb->first_event;
     xfixesFirstEvent = xfixes->first_event;
 
@@ -89,8 +96,10 @@ bool TivX11Events::Private::connect(const QByteArray &displayName) {
     Reply<xcb_xfixes_query_version_reply_t> xfixesVersion(
         xcb_xfixes_query_version_reply(c, useXfixes, nullptr));
     Reply<xcb_intern_atom_reply_t> atom(xcb_intern_atom_reply(c, clipboardAtom, nullptr));
-    if (!xkbVersion || !xkbVersion->supported || !xfixesVersion || !atom)
+    if (!xkbVersion || !xkbVersion->supported || !xfixesVersion || !atom) {
+        qCWarning(tivX11) << "The X server" << name << "refuses this XKB or XFixes version";
         return false;
+    }
     clipboard = atom->atom;
 
     // Only changes of the modifier state, and of the keymap (which may move Alt or Super to

@@ -5,6 +5,8 @@
 #include "tivx11events.h"
 #include "tivx11rawkeys.h"
 
+#include "platform/tivplatformlog.h"
+
 #include <QGuiApplication>
 #include <QPalette>
 #include <QWidget>
@@ -111,10 +113,13 @@ TivX11Events *TivX11Platform::events() {
     if (!mEventsAsked && qGuiApp) {
         mEventsAsked = true;
         auto *events = new TivX11Events(QByteArray(), qGuiApp);
-        if (events->isValid())
+        if (events->isValid()) {
             mEvents = events;
-        else
+        } else {
             delete events;
+            qCWarning(tivX11, "No key or clipboard notices from the X server: the watcher polls "
+                              "every 75 ms");
+        }
     }
     return mEvents;
 }
@@ -150,6 +155,9 @@ TivX11RawKeys *TivX11Platform::rawKeys() {
         auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         Display *display = x11 ? x11->display() : nullptr;
         mRawKeys = new TivX11RawKeys(display ? DisplayString(display) : nullptr, qGuiApp);
+        if (!mRawKeys->available())
+            qCWarning(tivX11, "No raw key events (XInput 2.1) from the X server: a held "
+                              "combination cannot tell a tap from another program's shortcut");
     }
     return mRawKeys;
 }

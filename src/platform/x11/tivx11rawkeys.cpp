@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivx11rawkeys.h"
 
+#include "platform/tivplatformlog.h"
+
 #include <QSocketNotifier>
 
 #include <cstdlib>
@@ -10,11 +12,13 @@
 TivX11RawKeys::TivX11RawKeys(const char *displayName, QObject *parent) : QObject(parent) {
     xcb_connection_t *c = xcb_connect(displayName, nullptr);
     if (xcb_connection_has_error(c)) {
+        qCWarning(tivX11) << "The raw key reader cannot connect to the X server" << displayName;
         xcb_disconnect(c);
         return;
     }
     const xcb_query_extension_reply_t *ext = xcb_get_extension_data(c, &xcb_input_id);
     if (!ext || !ext->present) {
+        qCWarning(tivX11, "The X server has no XInput extension");
         xcb_disconnect(c);
         return;
     }
@@ -26,6 +30,7 @@ TivX11RawKeys::TivX11RawKeys(const char *displayName, QObject *parent) : QObject
                                     (version->major_version == 2 && version->minor_version >= 1));
     free(version);
     if (!usable) {
+        qCWarning(tivX11, "The X server's XInput is older than 2.1");
         xcb_disconnect(c);
         return;
     }
@@ -43,6 +48,7 @@ TivX11RawKeys::TivX11RawKeys(const char *displayName, QObject *parent) : QObject
     xcb_generic_error_t *error =
         xcb_request_check(c, xcb_input_xi_select_events_checked(c, root, 1, &selection.head));
     if (error) {
+        qCWarning(tivX11, "The X server refuses raw key events (error %d)", int(error->error_code));
         free(error);
         xcb_disconnect(c);
         return;
