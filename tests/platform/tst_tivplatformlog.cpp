@@ -1,0 +1,102 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The platform layer's fallbacks tell the log why, on their own category of the tiv.* family,
+// and only when it is turned on: by default the program says nothing new.
+#include "platform/x11/tivportal.h"
+#include "platform/x11/tivx11clipboard.h"
+#include "platform/x11/tivx11events.h"
+#include "platform/x11/tivx11rawkeys.h"
+
+#include <QDBusConnection>
+#include <QGuiApplication>
+#include <QLoggingCategory>
+#include <QTest>
+
+#include <functional>
+
+namespace {
+
+struct Logged {
+    QtMsgType type;
+    QByteArray category;
+    QString message;
+};
+QList<Logged> logged;
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    logged.append({type, QByteArray(context.category), message});
+}
+
+// No X server listens there.
+const QByteArray NoDisplay = QByteArrayLiteral(":9731");
+
+using Fallback = std::function<bool()>; // runs the fallback; returns whether it fell back
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fallback)
+
+class TestTivPlatformLog : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() { QLoggingCategory::setFilterRules(QString()); }
+    void fallbackSaysWhyWhenTurnedOn_data();
+    void fallbackSaysWhyWhenTurnedOn();
+};
+
+void TestTivPlatformLog::fallbackSaysWhyWhenTurnedOn_data() {
+    QTest::addColumn<Fallback>("fallback");
+    QTest::addColumn<QByteArray>("category");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("key and clipboard notices: no X server")
+        << Fallback([] { return !TivX11Events(NoDisplay).isValid(); }) << "tiv.x11"_qba
+        << "cannot connect";
+    QTest::newRow("raw keys: no X server")
+        << Fallback([] { return !TivX11RawKeys(NoDisplay.constData()).available(); })
+        << "tiv.x11"_qba
+        << "cannot connect";
+    QTest::newRow("clipboard reader: no X server")
+        << Fallback([] { return !TivX11Clipboard(NoDisplay).isValid(); }) << "tiv.x11"_qba
+        << "cannot connect";
+    // Without a session bus, or with one where nothing owns the name: the palette decides.
+    QTest::newRow("portal: nobody answers") << Fallback([] {
+        TivPortal portal(QDBusConnection::sessionBus(),
+                         QStringLiteral("org.example.TivPurlexTest.NoPortal"));
+        portal.refresh();
+        return !portal.accentColor().has_value();
+    }) << "tiv.portal"_qba
+                                            << "palette decides";
+}
+
+void TestTivPlatformLog::fallbackSaysWhyWhenTurnedOn() {
+    QFETCH(Fallback, fallback);
+    QFETCH(QByteArray, category);
+    QFETCH(QString, says);
+
+    for (const bool turnedOn : {false, true}) {
+        QLoggingCategory::setFilterRules(turnedOn ? QStringLiteral("tiv.*=true") : QString());
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(capture);
+        const bool fellBack = fallback();
+        qInstallMessageHandler(previous);
+        QVERIFY(fellBack);
+
+        QList<Logged> ours;
+        for (const Logged &m : std::as_const(logged))
+            if (m.category.startsWith("tiv."))
+                ours.append(m);
+        if (!turnedOn) {
+            QVERIFY2(ours.isEmpty(), qPrintable(ours.value(0).message));
+            continue;
+        }
+        QVERIFY(!ours.isEmpty());
+        for (const Logged &m : std::as_const(ours)) {
+            QCOMPARE(m.category, category);
+            QCOMPARE(m.type, QtWarningMsg);
+        }
+        QVERIFY2(ours.at(0).message.contains(says, Qt::CaseInsensitive),
+                 qPrintable(ours.at(0).message));
+    }
+}
+
+QTEST_MAIN(TestTivPlatformLog)
+#include "tst_tivplatformlog.moc"
