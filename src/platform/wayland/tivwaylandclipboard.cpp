@@ -401,8 +401,10 @@ void TivWaylandClipboard::Private::run() {
 
 bool TivWaylandClipboard::Private::connect() {
     display = wl_display_connect(socketName.isEmpty() ? nullptr : socketName.constData());
-    if (!display)
+    if (!display) {
+        qCDebug(tivWayland) << "Cannot connect to the compositor" << socketName;
         return false;
+    }
     {
         std::lock_guard lock(mutex);
         if (quit)
@@ -424,10 +426,13 @@ bool TivWaylandClipboard::Private::connect() {
         protocol = &wlrProtocol;
         global = wlrGlobal;
     } else {
+        qCDebug(tivWayland, "The compositor offers no data-control manager");
         return false;
     }
-    if (!seatGlobal.name)
+    if (!seatGlobal.name) {
+        qCDebug(tivWayland, "The compositor offers no seat");
         return false;
+    }
     seat =
         static_cast<wl_seat *>(wl_registry_bind(registry, seatGlobal.name, &wl_seat_interface, 1));
     manager =

@@ -1,0 +1,149 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The application shell's fallbacks tell the log why (tiv.app, tiv.instance), only when turned
+// on: a product folder that cannot be made, a socket that cannot listen, refused requests.
+#include "app/tivapp.h"
+#include "app/tivsingleinstance.h"
+#include "config/tivconfig.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QLoggingCategory>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <cstring>
+#include <functional>
+#include <future>
+#include <sys/socket.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+struct Logged {
+    QtMsgType type;
+    QByteArray category;
+    QString message;
+};
+QList<Logged> logged;
+void capture(QtMsgType type, const QMessageLogContext &context, const QString &message) {
+    logged.append({type, QByteArray(context.category), message});
+}
+
+// Sends `bytes` to the socket at `path` from another thread while this one serves.
+void sendRaw(const QString &path, const QByteArray &bytes) {
+    auto done = std::async(std::launch::async, [&] {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        const QByteArray name = QFile::encodeName(path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
+            (void)::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
+            char answer[16];
+            const ssize_t got = ::read(fd, answer, sizeof answer); // the answer, or the end
+            (void)got;
+        }
+        ::close(fd);
+    });
+    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    QCoreApplication::processEvents();
+}
+
+using Fallback = std::function<void(const QString &folder)>;
+
+} // namespace
+
+Q_DECLARE_METATYPE(Fallback)
+
+class TestTivAppLog : public QObject {
+    Q_OBJECT
+private slots:
+    void cleanup() {
+        QLoggingCategory::setFilterRules(QString());
+        TivConfig::Reset();
+    }
+    void fallbackSaysWhyWhenTurnedOn_data();
+    void fallbackSaysWhyWhenTurnedOn();
+};
+
+void TestTivAppLog::fallbackSaysWhyWhenTurnedOn_data() {
+    QTest::addColumn<Fallback>("fallback");
+    QTest::addColumn<QByteArray>("category");
+    QTest::addColumn<QString>("says");
+
+    QTest::newRow("product folder cannot be made") << Fallback([](const QString &folder) {
+        // A regular file where the data folder should be.
+        QFile blocker(folder + QStringLiteral("/data"));
+        QVERIFY(blocker.open(QIODevice::WriteOnly));
+        blocker.close();
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", QFile::encodeName(blocker.fileName()));
+        {
+            App app;
+            app.Open();
+            QVERIFY(app.ConfigFile().isEmpty());
+        }
+        qputenv("XDG_DATA_HOME", saved);
+    }) << "tiv.app"_qba
+                                                   << "Cannot make the folder";
+    QTest::newRow("listening without the lock") << Fallback([](const QString &folder) {
+        TivSingleInstance instance(folder, QStringLiteral("k"));
+        QString problem;
+        QVERIFY(!instance.Listen(&problem));
+    }) << "tiv.instance"_qba
+                                                << "not held";
+    QTest::newRow("request without the prefix") << Fallback([](const QString &folder) {
+        TivSingleInstance running(folder, QStringLiteral("k"));
+        QString problem;
+        QVERIFY(running.Claim());
+        QVERIFY2(running.Listen(&problem), qPrintable(problem));
+        sendRaw(running.SocketPath(), "quit\n");
+    }) << "tiv.instance"_qba
+                                                << "Refused a request line of 4 bytes";
+    QTest::newRow("endless request") << Fallback([](const QString &folder) {
+        TivSingleInstance running(folder, QStringLiteral("k"));
+        QString problem;
+        QVERIFY(running.Claim());
+        QVERIFY2(running.Listen(&problem), qPrintable(problem));
+        sendRaw(running.SocketPath(), QByteArray(1000, 'x'));
+    }) << "tiv.instance"_qba
+                                     << "Refused a request longer than";
+}
+
+void TestTivAppLog::fallbackSaysWhyWhenTurnedOn() {
+    QFETCH(Fallback, fallback);
+    QFETCH(QByteArray, category);
+    QFETCH(QString, says);
+
+    for (const bool turnedOn : {false, true}) {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        QVERIFY(QFile::setPermissions(dir.path(),
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QLoggingCategory::setFilterRules(turnedOn ? QStringLiteral("tiv.*=true") : QString());
+        logged.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(capture);
+        fallback(dir.path());
+        qInstallMessageHandler(previous);
+        if (QTest::currentTestFailed())
+            return;
+
+        QList<Logged> ours;
+        for (const Logged &m : std::as_const(logged))
+            if (m.category == category)
+                ours.append(m);
+        if (!turnedOn) {
+            QVERIFY2(ours.isEmpty(), qPrintable(ours.value(0).message));
+            continue;
+        }
+        QCOMPARE(ours.size(), 1);
+        QCOMPARE(ours.at(0).type, QtWarningMsg);
+        QVERIFY2(ours.at(0).message.contains(says), qPrintable(ours.at(0).message));
+    }
+}
+
+QTEST_MAIN(TestTivAppLog)
+#include "tst_tivapplog.moc"
