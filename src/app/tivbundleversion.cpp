@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivbundleversion.h"
+#include "tivapplog.h"
 
 #include "config/tivconfig.h"
 
@@ -10,14 +11,17 @@
 namespace {
 // The whole text of a regular file as UTF-8; empty when it is missing or cannot be read.
 QString readText(const QString &path) {
-    if (path.isEmpty() || !QFileInfo(path).isFile())
+    if (path.isEmpty() || !QFileInfo(path).isFile()) {
+        qCWarning(tivApp).noquote() << "No bundle information at" << path << ": no version";
         return QString();
+    }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    const QByteArray bytes = file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    if (file.error() != QFileDevice::NoError) {
+        qCWarning(tivApp).noquote()
+            << "Cannot read" << path << ":" << file.errorString() << "; no version";
         return QString();
-    const QByteArray bytes = file.readAll();
-    if (file.error() != QFileDevice::NoError)
-        return QString();
+    }
     return QString::fromUtf8(bytes);
 }
 

@@ -18,7 +18,8 @@ namespace TivConfig {
 // earlier file (if any) is kept.
 void Init(const std::optional<QString> &file = std::nullopt);
 // Reads the file over the store (each entry found replaces the key's value). Nothing happens
-// when the store is uninitialised, no file is set, or the file is missing or unreadable.
+// when the store is uninitialised, no file is set, or the file is missing or unreadable (why it
+// could not be read goes to the log, category "tiv.config").
 void Read();
 // Saves the whole store to the file. The old file is replaced only once the new one is complete
 // on disk; on any failure the old file stays whole and no temporary file is left.

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The application shell's fallbacks tell the log why (tiv.app, tiv.instance), only when turned
-// on: a product folder that cannot be made, a socket that cannot listen, refused requests.
+// on: a product folder that cannot be made, no bundle information, a socket that cannot listen,
+// refused requests.
 #include "app/tivapp.h"
+#include "app/tivbundleversion.h"
 #include "app/tivsingleinstance.h"
 #include "config/tivconfig.h"
 
@@ -89,6 +91,10 @@ void TestTivAppLog::fallbackSaysWhyWhenTurnedOn_data() {
         qputenv("XDG_DATA_HOME", saved);
     }) << "tiv.app"_qba
                                                    << "Cannot make the folder";
+    QTest::newRow("bundle information missing") << Fallback([](const QString &folder) {
+        QVERIFY(TivBundleVersion(folder + QStringLiteral("/Info.plist")).FullVersion.isEmpty());
+    }) << "tiv.app"_qba
+                                                << "No bundle information";
     QTest::newRow("listening without the lock") << Fallback([](const QString &folder) {
         TivSingleInstance instance(folder, QStringLiteral("k"));
         QString problem;
@@ -139,9 +145,13 @@ void TestTivAppLog::fallbackSaysWhyWhenTurnedOn() {
             QVERIFY2(ours.isEmpty(), qPrintable(ours.value(0).message));
             continue;
         }
-        QCOMPARE(ours.size(), 1);
-        QCOMPARE(ours.at(0).type, QtWarningMsg);
-        QVERIFY2(ours.at(0).message.contains(says), qPrintable(ours.at(0).message));
+        // Once, as a warning (the test program has no bundle, which App::Open also says).
+        qsizetype saying = 0;
+        for (const Logged &m : std::as_const(ours)) {
+            QCOMPARE(m.type, QtWarningMsg);
+            saying += m.message.contains(says);
+        }
+        QCOMPARE(saying, 1);
     }
 }
 
