@@ -3,15 +3,14 @@
 // fails: one message, where it fails, saying why; warnings show by default, the rest only when
 // turned on. The stored texts never reach the log.
 #include "config/tivconfig.h"
+#include "testconfigstore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QLoggingCategory>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <csignal>
-#include <memory>
 #include <sys/resource.h>
 
 namespace {
@@ -54,18 +53,16 @@ private slots:
     void storedTextsNeverReachTheLog();
 
 private:
-    std::unique_ptr<QTemporaryDir> dir;
+    TestConfigStore store;
 };
 
 void TestTivConfigLog::init() {
-    TivConfig::Reset();
-    dir = std::make_unique<QTemporaryDir>();
-    QVERIFY(dir->isValid());
+    QVERIFY(store.Open());
     QLoggingCategory::setFilterRules(QString());
 }
 
 void TestTivConfigLog::cleanup() {
-    TivConfig::Reset();
+    store.Close();
     QLoggingCategory::setFilterRules(QString());
 }
 
@@ -110,20 +107,18 @@ void TestTivConfigLog::failureSaysWhy() {
     QFETCH(QString, says);
 
     for (const bool allOn : {false, true}) {
-        const QString path =
-            dir->filePath(QStringLiteral("case%1/Configurations.plist").arg(allOn));
-        QVERIFY(QDir().mkpath(QFileInfo(path).path()));
-        if (setup == u"folder gone")
-            QVERIFY(QDir(QFileInfo(path).path()).removeRecursively());
-        else if (setup == u"folder")
+        QVERIFY(store.Open());
+        const QString path = store.filePath();
+        if (setup == u"folder gone") {
+            QVERIFY(QDir(store.folderPath()).removeRecursively());
+        } else if (setup == u"folder") {
             QVERIFY(QDir().mkpath(path));
-        else if (setup == u"dangling link")
-            QVERIFY(QFile::link(dir->filePath(QStringLiteral("nowhere")), path));
-        TivConfig::Reset();
-        if (setup == u"no file")
+        } else if (setup == u"dangling link") {
+            QVERIFY(QFile::link(path + QStringLiteral(".nowhere"), path));
+        } else if (setup == u"no file") {
+            TivConfig::Reset();
             TivConfig::Init();
-        else
-            TivConfig::Init(path);
+        }
         TivConfig::setValue(QStringLiteral("ShowTime"), QVariant::fromValue(qint64(8)));
         QLoggingCategory::setFilterRules(allOn ? QStringLiteral("tiv.*=true") : QString());
 
@@ -163,13 +158,12 @@ void TestTivConfigLog::failureSaysWhy() {
 
 void TestTivConfigLog::storedTextsNeverReachTheLog() {
     QLoggingCategory::setFilterRules(QStringLiteral("tiv.*=true"));
-    const QString path = dir->filePath(QStringLiteral("Configurations.plist"));
+    const QString path = store.filePath();
     const QList<Logged> messages = messagesOf([&] {
-        TivConfig::Init(path);
         TivConfig::setValue(QStringLiteral("Button1"), Marker);
         TivConfig::setValue(Marker, true); // a key too
         QVERIFY(TivConfig::Write());
-        TivConfig::Init(path);
+        store.Reopen();
         TivConfig::Read();
         QCOMPARE(TivConfig::Value(QStringLiteral("Button1")).toString(), Marker);
         // A file the reader cannot take whole, and a refused save.
