@@ -9,7 +9,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
-#include <fcntl.h>
+#include <iterator>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -19,6 +19,7 @@ constexpr int QuitSignals[] = {SIGTERM, SIGINT, SIGHUP};
 
 // The write end of the current notifier's socket pair, or -1.
 std::atomic<int> gWriteFd{-1};
+static_assert(std::atomic<int>::is_always_lock_free, "read in a signal handler");
 
 void onSignal(int signo) {
     // Only async-signal-safe work here: hand the signal to the event loop.
@@ -27,7 +28,7 @@ void onSignal(int signo) {
     if (fd >= 0) {
         const char byte = static_cast<char>(signo);
         const auto written = ::write(fd, &byte, 1);
-        (void)written; // a full pipe already holds a request
+        (void)written; // a full socket already holds a request
     }
     errno = saved;
 }
