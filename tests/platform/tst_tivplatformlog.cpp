@@ -57,14 +57,21 @@ void TestTivPlatformLog::fallbackSaysWhyWhenTurnedOn_data() {
     QTest::newRow("clipboard reader: no X server")
         << Fallback([] { return !TivX11Clipboard(NoDisplay).isValid(); }) << "tiv.x11"_qba
         << "cannot connect";
-    // Without a session bus, or with one where nothing owns the name: the palette decides.
-    QTest::newRow("portal: nobody answers") << Fallback([] {
-        TivPortal portal(QDBusConnection::sessionBus(),
-                         QStringLiteral("org.example.TivPurlexTest.NoPortal"));
-        portal.refresh();
-        return !portal.accentColor().has_value();
+    // No bus to ask (the machine's session bus is left alone): the palette decides.
+    QTest::newRow("portal: no bus") << Fallback([] {
+        const QString name = QStringLiteral("tiv-test-no-bus");
+        bool fellBack = false;
+        {
+            TivPortal portal(
+                QDBusConnection::connectToBus(QStringLiteral("unix:path=/nonexistent/bus"), name),
+                QStringLiteral("org.freedesktop.portal.Desktop"));
+            portal.refresh();
+            fellBack = !portal.accentColor().has_value();
+        }
+        QDBusConnection::disconnectFromBus(name);
+        return fellBack;
     }) << "tiv.portal"_qba
-                                            << "palette decides";
+                                    << "palette decides";
 }
 
 void TestTivPlatformLog::fallbackSaysWhyWhenTurnedOn() {

@@ -84,8 +84,8 @@ void TestTivQuitSignals::handlersGoBackAsTheyWere() {
 }
 
 void TestTivQuitSignals::noSocketPairWarnsAndLeavesTheSystemDefault() {
-    // No free descriptor for the socket pair: lower the limit to the lowest free descriptor,
-    // which needs the ones below it all taken.
+    // One free descriptor, not the two a socket pair needs (the log may take the one): lower the
+    // limit to just above the lowest free descriptor, which needs the ones below it all taken.
     const int lowestFree = ::fcntl(0, F_DUPFD, 0);
     QVERIFY(lowestFree >= 0);
     ::close(lowestFree);
@@ -95,7 +95,7 @@ void TestTivQuitSignals::noSocketPairWarnsAndLeavesTheSystemDefault() {
     rlimit saved{};
     QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit tight = saved;
-    tight.rlim_cur = rlim_t(lowestFree);
+    tight.rlim_cur = rlim_t(lowestFree) + 1;
     QCOMPARE(::setrlimit(RLIMIT_NOFILE, &tight), 0);
 
     std::signal(SIGTERM, SIG_DFL);

@@ -45,10 +45,11 @@ struct TivQuitSignals::Private {
 
 TivQuitSignals::TivQuitSignals(QObject *parent) : QObject(parent), d(std::make_unique<Private>()) {
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0, d->fds) != 0) {
-        qCWarning(tivSignals).noquote()
-            << "No socket pair for the quit signals (" +
-                   QString::fromLocal8Bit(std::strerror(errno)) +
-                   "): SIGTERM, SIGINT and SIGHUP end the program without saving its settings";
+        // A plain format: the descriptors may have run out, the message should need little.
+        qCWarning(tivSignals,
+                  "No socket pair for the quit signals (%s): SIGTERM, SIGINT and SIGHUP end the "
+                  "program without saving its settings",
+                  std::strerror(errno));
         d->fds[0] = d->fds[1] = -1;
         return;
     }

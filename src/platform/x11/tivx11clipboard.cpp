@@ -848,7 +848,9 @@ void TivX11Clipboard::prepareWrite() {
     if (!isValid())
         return;
     d->drain();
-    TivX11Time::advanceQtTime(d->ownerTime);
+    if (!TivX11Time::advanceQtTime(d->ownerTime))
+        qCWarning(tivX11, "Qt's time could not be moved past the clipboard owner's: the owner "
+                          "may not be told that it lost the clipboard");
 }
 
 void TivX11Clipboard::setMaxBytes(qint64 bytes) {
