@@ -5,9 +5,11 @@
 
 #include <QObject>
 
-// Reads through QClipboard. Qt cannot be told to wait less for a clipboard owner, so a read
-// that came back empty after the timeout or later counts as timed out; the caller then waits
-// for the next change (QClipboard::changed) before asking again.
+// Reads through QClipboard, on any platform: the reader where the platform has none of its own,
+// and the one the X11 reader hands this program's own copies to (Qt serves them without asking
+// the X server). Qt cannot be told to wait less for a clipboard owner, so a read that came back
+// empty after the timeout or later counts as timed out; the caller then waits for the next
+// change (QClipboard::changed) before asking again.
 class TivQtClipboardReader : public TivClipboardReader {
 public:
     TivQtClipboardReader();
