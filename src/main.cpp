@@ -2,10 +2,10 @@
 #include "app/tivapp.h"
 #include "app/tivbundleversion.h"
 #include "app/tivcommandline.h"
-#include "app/tivsingleinstance.h"
 #include "app/tivtray.h"
 #include "platform/tivplatform.h"
 #include "platform/tivquitsignals.h"
+#include "platform/tivsingleinstance.h"
 #include "strings/tivstrings.h"
 #include "window/tivmain.h"
 

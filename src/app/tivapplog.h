@@ -3,7 +3,6 @@
 
 #include <QLoggingCategory>
 
-// The application shell's logging categories (the program's "tiv.*" family). Nothing shows
+// The application shell's logging category (of the program's "tiv.*" family). Nothing shows
 // unless turned on, e.g. QT_LOGGING_RULES="tiv.*=true".
-Q_DECLARE_LOGGING_CATEGORY(tivApp)      // "tiv.app": start-up, the product folder
-Q_DECLARE_LOGGING_CATEGORY(tivInstance) // "tiv.instance": the single-instance socket
+Q_DECLARE_LOGGING_CATEGORY(tivApp) // "tiv.app": start-up, the product folder, the bundle

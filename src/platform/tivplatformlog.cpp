@@ -6,6 +6,7 @@ Q_LOGGING_CATEGORY(tivClipboard, "tiv.clipboard", QtFatalMsg)
 Q_LOGGING_CATEGORY(tivX11, "tiv.x11", QtFatalMsg)
 Q_LOGGING_CATEGORY(tivPortal, "tiv.portal", QtFatalMsg)
 Q_LOGGING_CATEGORY(tivSignals, "tiv.signals", QtFatalMsg)
+Q_LOGGING_CATEGORY(tivInstance, "tiv.instance", QtFatalMsg)
 // Their information and warnings show, as they always have (README: Wayland); details do not.
 Q_LOGGING_CATEGORY(tivShortcuts, "tiv.shortcuts", QtInfoMsg)
 Q_LOGGING_CATEGORY(tivWayland, "tiv.wayland", QtInfoMsg)

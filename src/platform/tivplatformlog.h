@@ -12,5 +12,6 @@ Q_DECLARE_LOGGING_CATEGORY(tivClipboard) // "tiv.clipboard": the reader chosen, 
 Q_DECLARE_LOGGING_CATEGORY(tivX11)       // "tiv.x11": the X server's extensions, connections
 Q_DECLARE_LOGGING_CATEGORY(tivPortal)    // "tiv.portal": the desktop portal's appearance
 Q_DECLARE_LOGGING_CATEGORY(tivSignals)   // "tiv.signals": quitting on the system's signals
+Q_DECLARE_LOGGING_CATEGORY(tivInstance)  // "tiv.instance": the single-instance socket
 Q_DECLARE_LOGGING_CATEGORY(tivShortcuts) // "tiv.shortcuts": the portal's global shortcuts
 Q_DECLARE_LOGGING_CATEGORY(tivWayland)   // "tiv.wayland": the compositor's data-control

@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The application shell's fallbacks tell the log why (tiv.app, tiv.instance), only when turned
-// on: a product folder that cannot be made, no bundle information, a socket that cannot listen,
-// refused requests.
+// The application shell's fallbacks tell the log why (tiv.app), only when it is turned on: a
+// product folder that cannot be made, no bundle information.
 #include "app/tivapp.h"
 #include "app/tivbundleversion.h"
-#include "app/tivsingleinstance.h"
 #include "config/tivconfig.h"
 
 #include <QApplication>
@@ -14,12 +12,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <cstring>
 #include <functional>
-#include <future>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,27 +24,6 @@ struct Logged {
 QList<Logged> logged;
 void capture(QtMsgType type, const QMessageLogContext &context, const QString &message) {
     logged.append({type, QByteArray(context.category), message});
-}
-
-// Sends `bytes` to the socket at `path` from another thread while this one serves.
-void sendRaw(const QString &path, const QByteArray &bytes) {
-    auto done = std::async(std::launch::async, [&] {
-        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
-        sockaddr_un address{};
-        address.sun_family = AF_UNIX;
-        const QByteArray name = QFile::encodeName(path);
-        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
-        if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) == 0) {
-            (void)::send(fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL);
-            char answer[16];
-            const ssize_t got = ::read(fd, answer, sizeof answer); // the answer, or the end
-            (void)got;
-        }
-        ::close(fd);
-    });
-    while (done.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-    QCoreApplication::processEvents();
 }
 
 using Fallback = std::function<void(const QString &folder)>;
@@ -95,28 +67,6 @@ void TestTivAppLog::fallbackSaysWhyWhenTurnedOn_data() {
         QVERIFY(TivBundleVersion(folder + QStringLiteral("/Info.plist")).FullVersion.isEmpty());
     }) << "tiv.app"_qba
                                                 << "No bundle information";
-    QTest::newRow("listening without the lock") << Fallback([](const QString &folder) {
-        TivSingleInstance instance(folder, QStringLiteral("k"));
-        QString problem;
-        QVERIFY(!instance.Listen(&problem));
-    }) << "tiv.instance"_qba
-                                                << "not held";
-    QTest::newRow("request without the prefix") << Fallback([](const QString &folder) {
-        TivSingleInstance running(folder, QStringLiteral("k"));
-        QString problem;
-        QVERIFY(running.Claim());
-        QVERIFY2(running.Listen(&problem), qPrintable(problem));
-        sendRaw(running.SocketPath(), "quit\n");
-    }) << "tiv.instance"_qba
-                                                << "Refused a request line of 4 bytes";
-    QTest::newRow("endless request") << Fallback([](const QString &folder) {
-        TivSingleInstance running(folder, QStringLiteral("k"));
-        QString problem;
-        QVERIFY(running.Claim());
-        QVERIFY2(running.Listen(&problem), qPrintable(problem));
-        sendRaw(running.SocketPath(), QByteArray(1000, 'x'));
-    }) << "tiv.instance"_qba
-                                     << "Refused a request longer than";
 }
 
 void TestTivAppLog::fallbackSaysWhyWhenTurnedOn() {

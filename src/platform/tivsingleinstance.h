@@ -14,7 +14,7 @@ class QSocketNotifier;
 // The lock is an flock() on an open file, so the system drops it when the process dies, even by
 // kill -9: a socket file left behind by a crashed run is then recognised as stale and replaced.
 // Both sides check that the other end belongs to the same user (SO_PEERCRED), and the folder
-// must be the user's own and closed to everybody else.
+// must be the user's own and closed to everybody else. (The Unix implementation lives in unix/.)
 class TivSingleInstance : public QObject {
     Q_OBJECT
 public:

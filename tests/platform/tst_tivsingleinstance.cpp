@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/tivsingleinstance.h"
+#include "platform/tivsingleinstance.h"
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
@@ -63,6 +64,13 @@ template <typename Work> auto whileServing(Work work) {
     while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return result.get();
+}
+
+// What the log's tiv.instance category says, captured.
+QStringList instanceLog;
+void captureInstanceLog(QtMsgType type, const QMessageLogContext &context, const QString &text) {
+    if (QByteArray(context.category) == "tiv.instance")
+        instanceLog << QString::number(type) + u' ' + text;
 }
 
 } // namespace
@@ -374,6 +382,54 @@ private slots:
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0); // the request never reached it
+    }
+
+    // A socket that cannot listen and a refused request say why in the log (tiv.instance),
+    // only when it is turned on, and never with what was sent.
+    void failuresAreLoggedWhenTurnedOn_data() {
+        QTest::addColumn<QByteArray>("bytes"); // sent to the running instance; null: no lock
+        QTest::addColumn<QString>("says");
+        QTest::newRow("listening without the lock") << QByteArray() << "the instance lock";
+        QTest::newRow("no prefix") << QByteArray("quit\n") << "Refused a request line of 4 bytes";
+        QTest::newRow("endless line")
+            << QByteArray(1000, 'x') << "Refused a request longer than 64 bytes";
+    }
+
+    void failuresAreLoggedWhenTurnedOn() {
+        QFETCH(QByteArray, bytes);
+        QFETCH(QString, says);
+        for (const bool turnedOn : {false, true}) {
+            QLoggingCategory::setFilterRules(turnedOn ? QStringLiteral("tiv.instance=true")
+                                                      : QString());
+            instanceLog.clear();
+            const QtMessageHandler previous = qInstallMessageHandler(captureInstanceLog);
+            {
+                TivSingleInstance running(dir.path(), QStringLiteral("log"));
+                QString problem;
+                if (bytes.isNull()) {
+                    QVERIFY(!running.Listen(&problem));
+                } else {
+                    QVERIFY(running.Claim());
+                    QVERIFY2(running.Listen(&problem), qPrintable(problem));
+                    const QString path = running.SocketPath();
+                    QCOMPARE(whileServing([&] { return exchange(path, bytes); }),
+                             QByteArray("error\n"));
+                    QCoreApplication::processEvents();
+                }
+            }
+            qInstallMessageHandler(previous);
+            QLoggingCategory::setFilterRules(QString());
+            if (!turnedOn) {
+                QCOMPARE(instanceLog, QStringList());
+                continue;
+            }
+            QCOMPARE(instanceLog.size(), 1);
+            QVERIFY2(instanceLog.at(0).startsWith(QString::number(QtWarningMsg) + u' '),
+                     qPrintable(instanceLog.at(0)));
+            QVERIFY2(instanceLog.at(0).contains(says), qPrintable(instanceLog.at(0)));
+            QVERIFY2(bytes.isEmpty() || !instanceLog.at(0).contains(QLatin1String("quit")),
+                     qPrintable(instanceLog.at(0)));
+        }
     }
 };
 

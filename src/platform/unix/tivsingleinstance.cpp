@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "tivsingleinstance.h"
-#include "tivapplog.h"
+#include "platform/tivsingleinstance.h"
+
+#include "platform/tivplatformlog.h"
 
 #include <QDir>
 #include <QSocketNotifier>
