@@ -619,8 +619,11 @@ void TivWaylandClipboard::Private::nextType() {
     reading->types.erase(reading->types.begin());
     reading->bytes.clear();
     int pipeFds[2];
-    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) < 0)
+    if (::pipe2(pipeFds, O_CLOEXEC | O_NONBLOCK) < 0) {
+        qCWarning(tivClipboard, "No pipe to read the compositor's clipboard: %s",
+                  std::strerror(errno));
         return finishRead(TivClipboardContent());
+    }
     // libwayland sends a copy of the writing end; ours must be closed, or the end of the data
     // would never show.
     protocol->receive(selection->proxy, reading->type.constData(), pipeFds[1]);
@@ -721,6 +724,11 @@ void TivWaylandClipboard::Private::serve(std::size_t index) {
             ::write(s.fd, s.bytes->constData() + s.done, std::size_t(std::min(left, 4 * Piece)));
         if (put < 0 && (errno == EAGAIN || errno == EINTR))
             return;
+        if (put < 0)
+            qCWarning(tivClipboard,
+                      "A program pasting this program's text stopped reading after "
+                      "%lld of %lld bytes: %s",
+                      qlonglong(s.done), qlonglong(s.bytes->size()), std::strerror(errno));
         if (put > 0) {
             s.done += put;
             s.deadline = Clock::now() + std::chrono::milliseconds(ServeTimeoutMs);
@@ -769,8 +777,13 @@ void TivWaylandClipboard::Private::checkDeadlines() {
         finishRead(content);
     }
     for (Serve &s : serves) {
-        if (s.fd >= 0 && now >= s.deadline)
+        if (s.fd >= 0 && now >= s.deadline) {
+            qCWarning(tivClipboard,
+                      "A program pasting this program's text took no more for %d ms, "
+                      "after %lld of %lld bytes",
+                      ServeTimeoutMs, qlonglong(s.done), qlonglong(s.bytes->size()));
             closeServe(s);
+        }
     }
     std::erase_if(serves, [](const Serve &s) { return s.fd < 0; });
 }
@@ -781,6 +794,8 @@ TivWaylandClipboard::TivWaylandClipboard(const QByteArray &socketName)
     d->socketName = socketName;
     d->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (d->wakeFd < 0) {
+        qCWarning(tivClipboard, "No event descriptor for the compositor's clipboard: %s",
+                  std::strerror(errno));
         d->state = Private::State::Failed;
         return;
     }
