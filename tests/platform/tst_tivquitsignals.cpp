@@ -84,14 +84,11 @@ void TestTivQuitSignals::handlersGoBackAsTheyWere() {
 }
 
 void TestTivQuitSignals::noSocketPairWarnsAndLeavesTheSystemDefault() {
-    // One free descriptor, not the two a socket pair needs (the log may take the one): lower the
-    // limit to just above the lowest free descriptor, which needs the ones below it all taken.
+    // One free descriptor, not the two a socket pair needs (the log may take the one): the limit
+    // just above the lowest free descriptor (every one below it is taken).
     const int lowestFree = ::fcntl(0, F_DUPFD, 0);
     QVERIFY(lowestFree >= 0);
     ::close(lowestFree);
-    for (int fd = 0; fd < lowestFree; ++fd)
-        if (::fcntl(fd, F_GETFD) < 0)
-            QSKIP("a hole among the open descriptors would take the socket pair");
     rlimit saved{};
     QCOMPARE(::getrlimit(RLIMIT_NOFILE, &saved), 0);
     rlimit tight = saved;
