@@ -86,7 +86,7 @@ void TestTivQuitSignals::handlersGoBackAsTheyWere() {
 void TestTivQuitSignals::noSocketPairWarnsAndLeavesTheSystemDefault() {
     // One free descriptor, not the two a socket pair needs (the log may take the one): the limit
     // just above the lowest free descriptor (every one below it is taken).
-    const int lowestFree = ::fcntl(0, F_DUPFD, 0);
+    const int lowestFree = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
     QVERIFY(lowestFree >= 0);
     ::close(lowestFree);
     rlimit saved{};
