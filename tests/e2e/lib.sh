@@ -11,6 +11,7 @@
 #   e2e_stop [SIGNAL]       SIGTERM (or SIGNAL) and wait; fails unless the program ends with 0
 #                           (the lock and socket of the one instance are in $XDG_RUNTIME_DIR,
 #                           private to each test)
+#   e2e_wait_ended S WHAT   waits up to S seconds for the program to end by itself, with 0
 #   fail MESSAGE            counts a failure; e2e_finish reports and exits
 # More helpers, further down:
 #   e2e_data_home DIR       a fresh data folder (XDG_DATA_HOME, $config) for the next start
@@ -23,6 +24,13 @@
 #   e2e_now / e2e_ms_since  the time as in $EPOCHREALTIME; milliseconds since such a time
 #   e2e_owner_*             another program's rich clipboard content ($TIV_RICHOWNER)
 #   e2e_clip_save FILE [TARGET]   what the clipboard offers, into a file
+# Waiting for what an action leads to, instead of sleeping a fixed time after it:
+#   e2e_poll SECONDS COMMAND [ARG...]            polls the command every 50 ms until it succeeds;
+#                                                false when it has not by the deadline
+#   e2e_wait_for SECONDS WHAT COMMAND [ARG...]   the same, and at the deadline a failure that
+#                                                names WHAT was waited for
+#   conditions for them: e2e_clip_holds FILE, e2e_clip_text_is TEXT, e2e_window_size_is W H,
+#   e2e_window_at X Y, e2e_is_active, e2e_log_has PATTERN
 # shellcheck shell=bash
 
 e2e_setup() {
@@ -125,14 +133,7 @@ e2e_wait_hidden() {
     return 1
 }
 
-e2e_wait_active() {
-    local deadline=$((SECONDS + ${1:-5})) id
-    while [ "$SECONDS" -lt "$deadline" ]; do
-        id=$(e2e_window) && [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ] && return 0
-        sleep 0.05
-    done
-    return 1
-}
+e2e_wait_active() { e2e_poll "${1:-5}" e2e_is_active; }
 
 # Started by the user, the program's panel comes to the front and stays; a click on the bare
 # desktop (its bottom-left corner) takes the focus away, and the panel then fades out.
@@ -164,6 +165,24 @@ e2e_stop() { # [signal, default TERM]
         return 1
     fi
 }
+
+# Waits for the program to end by itself (Ctrl+Q, a quit request); counts a failure unless it
+# ends within the seconds with status 0.
+e2e_wait_ended() { # seconds after-what
+    if ! e2e_poll "$1" e2e_ended; then
+        fail "the program did not end within $1 s after $2"
+        return 1
+    fi
+    local status
+    wait "$pid"
+    status=$?
+    pid=""
+    if [ "$status" -ne 0 ]; then
+        fail "the program ended with status $status after $2"
+        return 1
+    fi
+}
+e2e_ended() { ! kill -0 "$pid" 2>/dev/null; }
 
 # Window geometry as "X Y W H".
 e2e_geometry() {
@@ -333,4 +352,70 @@ e2e_clip_save() { # file [target]
     else
         timeout 5 xclip -selection clipboard -o >"$1" 2>/dev/null
     fi
+}
+
+# ---- Waiting for what an action leads to ----
+# The machine may be loaded: a fixed sleep after an action is too short there and wasted
+# elsewhere. These poll the observable result instead, with a generous deadline.
+
+# The time now in whole microseconds (from $EPOCHREALTIME), and a number of seconds (which may
+# have a fraction) in microseconds.
+e2e_us() { local t=${EPOCHREALTIME/[.,]/}; echo $((10#$t)); }
+e2e_seconds_us() { awk -v s="$1" 'BEGIN { printf "%d\n", s * 1000000 }'; }
+
+# Runs the command every 50 ms until it succeeds (true) or the seconds have passed (false).
+e2e_poll() { # seconds command [args...]
+    local deadline
+    deadline=$(($(e2e_us) + $(e2e_seconds_us "$1")))
+    shift
+    until "$@"; do
+        [ "$(e2e_us)" -lt "$deadline" ] || return 1
+        sleep 0.05
+    done
+}
+
+# As e2e_poll; at the deadline it also counts a failure that says what did not happen.
+e2e_wait_for() { # seconds what command [args...]
+    local seconds=$1 what=$2
+    shift 2
+    e2e_poll "$seconds" "$@" && return 0
+    fail "waited ${seconds} s for $what"
+    return 1
+}
+
+# The clipboard's text is exactly the file's bytes.
+e2e_clip_holds() { # file
+    timeout 2 xclip -selection clipboard -o 2>/dev/null | cmp -s - "$1"
+}
+
+# The clipboard's text is this text (a final line feed aside).
+e2e_clip_text_is() { # text
+    [ "$(timeout 2 xclip -selection clipboard -o 2>/dev/null)" = "$1" ]
+}
+
+# The program's window is mapped with this size (the end of a height animation).
+e2e_window_size_is() { # width height
+    local id x y w h
+    id=$(e2e_window) || return 1
+    read -r x y w h < <(e2e_geometry "$id")
+    [ "$w" = "$1" ] && [ "$h" = "$2" ]
+}
+
+# The program's window is mapped with its top-left corner here.
+e2e_window_at() { # x y
+    local id x y w h
+    id=$(e2e_window) || return 1
+    read -r x y w h < <(e2e_geometry "$id")
+    [ "$x" = "$1" ] && [ "$y" = "$2" ]
+}
+
+# The program's window is the active one.
+e2e_is_active() {
+    local id
+    id=$(e2e_window) && [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ]
+}
+
+# The program's output holds a line matching the (grep basic) pattern.
+e2e_log_has() { # pattern
+    grep -q -- "$1" "$work/program.log" 2>/dev/null
 }

@@ -7,7 +7,7 @@
 #  - records read from the configuration file survive a run byte for byte (accented letters and
 #    line feeds included), and a file value "|" overrides a default;
 #  - editor edits made with the mouse and keyboard (dragging row 3 to the top, typing a text)
-#    reach the file when the program ends.
+#    reach the file when the user quits with Ctrl+Q.
 #
 # Needs TIV_BIN (the program) and an X server in DISPLAY with a window manager, plus xdotool and
 # xclip; exits 77 (skipped) without a display.
@@ -60,19 +60,23 @@ french_record=$(record 'Corps de courrier FR' $'Bonjour,\n\nMerci pour votre ema
 
 # ---- The button page puts the German default text on the clipboard ----
 if start_program "$work/buttons"; then
-    # A double press of the key combination shows the button page: the first press converts
-    # whatever the clipboard holds, the second comes within a second.
-    e2e_settle
-    e2e_press ctrl+shift 0.2
-    sleep 0.3
-    e2e_press ctrl+shift 0.2
-    sleep 0.5
     # xclip stays behind to serve the text: keep it off the test's output.
     printf 'before' | xclip -selection clipboard -i >/dev/null 2>&1
-    sleep 0.2
+    e2e_wait_for 5 "the clipboard to hold 'before'" e2e_clip_text_is before
+    # The user goes back to work, and the panel fades out.
+    e2e_unfocus
+    e2e_wait_hidden 8 || fail "button page: the window did not fade out after a click elsewhere"
+    # A double press of the key combination shows the button page in front: the first press
+    # converts what the clipboard holds, the second comes within a second.
+    e2e_settle
+    e2e_press ctrl+shift 0.2
+    sleep 0.3 # the pause between the two presses of a double press
+    e2e_press ctrl+shift 0.2
+    e2e_wait_for 5 "a double press to bring the program to the front" e2e_is_active
+    e2e_activate
     e2e_click_at "${clip_button_2[@]}"
-    sleep 0.5
     printf '%s' "$german_text" >"$work/expected.txt"
+    e2e_poll 5 e2e_clip_holds "$work/expected.txt"
     e2e_clip_save "$work/clipboard.txt"
     e2e_clip_save "$work/targets.txt" TARGETS
     if ! cmp -s "$work/expected.txt" "$work/clipboard.txt"; then
@@ -101,7 +105,6 @@ button5=$(record $'Gr\xc3\xbc\xc3\x9fe' $'Zeile \xc3\xa9\xc3\xa8\n\nEnde\n')
 e2e_data_home "$work/kept"
 e2e_write_config string Button2 '|' string Button5 "$button5"
 if start_program "$work/kept"; then
-    sleep 0.5
     e2e_stop
     problems=0
     check_value "kept" "$config" Button5 "$button5" || problems=1
@@ -124,8 +127,9 @@ e2e_data_home "$work/editor"
 e2e_write_config string Button2 '|' string Button5 "$button5"
 if start_program "$work/editor"; then
     e2e_click_at "${settings_button[@]}"
-    sleep 1 # the window grows to the settings page's height
-    # Drag row 3 by its middle to the upper part of row 1: it lands above row 1.
+    e2e_wait_for 5 "the window to grow to the settings page's height" e2e_window_size_is 600 400
+    # Drag row 3 by its middle to the upper part of row 1: it lands above row 1. The pauses are
+    # part of the gesture, as a hand makes it (press, moves 50 ms apart, release).
     xdotool mousemove "$((wx + list_x))" "$((wy + list_rows_top + row_height * 5 / 2))"
     sleep 0.2
     xdotool mousedown 1
@@ -136,15 +140,14 @@ if start_program "$work/editor"; then
     done
     sleep 0.2
     xdotool mouseup 1
-    sleep 0.5 # the slots follow 20 ms after the drop
-    # Row 7 (slot 7, no key so far): select it and type into the text area.
+    # Row 7 (slot 7, no key so far): select it and type into the text area. The program takes
+    # clicks and keys in the order they come; Ctrl+Q comes after them, so the window closes (and
+    # saves) only once it has the typed text.
     e2e_click_at "$list_x" "$((list_rows_top + row_height * 13 / 2))"
-    sleep 0.2
     e2e_click_at "${detail_area[@]}"
-    sleep 0.2
     xdotool type --delay 50 'Hi'
-    sleep 0.3
-    e2e_stop
+    xdotool key ctrl+q
+    e2e_wait_ended 10 "Ctrl+Q in the editor"
     problems=0
     check_value "editor" "$config" Button1 "$french_record" || problems=1
     check_value "editor" "$config" Button2 "$english_record" || problems=1
