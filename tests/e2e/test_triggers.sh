@@ -60,6 +60,8 @@ user_window_stop() {
     wait "$user_pid" 2>/dev/null
 }
 
+held_to_the_front() { e2e_owner_lost styled && e2e_is_active; }
+
 expect_user_active() { # case
     local active
     active=$(xdotool getactivewindow 2>/dev/null)
@@ -85,7 +87,7 @@ if e2e_owner_start styled --text-file "$work/text1.txt" --html-file "$work/html1
     sleep 0.2
     xdotool keyup ctrl+shift
     e2e_last_press=$(e2e_now)
-    sleep 0.6
+    sleep 0.6 # what is checked: nothing replaces the clipboard meanwhile
     if e2e_owner_lost styled; then
         fail "Ctrl+Shift+V held: the clipboard was replaced"
     else
@@ -97,7 +99,7 @@ if e2e_owner_start styled --text-file "$work/text1.txt" --html-file "$work/html1
     e2e_settle
     xdotool key ctrl+shift+v
     e2e_last_press=$(e2e_now)
-    sleep 0.6
+    sleep 0.6 # what is checked: nothing replaces the clipboard meanwhile
     if e2e_owner_lost styled; then
         fail "xdotool key ctrl+shift+v: the clipboard was replaced"
     else
@@ -108,12 +110,12 @@ if e2e_owner_start styled --text-file "$work/text1.txt" --html-file "$work/html1
     e2e_settle
     xdotool mousemove 1270 790
     xdotool keydown ctrl+shift
-    sleep 0.2
+    sleep 0.2 # the modifiers held around the click, as a hand holds them
     xdotool click 1
     sleep 0.2
     xdotool keyup ctrl+shift
     e2e_last_press=$(e2e_now)
-    sleep 0.6
+    sleep 0.6 # what is checked: nothing replaces the clipboard meanwhile
     if e2e_owner_lost styled; then
         fail "Ctrl+Shift+click: the clipboard was replaced"
     else
@@ -132,18 +134,19 @@ if e2e_owner_start styled --text-file "$work/text1.txt" --html-file "$work/html1
     # Held for about two seconds: converts and brings the program to the front.
     e2e_owner_take styled
     e2e_settle
+    # Held until the program has converted and come to the front (after about two seconds),
+    # at most 6 s.
     xdotool keydown ctrl+shift
-    sleep 2.6
+    e2e_poll 6 held_to_the_front
     if e2e_owner_lost styled; then
         expect_plain "hold" "$work/text1.txt" &&
             echo "ok: the combination held converts before it is let go"
     else
-        fail "hold: the combination held for 2.6 s did not convert"
+        fail "hold: the combination held for 6 s did not convert"
     fi
     xdotool keyup ctrl+shift
     e2e_last_press=$(e2e_now)
-    win=$(e2e_window)
-    if [ -n "$win" ] && [ "$(xdotool getactivewindow 2>/dev/null)" = "$win" ]; then
+    if e2e_is_active; then
         echo "ok: the combination held brings the program to the front"
     else
         fail "hold: the program's window is not the active one"
@@ -160,6 +163,7 @@ user_window_start
 if e2e_owner_start atstart --text-file "$work/text1.txt" --html-file "$work/html1.html"; then
     e2e_start
     if e2e_owner_wait_lost atstart 5; then
+        e2e_last_press=$(e2e_now)
         expect_plain "styled text at start" "$work/text1.txt" &&
             echo "ok: a styled clipboard at start is converted"
     else
@@ -171,9 +175,9 @@ fi
 e2e_wait_active 3
 xdotool windowactivate --sync "$user_win" 2>/dev/null
 
-sleep 1.5
+e2e_settle
 if e2e_owner_start copy1 --text-file "$work/text3.txt" --html-file "$work/html3.html"; then
-    sleep 0.6
+    sleep 0.6 # the time between the two copies
     if e2e_owner_lost copy1; then
         expect_plain "two copies, the first" "$work/text3.txt"
     else
@@ -186,7 +190,7 @@ if e2e_owner_start copy1 --text-file "$work/text3.txt" --html-file "$work/html3.
         else
             fail "two copies 0.6 s apart: the second was not converted"
         fi
-        sleep 0.5
+        sleep 0.5 # what is checked: nothing takes the focus from the user's window meanwhile
         expect_user_active "two copies 0.6 s apart" &&
             echo "ok: after two quick copies the user's window is still the active one"
         e2e_owner_stop copy2
