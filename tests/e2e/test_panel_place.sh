@@ -23,7 +23,7 @@ settings_button=(584 14) # header button of the settings page
 xmessage -geometry 200x60+0+0 -name tiv-e2e-other other >/dev/null 2>&1 &
 other=$!
 trap 'kill "$other" 2>/dev/null; e2e_cleanup' EXIT
-sleep 0.5
+e2e_wait_for 10 "the other program's window" xdotool search --onlyvisible --classname tiv-e2e-other
 
 # Every place the window has been seen at, one "X Y W H" line each, while it is mapped.
 watch_places() { # seconds
@@ -51,6 +51,7 @@ case_of() { # name
     e2e_activate || { fail "$name: the window could not be activated"; return; }
     case $name in
     drag)
+        # The pauses are part of the gesture, as a hand makes it.
         xdotool mousemove $((wx + 300)) $((wy + 110)) mousedown 1
         sleep 0.2
         xdotool mousemove $((wx + 330)) $((wy + 130))
@@ -58,18 +59,24 @@ case_of() { # name
         xdotool mousemove $((wx + 390)) $((wy + 170))
         sleep 0.2
         xdotool mouseup 1
-        sleep 0.3
+        e2e_wait_for 5 "$name: the window to follow the drag" \
+            e2e_window_at $((wx + 90)) $((wy + 60)) || return
         ;;
     settings)
         e2e_click_at "${settings_button[@]}"
-        sleep 1
+        e2e_wait_for 5 "$name: the settings page's height" e2e_window_size_is 600 400 || return
         ;;
     buttons)
+        # From the background, so that the second press is seen bringing the program to the
+        # front with the button page.
+        e2e_unfocus
+        e2e_wait_hidden 8 || { fail "$name: the window did not fade out"; return; }
         e2e_settle
         e2e_press ctrl+shift 0.15
-        sleep 0.15
+        sleep 0.15 # the pause between the two presses of a double press
         e2e_press ctrl+shift 0.15
-        sleep 1
+        e2e_wait_for 5 "$name: a double press to bring the program to the front" \
+            e2e_is_active || return
         ;;
     esac
     local id x y w h
@@ -79,6 +86,7 @@ case_of() { # name
     e2e_wait_hidden 8 || { fail "$name: the window did not fade out"; return; }
 
     printf 'text for %s\n' "$name" | xclip -selection clipboard -i
+    e2e_wait_for 5 "$name: the clipboard to hold the new text" e2e_clip_text_is "text for $name"
     e2e_settle
     xdotool keydown ctrl+shift
     watch_places 0.3 >"$work/places-$name"
