@@ -101,7 +101,7 @@ fi
 if e2e_owner_start picture --image; then
     e2e_settle
     e2e_press ctrl+shift
-    sleep 1
+    sleep 1 # what is checked: nothing replaces the clipboard meanwhile
     expect_untouched "picture only" picture image/png &&
         echo "ok: a picture-only clipboard is left alone"
     e2e_owner_stop picture
@@ -155,12 +155,13 @@ if e2e_owner_start twice --text-file "$work/text1.txt" --html-file "$work/html1.
     e2e_settle
     e2e_press ctrl+shift 0.2
     e2e_owner_wait_lost twice 3 || fail "double press: the first press did not convert"
-    sleep 0.2
+    sleep 0.2 # the pause between the two presses of a double press
     e2e_owner_take twice
     e2e_press ctrl+shift 0.2
-    sleep 0.6
+    e2e_wait_for 5 "double press: the program to come to the front" e2e_is_active
+    sleep 0.6 # what is checked: nothing replaces the clipboard meanwhile
     if expect_untouched "double press" twice text/html; then
-        sleep 3
+        sleep 3 # what is checked: the window in front stays shown past the display time
         if ! e2e_window >/dev/null; then
             fail "double press: the window did not stay shown (program not in front)"
         else
@@ -179,7 +180,7 @@ e2e_wait_visible || fail "no window appeared (upper case)"
 if e2e_owner_start strasse --text-file "$work/strasse.txt" --html-file "$work/strasse.html"; then
     e2e_settle
     e2e_press ctrl+shift
-    sleep 0.6
+    sleep 0.6 # what is checked: nothing replaces the clipboard meanwhile
     expect_untouched "Ctrl+Shift with KeysSelection 0" strasse text/html &&
         echo "ok: Ctrl+Shift does nothing when Alt+Shift is chosen"
     convert_with "upper case" alt+shift strasse "$work/strasse-upper.txt" &&
@@ -218,7 +219,7 @@ if e2e_owner_start auto2 --text-file "$work/text2.txt" --html-file "$work/html2.
     e2e_settle
     # The same text copied again is no change.
     e2e_owner_take auto2
-    sleep 1
+    sleep 1 # what is checked: nothing replaces the clipboard meanwhile
     expect_untouched "automatic, same text again" auto2 text/html &&
         echo "ok: copying the same text again converts nothing"
     e2e_owner_stop auto2
