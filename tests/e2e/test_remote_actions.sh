@@ -97,13 +97,33 @@ wait_height() { # height [seconds]
     return 1
 }
 
-# The window's pixels, as a digest: each page looks different.
+# The window's pixels, as a digest: each page looks different. Taken once three pictures
+# 100 ms apart agree (the page is drawn, the height animation over).
 page_digest() {
-    local w
+    local w now same=0 last
     w=$(e2e_window) || return 1
-    sleep 0.6 # the height animation and the fade are over
-    import -window "$w" rgb:- 2>/dev/null | md5sum | cut -d' ' -f1
+    now=$(import -window "$w" rgb:- 2>/dev/null | md5sum | cut -d' ' -f1)
+    for _ in $(seq 50); do
+        sleep 0.1
+        last=$now
+        now=$(import -window "$w" rgb:- 2>/dev/null | md5sum | cut -d' ' -f1)
+        if [ "$now" = "$last" ]; then
+            same=$((same + 1))
+            [ "$same" -ge 2 ] && break
+        else
+            same=0
+        fi
+    done
+    echo "$now"
 }
+
+# The clipboard's first line is the German default text's.
+clip_holds_german() {
+    [ "$(timeout 2 xclip -selection clipboard -o 2>/dev/null | head -1)" = "$german_first_line" ]
+}
+
+# The socket of the running instance is in place.
+has_socket() { [ -n "$(find "$XDG_RUNTIME_DIR" -name 'tiv-purlex-*.socket' -type s)" ]; }
 
 start_first() { # label [args]
     local label=$1
@@ -140,10 +160,10 @@ check_texts() {
     wait_height 200 || fail "$1: the button page is not 200 high"
     digests[texts]=$(page_digest)
     printf 'before' | xclip -selection clipboard -i >/dev/null 2>&1
+    e2e_wait_for 5 "$1: the clipboard to hold 'before'" e2e_clip_text_is before
     e2e_activate
     e2e_click_at "${clip_button_2[@]}"
-    sleep 0.5
-    [ "$(timeout 2 xclip -selection clipboard -o 2>/dev/null | head -1)" = "$german_first_line" ] ||
+    e2e_poll 5 clip_holds_german ||
         fail "$1: button 2 of the button page did not put its text on the clipboard"
 }
 
@@ -259,7 +279,7 @@ export XDG_RUNTIME_DIR=$saved_runtime
 # ---- kill -9 leaves a stale socket that must not block the next start ---------------------------
 
 if start_first crashed; then
-    sleep 0.5
+    e2e_wait_for 10 "the instance's socket" has_socket
     kill -KILL "$pid"
     wait "$pid" 2>/dev/null
     pid=""
