@@ -30,7 +30,7 @@
 #   e2e_wait_for SECONDS WHAT COMMAND [ARG...]   the same, and at the deadline a failure that
 #                                                names WHAT was waited for
 #   conditions for them: e2e_clip_holds FILE, e2e_clip_text_is TEXT, e2e_window_size_is W H,
-#   e2e_window_at X Y, e2e_is_active, e2e_log_has PATTERN
+#   e2e_window_at X Y, e2e_is_active, e2e_catches SIGNAL, e2e_log_has PATTERN
 # shellcheck shell=bash
 
 e2e_setup() {
@@ -413,6 +413,14 @@ e2e_window_at() { # x y
 e2e_is_active() {
     local id
     id=$(e2e_window) && [ "$(xdotool getactivewindow 2>/dev/null)" = "$id" ]
+}
+
+# The program has its own handler of the signal in place (the caught-signal mask in /proc).
+e2e_catches() { # signal name (TERM, INT, HUP)
+    local number mask
+    number=$(kill -l "$1" 2>/dev/null) || return 1
+    mask=$(awk '/^SigCgt:/ { print $2 }' "/proc/$pid/status" 2>/dev/null)
+    [ -n "$mask" ] && (((16#$mask >> (number - 1)) & 1))
 }
 
 # The program's output holds a line matching the (grep basic) pattern.

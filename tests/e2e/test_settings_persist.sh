@@ -51,7 +51,7 @@ for run in 1 2; do
     for other in "$config.tivsave-Ab12C" "$config.backup"; do
         [ "$(cat "$other" 2>/dev/null)" = kept ] || fail "run $run: $(basename "$other") was touched"
     done
-    sleep 0.5 # let the event loop run with its signal handlers in place
+    e2e_wait_for 10 "run $run: the program's handler of SIGTERM" e2e_catches TERM
     e2e_stop || continue
     expect ConvertCase '  <integer>2</integer>' "run $run"
     expect ShowTime '  <integer>12</integer>' "run $run"

@@ -20,7 +20,7 @@ run_and_signal() { # signal case [hidden]
         fail "SIG$1, $2: no window"
         return 1
     fi
-    sleep 0.5 # let the event loop run with its signal handlers in place
+    e2e_wait_for 10 "SIG$1, $2: the program's handler of SIG$1" e2e_catches "$1" || return 1
     [ "${3:-}" = hidden ] && e2e_unfocus
     if [ "${3:-}" = hidden ] && ! e2e_wait_hidden 30; then
         fail "SIG$1, $2: the window did not fade out"
@@ -63,16 +63,13 @@ if [ -x "$hostile" ]; then
             fail "hostile owner ($mode): no window"
             continue
         fi
-        sleep 0.5
+        e2e_wait_for 10 "hostile owner ($mode): the program's handler of SIGTERM" e2e_catches TERM
         # shellcheck disable=SC2086 # the mode's words are the owner's arguments
         "$hostile" $mode >"$work/hostile.out" &
         owner=$!
-        for _ in $(seq 50); do
-            grep -q 'owner ready' "$work/hostile.out" && break
-            sleep 0.1
-        done
         # The automatic check has started its read, which the owner keeps going for 10 s.
-        sleep 0.5
+        e2e_wait_for 10 "hostile owner ($mode): the program's read" \
+            grep -qx request "$work/hostile.out"
         start=$(e2e_now)
         if e2e_stop TERM; then
             ms=$(e2e_ms_since "$start")

@@ -20,7 +20,8 @@
 //   targets-huge            answers TARGETS with a million atoms, and UTF8_STRING with
 //                           "fallback text"
 //
-// Prints "owner ready" on standard output once it owns the clipboard.
+// Prints "owner ready" on standard output once it owns the clipboard, and "request" for each
+// request it is sent (whether it answers or not).
 #include <xcb/xcb.h>
 
 #include <algorithm>
@@ -123,6 +124,10 @@ int main(int argc, char **argv) {
         if (type == XCB_SELECTION_CLEAR) {
             std::free(event);
             return 0;
+        }
+        if (type == XCB_SELECTION_REQUEST) {
+            std::printf("request\n");
+            std::fflush(stdout);
         }
         if (type == XCB_SELECTION_REQUEST && mode != "silent") {
             const auto *r = reinterpret_cast<const xcb_selection_request_event_t *>(event);
