@@ -120,12 +120,12 @@ while IFS='|' read -r what command check; do
     start_with_tray "$what" || continue
     let_fade "$what"
     printf 'Mixed Case Text' | xclip -selection clipboard -i >/dev/null 2>&1
+    e2e_wait_for 5 "$what: the clipboard to hold the text" e2e_clip_text_is 'Mixed Case Text'
     answer=$(tray "$command")
     [ "$answer" = ok ] || fail "$what: the tray answered $answer"
     case $check in
     converted)
-        sleep 0.5
-        [ "$(timeout 2 xclip -selection clipboard -o 2>/dev/null)" = "MIXED CASE TEXT" ] ||
+        e2e_poll 5 e2e_clip_text_is "MIXED CASE TEXT" ||
             fail "$what: the clipboard was not converted"
         e2e_wait_visible 5 || fail "$what: the panel did not show the result"
         ;;
@@ -134,8 +134,8 @@ while IFS='|' read -r what command check; do
         ;;
     settings)
         e2e_wait_active 5 || fail "$what: the panel is not the active window"
-        sleep 0.6
-        [ "$(window_height)" = 400 ] || fail "$what: the settings page is not shown (height $(window_height))"
+        e2e_poll 5 e2e_window_size_is 600 400 ||
+            fail "$what: the settings page is not shown (height $(window_height))"
         ;;
     ended)
         deadline=$((SECONDS + 10))
