@@ -62,7 +62,23 @@ open_settings() { # case
     e2e_wait_visible || { fail "$1: no window appeared"; return 1; }
     e2e_activate || { fail "$1: the window could not be activated"; return 1; }
     e2e_click_at "${settings_button[@]}"
-    sleep 1
+    e2e_wait_for 5 "$1: the settings page's height" e2e_window_size_is 600 400
+}
+
+# The text area has the lightness of the scheme (dark below 90, light above 200).
+text_area_is() { # dark|light
+    local r g b
+    read -r r g b < <(pixel_at "${text_area[@]}")
+    [ -n "$b" ] || return 1
+    lightness=$(((r + g + b) / 3))
+    if [ "$1" = dark ]; then [ "$lightness" -lt 90 ]; else [ "$lightness" -gt 200 ]; fi
+}
+
+# The settings button (its icon: 576..592, 6..22) shows a red accent colour.
+settings_button_red() {
+    import -window root -crop "16x16+$((wx + 576))+$((wy + 6))" -depth 8 txt:- |
+        sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
+        awk '$1 >= 170 && $2 <= 90 && $3 <= 90 { found = 1 } END { exit !found }'
 }
 
 # ---- Dark or light from the start ----
@@ -70,13 +86,11 @@ for scheme in dark light; do
     e2e_data_home "$work/data-$scheme"
     start_portal --color-scheme "$([ "$scheme" = dark ] && echo 1 || echo 2)" ||
         { fail "$scheme: the stand-in portal did not start"; continue; }
-    if open_settings "$scheme"; then
-        read -r r g b < <(pixel_at "${text_area[@]}")
-        lightness=$(((r + g + b) / 3))
-        if [ "$scheme" = dark ] && [ "$lightness" -ge 90 ]; then
-            fail "dark desktop: the text area is light ($r $g $b)"
-        elif [ "$scheme" = light ] && [ "$lightness" -le 200 ]; then
-            fail "light desktop: the text area is not white ($r $g $b)"
+    if open_settings "$scheme" && ! e2e_poll 3 text_area_is "$scheme"; then
+        if [ "$scheme" = dark ]; then
+            fail "dark desktop: the text area is light ($(pixel_at "${text_area[@]}"))"
+        else
+            fail "light desktop: the text area is not white ($(pixel_at "${text_area[@]}"))"
         fi
     fi
     stop_desktop_services
@@ -86,12 +100,10 @@ done
 e2e_data_home "$work/data-slow"
 if start_portal --color-scheme 2 --accent 0.9,0.1,0.1 --delay-ms 1500; then
     if open_settings "slow portal"; then
-        sleep 1.5 # the late answer has arrived by now
-        e2e_click_at 300 100 # a click on the page repaints nothing by itself
-        found=$(import -window root -crop "16x16+$((wx + 576))+$((wy + 6))" -depth 8 txt:- |
-            sed -n 's/.*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1 \2 \3/p' |
-            awk '$1 >= 170 && $2 <= 90 && $3 <= 90 { print; exit }')
-        [ -n "$found" ] || fail "slow portal: the pressed settings button does not take the accent colour"
+        e2e_click_at 300 100 # the pointer leaves the button; a click on the page repaints nothing
+        # The answer comes 1.5 s after each question; the button must repaint by itself then.
+        e2e_poll 8 settings_button_red ||
+            fail "slow portal: the pressed settings button does not take the accent colour"
     fi
 else
     fail "slow portal: the stand-in portal did not start"
