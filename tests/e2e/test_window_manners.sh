@@ -16,6 +16,14 @@ if ! command -v xprop >/dev/null; then
     exit 1
 fi
 
+# The window manager has set the three states the program asks for.
+has_states() { # window
+    local states
+    states=$(xprop -id "$1" _NET_WM_STATE) || return 1
+    [[ "$states" == *_NET_WM_STATE_SKIP_TASKBAR* && "$states" == *_NET_WM_STATE_SKIP_PAGER* &&
+        "$states" == *_NET_WM_STATE_ABOVE* ]]
+}
+
 # Checks the window's states and icon; $1 names the moment.
 check_properties() {
     local moment=$1 win states icon
@@ -23,7 +31,8 @@ check_properties() {
         fail "$moment: no window"
         return 1
     }
-    sleep 0.3 # the window manager answers the messages sent once the window is mapped
+    # The window manager answers the messages sent once the window is mapped.
+    e2e_poll 5 has_states "$win"
     states=$(xprop -id "$win" _NET_WM_STATE)
     for state in _NET_WM_STATE_SKIP_TASKBAR _NET_WM_STATE_SKIP_PAGER _NET_WM_STATE_ABOVE; do
         [[ "$states" == *"$state"* ]] || fail "$moment: $state is not set ($states)"
@@ -71,12 +80,12 @@ while IFS='|' read -r keys hides; do
     e2e_wait_visible 1 || later --settings
     e2e_wait_visible 10 || fail "$keys: the panel is not there to begin with"
     e2e_activate || fail "$keys: could not activate the panel"
-    sleep 0.3
+    e2e_wait_for 5 "$keys: the panel to be the active window" e2e_is_active
     xdotool key --window "$win" "$keys"
     if [ "$hides" = yes ]; then
         e2e_wait_hidden 3 || fail "$keys: the active panel did not fade out"
     else
-        sleep 1
+        sleep 1 # what is checked: the panel does not fade out meanwhile
         e2e_window >/dev/null || fail "$keys: the panel faded out"
     fi
 done <<'TABLE'
