@@ -77,7 +77,7 @@ expect_plain_only() { # label expected
 e2e_write_config bool SwitchCopy true
 e2e_start
 e2e_wait_visible || fail "no window appeared on XWayland"
-sleep 0.5
+e2e_poll 5 e2e_log_has "zwlr_data_control_manager_v1"
 grep -q "data-control" "$work/program.log" &&
     grep -q "zwlr_data_control_manager_v1" "$work/program.log" ||
     fail "the program does not say it uses data-control: $(cat "$work/program.log")"
@@ -118,7 +118,7 @@ silent_copy() {
 }
 e2e_settle
 silent_copy || fail "silent owner: its copy did not take the clipboard"
-sleep 0.3
+sleep 0.3 # what is checked: nothing replaces the silent copy meanwhile
 kill -0 "$owner" 2>/dev/null || fail "silent owner: its copy was replaced although it sent nothing"
 silent_owner=$owner
 # The silent copy counted as a trigger (a new clipboard text: none): the next copy must come more
@@ -137,7 +137,7 @@ kill "$silent_owner" 2>/dev/null
 e2e_last_press=$(e2e_now)
 e2e_settle
 silent_copy || fail "silent owner, second: its copy did not take the clipboard"
-sleep 0.15
+sleep 0.15 # the automatic check's read of the silent copy is under way (the owner tells nothing)
 asked=$(e2e_now)
 e2e_stop || fail "the program did not end cleanly while a silent owner held the clipboard"
 took=$(e2e_ms_since "$asked")
@@ -165,7 +165,7 @@ e2e_wait_visible || fail "no window appeared (remote action)"
 e2e_settle
 printf '%s' '<p>stra&szlig;e <b>und</b> Weg</p>' >"$work/copy.html"
 if wayland_copy_html "$work/copy.html"; then
-    sleep 1.5
+    sleep 1.5 # what is checked: nothing converts the copy without the action meanwhile
     kill -0 "$owner" 2>/dev/null || fail "--convert: the copy was converted without the action"
     "$TIV_BIN" --convert >"$work/remote.log" 2>&1 || fail "--convert: exit status $?"
     if wayland_copy_replaced 5; then
