@@ -57,7 +57,8 @@ QPalette WindowPalette(bool dark) {
     p.setColor(QPalette::Text, text);
     p.setColor(QPalette::ButtonText, text);
     p.setColor(QPalette::BrightText, QColor(255, 255, 255));
-    // Fields a little lighter than the settings frame (&c101010), with edges lighter still.
+    // Fields a little lighter than the dark settings frame (QColor(16, 16, 16)), with edges
+    // lighter still.
     p.setColor(QPalette::Base, QColor(46, 46, 46));
     p.setColor(QPalette::AlternateBase, QColor(56, 56, 56));
     p.setColor(QPalette::Light, QColor(120, 120, 120));

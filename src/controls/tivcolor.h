@@ -14,11 +14,13 @@ extern bool AppActive;
 
 // The desktop offers an accent colour. Asked once, then cached until ResetCache.
 bool TivappleColor();
-// The desktop's accent colour, or a fixed blue (dark &c0A5FFE, light &c3083FB).
+// The desktop's accent colour, or a fixed blue: QColor(10, 95, 254) when dark,
+// QColor(48, 131, 251) when light.
 QColor TivaccentColor();
-// Grey for disabled or inactive controls (dark &c5C5C5C, light &cACACAC).
+// Grey for disabled or inactive controls: QColor(92, 92, 92) when dark, QColor(172, 172, 172)
+// when light.
 QColor TivdisabledControlColor();
-// Fill of the settings frame (dark &c101010, light &c383838).
+// Fill of the settings frame: QColor(16, 16, 16) when dark, QColor(56, 56, 56) when light.
 QColor TivFrameFillColor();
 
 // The palette of the window and its standard controls (list, pop-up, text area, radio buttons,
