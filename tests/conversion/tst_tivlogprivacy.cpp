@@ -82,9 +82,9 @@ void TestTivLogPrivacy::textNeverLogged() {
     messages.clear();
     const QtMessageHandler previous = qInstallMessageHandler(capture);
     QString shown;
-    // No case change ({}): the marker must reach the clipboard unchanged.
+    // No case change: the marker must reach the clipboard unchanged.
     const bool done = TivConversion::Convert(
-        clipboard, {}, [&](const QString &text) { shown = text; }, [] {});
+        clipboard, TivCase::Mode::None, [&](const QString &text) { shown = text; }, [] {});
     const QString unconverted = clipboard.changedText();
     qInstallMessageHandler(previous);
 
