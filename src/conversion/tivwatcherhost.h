@@ -18,7 +18,7 @@ public:
 
     // Whether every copy is converted (the settings' automatic conversion).
     virtual bool switchCopyOn() = 0;
-    // The page shown (MainPanel.Value).
+    // The page shown (the window's MainPanel->Value()).
     virtual TivPage page() = 0;
     virtual void setPage(TivPage page) = 0;
     // The chosen key combination (from the settings); a value outside the four is never down.
@@ -52,12 +52,14 @@ public:
     virtual void setKeyActived(bool actived) = 0;
     // Mode of the fade timer TimerAlpha: off when the fade has finished.
     virtual TivTimerMode alphaMode() = 0;
-    // TimerAlpha.Mode := 2, which fades the window in.
+    // TimerAlpha->setMode(TivTimerMode::Repeating), which fades the window in.
     virtual void startFade() = 0;
-    // Height + 1 and at once Height - 1: lays the window out and redraws it now.
+    // setHeight(Height() + 1) and at once setHeight(Height() - 1) on the window: lays it out
+    // and redraws it now.
     virtual void nudgeHeight() = 0;
-    // TimerHide.Reset: starts the countdown after which the window fades out.
+    // TimerHide->Reset(): starts the countdown after which the window fades out.
     virtual void resetHide() = 0;
-    // Invalidate(true) on the window, then let pending events run for `ms` milliseconds.
+    // update() on the window, then pending events run for `ms` milliseconds (a nested
+    // QEventLoop).
     virtual void invalidateAndProcessEvents(int ms) = 0;
 };
