@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "config/tivconfig.h"
 #include "config/tivsettings.h"
+#include "testconfigstore.h"
 
 #include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
@@ -14,22 +14,12 @@ Q_DECLARE_METATYPE(TivCase::Mode)
 
 class TestTivSettings : public QObject {
     Q_OBJECT
-    std::unique_ptr<QTemporaryDir> dir;
-    QString path;
+    TestConfigStore store;
 
 private slots:
-    void init() {
-        dir = std::make_unique<QTemporaryDir>();
-        QVERIFY(dir->isValid());
-        path = dir->filePath(QStringLiteral("Configurations.plist"));
-        TivConfig::Reset();
-        TivConfig::Init(path);
-    }
+    void init() { QVERIFY(store.Open()); }
 
-    void cleanup() {
-        TivConfig::Reset();
-        dir.reset();
-    }
+    void cleanup() { store.Close(); }
 
     void catalogue_data() {
         QTest::addColumn<int>("position"); // the order the defaults are stored in
@@ -189,7 +179,7 @@ private slots:
         QFETCH(qint64, showTime);
 
         if (!file.isEmpty()) {
-            QFile out(path);
+            QFile out(store.filePath());
             QVERIFY(out.open(QIODevice::WriteOnly));
             out.write(file);
         }
