@@ -234,7 +234,7 @@ e2e_activate() {
 
 e2e_click_at() { # x y in window coordinates
     xdotool mousemove "$((wx + $1))" "$((wy + $2))"
-    sleep 0.1
+    sleep 0.1 # the pointer rests on the control before the click, as a hand's does
     xdotool click 1
 }
 
