@@ -27,7 +27,7 @@ int main(int argc, char **argv) {
     for (int mode = 1; mode <= 3; ++mode) {
         QElapsedTimer timer;
         timer.start();
-        QString result = TivCase::Apply(static_cast<TivCase::Mode>(mode), text);
+        QString result = TivCase::Apply(static_cast<TivCaseMode>(mode), text);
         const qint64 ms = timer.elapsed();
         std::printf("%-6s %6lld ms  %7.1f MB/s  result %lld units  peak RSS %ld MB\n", names[mode],
                     static_cast<long long>(ms),

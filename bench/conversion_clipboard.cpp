@@ -33,7 +33,7 @@ QByteArray sample(qsizetype bytes) {
     return text;
 }
 
-void convertOnce(const char *what, TivClipboard &clipboard, TivCase::Mode caseMode) {
+void convertOnce(const char *what, TivClipboard &clipboard, TivCaseMode caseMode) {
     qsizetype shown = 0;
     QElapsedTimer timer;
     timer.start();
@@ -58,8 +58,8 @@ int main(int argc, char **argv) {
         QGuiApplication::clipboard()->setText(QString::fromUtf8(utf8));
         std::printf("reader %s, clipboard filled in this process, RSS %ld MB\n",
                     qPrintable(clipboard.reader().backendName()), currentRssMb());
-        convertOnce("own plain text, upper case", clipboard, TivCase::Mode::Upper);
-        convertOnce("own plain text, title case", clipboard, TivCase::Mode::Title);
+        convertOnce("own plain text, upper case", clipboard, TivCaseMode::Upper);
+        convertOnce("own plain text, title case", clipboard, TivCaseMode::Title);
         QElapsedTimer timer;
         timer.start();
         const QString again = clipboard.changedText();
@@ -71,7 +71,7 @@ int main(int argc, char **argv) {
         data->setHtml(u"<html><body><p>"_s + QString::fromUtf8(utf8).replace(u'\n', u"</p><p>"_s) +
                       u"</p></body></html>"_s);
         QGuiApplication::clipboard()->setMimeData(data);
-        convertOnce("own HTML only, no case change", clipboard, TivCase::Mode::None);
+        convertOnce("own HTML only, no case change", clipboard, TivCaseMode::None);
     }
 
     if (QGuiApplication::platformName() == u"xcb"_s &&
@@ -92,7 +92,7 @@ int main(int argc, char **argv) {
         while (clipboard.reader().changeCount() == before && waited.elapsed() < 5000)
             QThread::msleep(5);
         QThread::msleep(100);
-        convertOnce("xclip's plain text, lower case", clipboard, TivCase::Mode::Lower);
+        convertOnce("xclip's plain text, lower case", clipboard, TivCaseMode::Lower);
         owner.kill();
         owner.waitForFinished();
     }

@@ -96,7 +96,7 @@ Settings Load() {
     Settings settings;
     settings.keys = static_cast<TivKeyCombination>(ReadNumber(KeysSelection));
     settings.automatic = ReadBoolean(SwitchCopy);
-    settings.caseMode = static_cast<TivCase::Mode>(ReadNumber(ConvertCase));
+    settings.caseMode = static_cast<TivCaseMode>(ReadNumber(ConvertCase));
     settings.displayTime = static_cast<int>(ReadNumber(ShowTime));
     return settings;
 }

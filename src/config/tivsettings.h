@@ -1,8 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "conversion/tivcase.h"
-#include "conversion/tivkeycombination.h"
+#include "config/tivchoices.h"
 
 #include <QString>
 #include <QVariant>
@@ -15,7 +14,7 @@
 struct Settings {
     TivKeyCombination keys = TivKeyCombination::OptionShift; // KeysSelection
     bool automatic = false;                                  // SwitchCopy: convert every copy
-    TivCase::Mode caseMode = TivCase::Mode::None;            // ConvertCase
+    TivCaseMode caseMode = TivCaseMode::None;                // ConvertCase
     int displayTime = 0; // ShowTime: how long the panel stays, in quarter seconds
 
     bool operator==(const Settings &) const = default;

@@ -352,15 +352,15 @@ QString Title(const QString &text) {
     return out.take();
 }
 
-QString Apply(Mode mode, const QString &text) {
+QString Apply(TivCaseMode mode, const QString &text) {
     switch (mode) {
-    case Mode::Upper:
+    case TivCaseMode::Upper:
         return Upper(text);
-    case Mode::Lower:
+    case TivCaseMode::Lower:
         return Lower(text);
-    case Mode::Title:
+    case TivCaseMode::Title:
         return Title(text);
-    case Mode::None:
+    case TivCaseMode::None:
         break;
     }
     return text;

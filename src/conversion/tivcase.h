@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "config/tivchoices.h"
+
 #include <QString>
 
 // Case changes applied by the conversion.
@@ -11,13 +13,9 @@
 // title-case form and the rest of the word in lower case. Each runs in one pass over the text,
 // so that very large clipboards are fine.
 namespace TivCase {
-// A value is what the configuration file keeps under ConvertCase and the place of its radio
-// button on the settings page, so the numbers never change.
-enum class Mode : int { None = 0, Upper = 1, Lower = 2, Title = 3 };
-
 QString Upper(const QString &text);
 QString Lower(const QString &text);
 QString Title(const QString &text);
 // None, or a value outside the four, returns the text unchanged.
-QString Apply(Mode mode, const QString &text);
+QString Apply(TivCaseMode mode, const QString &text);
 } // namespace TivCase

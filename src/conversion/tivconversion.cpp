@@ -3,7 +3,7 @@
 
 #include "conversion/tivcase.h"
 
-bool TivConversion::Convert(TivClipboard &clipboard, TivCase::Mode caseMode,
+bool TivConversion::Convert(TivClipboard &clipboard, TivCaseMode caseMode,
                             const std::function<void(const QString &)> &show,
                             const std::function<void()> &toTextPage) {
     std::optional<QString> text = clipboard.readText();

@@ -14,7 +14,7 @@ public:
     // Reads the clipboard's text; when there is none, changes nothing and returns false.
     // Otherwise applies the case change, hands the result to `show`, writes it back as the
     // clipboard's only, plain-text content, calls `toTextPage` and returns true.
-    static bool Convert(TivClipboard &clipboard, TivCase::Mode caseMode,
+    static bool Convert(TivClipboard &clipboard, TivCaseMode caseMode,
                         const std::function<void(const QString &)> &show,
                         const std::function<void()> &toTextPage);
 };

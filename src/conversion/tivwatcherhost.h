@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "config/tivchoices.h"
 #include "controls/tivtimer.h"
-#include "conversion/tivkeycombination.h"
 #include "conversion/tivpage.h"
 #include "platform/tivplatform.h"
 

@@ -2,8 +2,8 @@
 #pragma once
 
 #include "app/tivcommandline.h"
+#include "config/tivchoices.h"
 #include "config/tivsettings.h"
-#include "conversion/tivkeycombination.h"
 #include "texts/tivtextslots.h"
 #include "window/tivwaylandtriggers.h"
 

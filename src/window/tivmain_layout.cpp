@@ -154,7 +154,7 @@ void Main::BuildLayout() {
 
     Label4 = makeLabel(settingsPage, Cons_SetCase(), grey);
     Place(Label4, 30, 105, 488, 20, LT);
-    // One radio button and label per case mode, in the order of TivCase::Mode's values.
+    // One radio button and label per case mode, in the order of TivCaseMode's values.
     const std::array<int, 4> radioLeft{40, 130, 270, 410};
     const std::array<int, 4> labelLeft{70, 160, 300, 440};
     const std::array<int, 4> labelWidth{50, 100, 100, 140};

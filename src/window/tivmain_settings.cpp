@@ -34,7 +34,7 @@ void Main::ConnectSettingsHandlers() {
         connect(RadioCase[i], &QRadioButton::toggled, this, [this, i](bool checked) {
             // The radio buttons are in the order of the modes' values.
             if (checked)
-                mSettings.caseMode = static_cast<TivCase::Mode>(i);
+                mSettings.caseMode = static_cast<TivCaseMode>(i);
         });
         connect(LabelCase[i], &TivLabel::MouseDown, this, [this, i] { LabelCase_MouseDown(i); });
     }
@@ -57,7 +57,7 @@ void Main::SaveSettings() {
 void Main::setSettings(const Settings &settings) {
     mSettings = settings;
     // A choice outside the page's own counts as the nearest of them.
-    mSettings.caseMode = static_cast<TivCase::Mode>(
+    mSettings.caseMode = static_cast<TivCaseMode>(
         std::clamp(static_cast<int>(settings.caseMode), 0, int(RadioCase.size()) - 1));
     mSettings.keys = static_cast<TivKeyCombination>(
         std::clamp(static_cast<int>(settings.keys), 0, PopupKeys->count() - 1));

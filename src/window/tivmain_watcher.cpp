@@ -155,7 +155,7 @@ bool Main::KeySts() const {
 std::optional<QString> Main::ConvertClipboard() {
     // The case change selected right now, so that a change on the settings page takes effect
     // before it is saved.
-    const TivCase::Mode caseMode = mSettings.caseMode;
+    const TivCaseMode caseMode = mSettings.caseMode;
     const auto toTextPage = [this] {
         if (MainPanel->Value() != TivPage::Text)
             MainPanel->setValue(TivPage::Text);

@@ -10,7 +10,7 @@
 #include <limits>
 
 Q_DECLARE_METATYPE(TivKeyCombination)
-Q_DECLARE_METATYPE(TivCase::Mode)
+Q_DECLARE_METATYPE(TivCaseMode)
 
 class TestTivSettings : public QObject {
     Q_OBJECT
@@ -237,7 +237,7 @@ private slots:
         Settings settings;
         settings.keys = static_cast<TivKeyCombination>(keys);
         settings.automatic = automatic;
-        settings.caseMode = static_cast<TivCase::Mode>(caseMode);
+        settings.caseMode = static_cast<TivCaseMode>(caseMode);
         settings.displayTime = displayTime;
         TivSettings::Save(settings);
 
@@ -270,17 +270,17 @@ private slots:
     void storedNumbersKeepTheirMeaning_data() {
         QTest::addColumn<qint64>("number");
         QTest::addColumn<TivKeyCombination>("keys");
-        QTest::addColumn<TivCase::Mode>("caseMode");
-        QTest::newRow("0") << qint64(0) << TivKeyCombination::OptionShift << TivCase::Mode::None;
-        QTest::newRow("1") << qint64(1) << TivKeyCombination::CommandShift << TivCase::Mode::Upper;
-        QTest::newRow("2") << qint64(2) << TivKeyCombination::ControlShift << TivCase::Mode::Lower;
-        QTest::newRow("3") << qint64(3) << TivKeyCombination::ControlOption << TivCase::Mode::Title;
+        QTest::addColumn<TivCaseMode>("caseMode");
+        QTest::newRow("0") << qint64(0) << TivKeyCombination::OptionShift << TivCaseMode::None;
+        QTest::newRow("1") << qint64(1) << TivKeyCombination::CommandShift << TivCaseMode::Upper;
+        QTest::newRow("2") << qint64(2) << TivKeyCombination::ControlShift << TivCaseMode::Lower;
+        QTest::newRow("3") << qint64(3) << TivKeyCombination::ControlOption << TivCaseMode::Title;
     }
 
     void storedNumbersKeepTheirMeaning() {
         QFETCH(qint64, number);
         QFETCH(TivKeyCombination, keys);
-        QFETCH(TivCase::Mode, caseMode);
+        QFETCH(TivCaseMode, caseMode);
         TivConfig::setValue(TivSettings::KeysSelection, number);
         TivConfig::setValue(TivSettings::ConvertCase, number);
         const Settings loaded = TivSettings::Load();
@@ -294,7 +294,7 @@ private slots:
     // Into a store that lacks the keys, they go in the order the window has always saved them.
     void saveIntoAStoreWithoutTheKeys() {
         Settings settings;
-        settings.caseMode = TivCase::Mode::Title;
+        settings.caseMode = TivCaseMode::Title;
         TivSettings::Save(settings);
         QCOMPARE(TivConfig::Keys(),
                  (QStringList{"SwitchCopy", "ConvertCase", "ShowTime", "KeysSelection"}));

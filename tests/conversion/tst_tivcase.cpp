@@ -95,7 +95,7 @@ void TestTivCase::apply() {
     QFETCH(int, mode);
     QFETCH(QString, text);
     QFETCH(QString, expected);
-    QCOMPARE(TivCase::Apply(static_cast<TivCase::Mode>(mode), text), expected);
+    QCOMPARE(TivCase::Apply(static_cast<TivCaseMode>(mode), text), expected);
 }
 
 // Upper and lower case are written by hand (for speed on large texts, and for the final sigma);

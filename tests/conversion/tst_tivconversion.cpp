@@ -55,7 +55,7 @@ TestTivConversion::Outcome TestTivConversion::convert(int caseMode) {
     Outcome outcome;
     TivClipboard clipboard;
     outcome.converted = TivConversion::Convert(
-        clipboard, static_cast<TivCase::Mode>(caseMode),
+        clipboard, static_cast<TivCaseMode>(caseMode),
         [&](const QString &text) { outcome.shown << text; }, [&] { ++outcome.textPageCalls; });
     return outcome;
 }

@@ -84,7 +84,7 @@ void TestTivLogPrivacy::textNeverLogged() {
     QString shown;
     // No case change: the marker must reach the clipboard unchanged.
     const bool done = TivConversion::Convert(
-        clipboard, TivCase::Mode::None, [&](const QString &text) { shown = text; }, [] {});
+        clipboard, TivCaseMode::None, [&](const QString &text) { shown = text; }, [] {});
     const QString unconverted = clipboard.changedText();
     qInstallMessageHandler(previous);
 

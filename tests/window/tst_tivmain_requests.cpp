@@ -76,7 +76,7 @@ private slots:
         QFETCH(bool, inFront);
         QFETCH(bool, converts);
         Settings upperCase = main->settings();
-        upperCase.caseMode = TivCase::Mode::Upper;
+        upperCase.caseMode = TivCaseMode::Upper;
         main->setSettings(upperCase);
         putRichText(QStringLiteral("Mixed Text"));
         fadeOut();

@@ -380,11 +380,11 @@ private slots:
             expected.automatic = true;
         } else if (change == u"radio") {
             ui().RadioCase[2]->setChecked(true);
-            expected.caseMode = TivCase::Mode::Lower;
+            expected.caseMode = TivCaseMode::Lower;
         } else if (change == u"label") {
             QTest::mousePress(ui().LabelCase[3], Qt::LeftButton);
             QTest::mouseRelease(ui().LabelCase[3], Qt::LeftButton);
-            expected.caseMode = TivCase::Mode::Title;
+            expected.caseMode = TivCaseMode::Title;
         } else if (change == u"slider") {
             ui().TivsliderTime->setValue(9);
             expected.displayTime = 9;
@@ -406,7 +406,7 @@ private slots:
         Settings settings;
         settings.keys = TivKeyCombination::ControlOption;
         settings.automatic = true;
-        settings.caseMode = TivCase::Mode::Title;
+        settings.caseMode = TivCaseMode::Title;
         settings.displayTime = 12;
         main->setSettings(settings);
         QVERIFY(main->settings() == settings);

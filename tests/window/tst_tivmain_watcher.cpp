@@ -147,7 +147,7 @@ private slots:
         open(true);
         Settings settings = main->settings();
         settings.keys = TivKeyCombination::ControlOption;
-        settings.caseMode = TivCase::Mode::Upper;
+        settings.caseMode = TivCaseMode::Upper;
         main->setSettings(settings);
         QGuiApplication::clipboard()->setText(u"some text"_s);
         idle();
