@@ -4,6 +4,7 @@
 #include "app/tivapp.h"
 #include "app/tivbundleversion.h"
 #include "config/tivconfig.h"
+#include "testlogcapture.h"
 
 #include <QApplication>
 #include <QDir>
@@ -15,16 +16,6 @@
 #include <functional>
 
 namespace {
-
-struct Logged {
-    QtMsgType type;
-    QByteArray category;
-    QString message;
-};
-QList<Logged> logged;
-void capture(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    logged.append({type, QByteArray(context.category), message});
-}
 
 using Fallback = std::function<void(const QString &folder)>;
 
@@ -80,15 +71,12 @@ void TestTivAppLog::fallbackSaysWhyWhenTurnedOn() {
         QVERIFY(QFile::setPermissions(dir.path(),
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
         QLoggingCategory::setFilterRules(turnedOn ? QStringLiteral("tiv.*=true") : QString());
-        logged.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(capture);
-        fallback(dir.path());
-        qInstallMessageHandler(previous);
+        const QList<LoggedMessage> logged = messagesOf([&] { fallback(dir.path()); });
         if (QTest::currentTestFailed())
             return;
 
-        QList<Logged> ours;
-        for (const Logged &m : std::as_const(logged))
+        QList<LoggedMessage> ours;
+        for (const LoggedMessage &m : std::as_const(logged))
             if (m.category == category)
                 ours.append(m);
         if (!turnedOn) {
@@ -97,7 +85,7 @@ void TestTivAppLog::fallbackSaysWhyWhenTurnedOn() {
         }
         // Once, as a warning (the test program has no bundle, which App::Open also says).
         qsizetype saying = 0;
-        for (const Logged &m : std::as_const(ours)) {
+        for (const LoggedMessage &m : std::as_const(ours)) {
             QCOMPARE(m.type, QtWarningMsg);
             saying += m.message.contains(says);
         }

@@ -4,6 +4,7 @@
 // turned on. The stored texts never reach the log.
 #include "config/tivconfig.h"
 #include "testconfigstore.h"
+#include "testlogcapture.h"
 
 #include <QDir>
 #include <QFile>
@@ -14,25 +15,6 @@
 #include <sys/resource.h>
 
 namespace {
-
-struct Logged {
-    QtMsgType type;
-    QByteArray category;
-    QString message;
-};
-QList<Logged> logged;
-void capture(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    logged.append({type, QByteArray(context.category), message});
-}
-
-// Runs `action` with every message captured.
-QList<Logged> messagesOf(const std::function<void()> &action) {
-    logged.clear();
-    const QtMessageHandler previous = qInstallMessageHandler(capture);
-    action();
-    qInstallMessageHandler(previous);
-    return logged;
-}
 
 bool writeBytes(const QString &path, const QByteArray &bytes) {
     QFile file(path);
@@ -132,7 +114,7 @@ void TestTivConfigLog::failureSaysWhy() {
             QCOMPARE(::setrlimit(RLIMIT_FSIZE, &tight), 0);
         }
         bool written = false;
-        const QList<Logged> messages = messagesOf([&] {
+        const QList<LoggedMessage> messages = messagesOf([&] {
             if (operation == u"write")
                 written = TivConfig::Write();
             else
@@ -159,7 +141,7 @@ void TestTivConfigLog::failureSaysWhy() {
 void TestTivConfigLog::storedTextsNeverReachTheLog() {
     QLoggingCategory::setFilterRules(QStringLiteral("tiv.*=true"));
     const QString path = store.filePath();
-    const QList<Logged> messages = messagesOf([&] {
+    const QList<LoggedMessage> messages = messagesOf([&] {
         TivConfig::setValue(QStringLiteral("Button1"), Marker);
         TivConfig::setValue(Marker, true); // a key too
         QVERIFY(TivConfig::Write());
@@ -175,7 +157,7 @@ void TestTivConfigLog::storedTextsNeverReachTheLog() {
         TivConfig::Read();
     });
     QVERIFY(!messages.isEmpty()); // the log was on
-    for (const Logged &m : messages)
+    for (const LoggedMessage &m : messages)
         QVERIFY2(!m.message.contains(Marker), qPrintable(m.message));
 }
 

@@ -5,6 +5,7 @@
 #include "platform/x11/tivx11clipboard.h"
 #include "platform/x11/tivx11events.h"
 #include "platform/x11/tivx11rawkeys.h"
+#include "testlogcapture.h"
 
 #include <QDBusConnection>
 #include <QGuiApplication>
@@ -14,16 +15,6 @@
 #include <functional>
 
 namespace {
-
-struct Logged {
-    QtMsgType type;
-    QByteArray category;
-    QString message;
-};
-QList<Logged> logged;
-void capture(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    logged.append({type, QByteArray(context.category), message});
-}
 
 // No X server listens there.
 const QByteArray NoDisplay = QByteArrayLiteral(":9731");
@@ -81,14 +72,12 @@ void TestTivPlatformLog::fallbackSaysWhyWhenTurnedOn() {
 
     for (const bool turnedOn : {false, true}) {
         QLoggingCategory::setFilterRules(turnedOn ? QStringLiteral("tiv.*=true") : QString());
-        logged.clear();
-        const QtMessageHandler previous = qInstallMessageHandler(capture);
-        const bool fellBack = fallback();
-        qInstallMessageHandler(previous);
+        bool fellBack = false;
+        const QList<LoggedMessage> logged = messagesOf([&] { fellBack = fallback(); });
         QVERIFY(fellBack);
 
-        QList<Logged> ours;
-        for (const Logged &m : std::as_const(logged))
+        QList<LoggedMessage> ours;
+        for (const LoggedMessage &m : std::as_const(logged))
             if (m.category.startsWith("tiv."))
                 ours.append(m);
         if (!turnedOn) {
@@ -96,7 +85,7 @@ void TestTivPlatformLog::fallbackSaysWhyWhenTurnedOn() {
             continue;
         }
         QVERIFY(!ours.isEmpty());
-        for (const Logged &m : std::as_const(ours)) {
+        for (const LoggedMessage &m : std::as_const(ours)) {
             QCOMPARE(m.category, category);
             QCOMPARE(m.type, QtWarningMsg);
         }

@@ -2,6 +2,7 @@
 // The system's requests to end the program (SIGTERM, SIGINT, SIGHUP) reach the event loop as
 // quitRequested(), the process lives on to save, and the handlers go back as they were.
 #include "platform/tivquitsignals.h"
+#include "testlogcapture.h"
 
 #include <QLoggingCategory>
 #include <QSignalSpy>
@@ -13,17 +14,6 @@
 #include <unistd.h>
 
 namespace {
-
-struct Logged {
-    QtMsgType type;
-    QByteArray category;
-    QString message;
-};
-QList<Logged> logged;
-QtMessageHandler previousHandler = nullptr;
-void capture(QtMsgType type, const QMessageLogContext &context, const QString &message) {
-    logged.append({type, QByteArray(context.category), message});
-}
 
 // The handler installed for `signo` now.
 void (*dispositionOf(int signo))(int) {
@@ -97,14 +87,11 @@ void TestTivQuitSignals::noSocketPairWarnsAndLeavesTheSystemDefault() {
 
     std::signal(SIGTERM, SIG_DFL);
     QLoggingCategory::setFilterRules(QStringLiteral("tiv.signals=true"));
-    logged.clear();
-    previousHandler = qInstallMessageHandler(capture);
     bool listening = true;
-    {
+    const QList<LoggedMessage> logged = messagesOf([&] {
         TivQuitSignals quitSignals;
         listening = quitSignals.isListening();
-    }
-    qInstallMessageHandler(previousHandler);
+    });
     QLoggingCategory::setFilterRules(QString());
     QCOMPARE(::setrlimit(RLIMIT_NOFILE, &saved), 0);
 
