@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Application shell (src/app): start-up and the application object, the activity guard, the
+// bundle version, command line, menu and tray. Uses platform, config, controls, strings, texts.
 #pragma once
 
 #include <QByteArray>

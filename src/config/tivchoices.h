@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Configuration store (src/config): the store, its file and the catalogue of the four settings.
+// Uses Qt only. It also names the stored choices (tivchoices.h) that the layers above act on.
 #pragma once
 
 // The choices the user makes on the settings page that the configuration file keeps as numbers.

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Custom controls (src/controls): the appearance colours, switch, slider, icon button and its
+// icons, text canvas, mode timer and clock. Uses platform only (the desktop's accent colour).
 #pragma once
 
 #include <QColor>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Platform layer (src/platform): all that differs between desktops, one interface with its
+// backends (dummy/, x11/, wayland/, unix/). Uses Qt and the system's libraries only.
 #pragma once
 
 #include <QByteArray>

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Interface texts (src/strings): the catalogue of the program's texts and their French
+// defaults. Uses Qt only.
 #pragma once
 
 #include <QString>

@@ -1,4 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Predefined texts (src/texts): the fifteen text records and their slots. Uses config only.
 #pragma once
 
 #include "texts/tivrecords.h"

@@ -1,4 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+// Main window (src/window): the window Main, its pages, presentation and layout, and the
+// widgets only it uses. Uses every other subsystem.
 #pragma once
 
 #include "app/tivcommandline.h"
