@@ -7,9 +7,6 @@
 set -uo pipefail
 root=${1:?source dir}
 
-# Header-only uses that need no link: config names the settings' choices with two enums from
-# conversion's headers.
-headers_only=" config:conversion "
 
 declare -A depends=()
 while read -r name deps; do
@@ -25,7 +22,6 @@ for name in "${!depends[@]}"; do
         [ "$used" = "$name" ] && continue
         [[ -n "${depends[$used]+set}" ]] || continue # not a subsystem (e.g. a backend folder)
         [[ "${depends[$name]}" == *" $used "* ]] && continue
-        [[ "$headers_only" == *" $name:$used "* ]] && continue
         echo "FAIL: ${file#"$root"/} includes $used, which $name does not depend on"
         failures=$((failures + 1))
     done < <(grep -rHoE '#include "[a-z]+/' "$root/src/$name" --include='*.h' --include='*.cpp' |
