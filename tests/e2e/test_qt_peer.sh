@@ -96,9 +96,7 @@ e2e_write_config bool SwitchCopy true
 e2e_start
 e2e_wait_visible || fail "the program showed no window"
 e2e_unfocus
-# Copies within about a second of the start would count as second presses.
 e2e_settle
-sleep 0.5
 
 mkfifo "$work/peer.in"
 exec {peer_fd}<>"$work/peer.in"
@@ -108,11 +106,9 @@ peer_pid=$!
 peer_wait owned 1 || fail "the Qt program could not copy"
 
 check_round 1
-# Two copies less than a second apart would make the second one a second press.
-sleep 1.8
+# Copies follow each other at once: every copy converts, however close to the one before.
 check_round 2
 e2e_wait_hidden 10 || fail "the window did not fade out"
-sleep 0.5
 check_round 3
 
 peer_stop
