@@ -268,21 +268,15 @@ struct TivX11Clipboard::Private {
 };
 
 bool TivX11Clipboard::Private::connect(const QByteArray &wantedDisplay) {
-    const QByteArray name = wantedDisplay.isEmpty() ? tivQtDisplayName() : wantedDisplay;
+    const TivX11Link link = tivX11Connect(wantedDisplay);
+    const QByteArray &name = link.displayName;
     displayName = name;
-    int screenNumber = 0;
-    c = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
-    if (!c || xcb_connection_has_error(c)) {
+    c = link.c;
+    if (!c) {
         qCWarning(tivX11) << "The clipboard reader cannot connect to the X server" << name;
         return false;
     }
-
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
-        return false;
-    const xcb_window_t root = screens.data->root;
+    const xcb_window_t root = link.root;
 
     const char *names[] = {"CLIPBOARD",
                            "TARGETS",

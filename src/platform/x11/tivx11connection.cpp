@@ -14,3 +14,25 @@ QByteArray tivQtDisplayName() {
     }
     return QByteArray();
 }
+
+TivX11Link tivX11Connect(const QByteArray &displayName) {
+    TivX11Link link;
+    link.displayName = displayName.isEmpty() ? tivQtDisplayName() : displayName;
+    int screenNumber = 0;
+    xcb_connection_t *c = xcb_connect(
+        link.displayName.isEmpty() ? nullptr : link.displayName.constData(), &screenNumber);
+    if (xcb_connection_has_error(c)) {
+        xcb_disconnect(c);
+        return link;
+    }
+    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
+    for (int i = 0; i < screenNumber && screens.rem; ++i)
+        xcb_screen_next(&screens);
+    if (!screens.rem) {
+        xcb_disconnect(c);
+        return link;
+    }
+    link.c = c;
+    link.root = screens.data->root;
+    return link;
+}

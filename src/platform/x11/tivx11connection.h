@@ -8,6 +8,7 @@
 
 #include <cstdlib>
 #include <memory>
+#include <xcb/xcb.h>
 
 struct TivX11Freer {
     void operator()(void *p) const { std::free(p); }
@@ -18,3 +19,13 @@ template <typename T> using TivX11Reply = std::unique_ptr<T, TivX11Freer>;
 // The name of the display Qt's own connection is on (empty when Qt does not run on xcb), so
 // that our connections reach the same X server.
 QByteArray tivQtDisplayName();
+
+// A connection of our own to the display named (Qt's display when the name is empty) and the
+// root window of the screen it opened on. When the server cannot be reached or names no such
+// screen, `c` is null and nothing is left open; `displayName` says which display was tried.
+struct TivX11Link {
+    xcb_connection_t *c = nullptr;
+    xcb_window_t root = XCB_NONE;
+    QByteArray displayName;
+};
+TivX11Link tivX11Connect(const QByteArray &displayName);

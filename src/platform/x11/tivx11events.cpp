@@ -65,18 +65,13 @@ struct TivX11Events::Private {
 };
 
 bool TivX11Events::Private::connect(const QByteArray &displayName) {
-    const QByteArray name = displayName.isEmpty() ? tivQtDisplayName() : displayName;
-    int screenNumber = 0;
-    c = xcb_connect(name.isEmpty() ? nullptr : name.constData(), &screenNumber);
-    if (!c || xcb_connection_has_error(c)) {
+    const TivX11Link link = tivX11Connect(displayName);
+    const QByteArray &name = link.displayName;
+    c = link.c;
+    if (!c) {
         qCWarning(tivX11) << "The key and clipboard notices cannot connect to the X server" << name;
         return false;
     }
-    xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
-    for (int i = 0; i < screenNumber && screens.rem; ++i)
-        xcb_screen_next(&screens);
-    if (!screens.rem)
-        return false;
 
     const xcb_query_extension_reply_t *xkb = xcb_get_extension_data(c, &xcb_xkb_id);
     const xcb_query_extension_reply_t *xfixes = xcb_get_extension_data(c, &xcb_xfixes_id);
@@ -113,7 +108,7 @@ bool TivX11Events::Private::connect(const QByteArray &displayName) {
                               mapParts, mapParts, &details);
 
     window = xcb_generate_id(c);
-    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, screens.data->root, 0, 0, 1, 1, 0,
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, window, link.root, 0, 0, 1, 1, 0,
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     xcb_xfixes_select_selection_input(c, window, clipboard,
                                       XCB_XFIXES_SELECTION_EVENT_MASK_SET_SELECTION_OWNER |
