@@ -31,6 +31,11 @@
 #                                                names WHAT was waited for
 #   conditions for them: e2e_clip_holds FILE, e2e_clip_text_is TEXT, e2e_window_size_is W H,
 #   e2e_window_at X Y, e2e_is_active, e2e_catches SIGNAL, e2e_log_has PATTERN
+# Qt tests that need a real X server (they skip themselves on the unit run's offscreen platform):
+#   e2e_need_display                  exits 77 (skipped) unless an X server answers in DISPLAY
+#   e2e_qt_test NAME SECONDS [HIDE]   runs tests/NAME of TIV_BUILD_DIR on xcb and prints its log
+#                                     (less the lines matching HIDE); false unless every case ran
+#                                     and passed
 # shellcheck shell=bash
 
 e2e_setup() {
@@ -426,4 +431,46 @@ e2e_catches() { # signal name (TERM, INT, HUP)
 # The program's output holds a line matching the (grep basic) pattern.
 e2e_log_has() { # pattern
     grep -q -- "$1" "$work/program.log" 2>/dev/null
+}
+
+e2e_need_display() {
+    if [ -z "${DISPLAY:-}" ]; then
+        echo "SKIP: no DISPLAY"
+        exit 77
+    fi
+    if ! timeout 5 xdpyinfo >/dev/null 2>&1 && ! timeout 5 xdotool getdisplaygeometry >/dev/null 2>&1; then
+        echo "SKIP: the X server on $DISPLAY does not answer"
+        exit 77
+    fi
+}
+
+e2e_qt_test() {
+    local name=$1 seconds=$2 hide=${3:-}
+    local test_bin="${TIV_BUILD_DIR:-}/tests/$name"
+    if [ ! -x "$test_bin" ]; then
+        echo "FAIL: $test_bin is not built"
+        return 1
+    fi
+    local dir status
+    dir=$(mktemp -d)
+    QT_QPA_PLATFORM=xcb XDG_DATA_HOME="$dir" LC_ALL=C.UTF-8 timeout "$seconds" "$test_bin" \
+        >"$dir/test.log" 2>&1
+    status=$?
+    if [ -n "$hide" ]; then
+        grep -v -- "$hide" "$dir/test.log"
+    else
+        cat "$dir/test.log"
+    fi
+    # A run that skipped its cases (wrong platform) proves nothing.
+    local all_ran=0
+    grep -Eq '^Totals: [1-9][0-9]* passed, 0 failed, 0 skipped' "$dir/test.log" && all_ran=1
+    rm -rf "$dir"
+    if [ "$status" -ne 0 ]; then
+        echo "FAIL: $name exited with $status"
+        return 1
+    fi
+    if [ "$all_ran" -ne 1 ]; then
+        echo "FAIL: the cases of $name did not all run"
+        return 1
+    fi
 }
