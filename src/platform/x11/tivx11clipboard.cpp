@@ -8,7 +8,6 @@
 #include "tivx11time.h"
 
 #include <QDeadlineTimer>
-#include <QGuiApplication>
 #include <QMetaObject>
 #include <QObject>
 #include <QStringDecoder>
@@ -172,9 +171,7 @@ struct TivX11Clipboard::Private {
     xcb_timestamp_t ownerTime = 0;
 
     // Windows whose id lies in Qt's range belong to this process.
-    bool qtRangeKnown = false;
-    uint32_t qtIdBase = 0;
-    uint32_t qtIdMask = 0;
+    TivQtWindowIds qtWindows;
     TivQtClipboardReader ownReader;
 
     xcb_atom_t clipboard = XCB_ATOM_NONE;
@@ -260,9 +257,7 @@ struct TivX11Clipboard::Private {
     Property takeProperty(xcb_atom_t property, Form form, qint64 maxBytes,
                           const QDeadlineTimer &deadline);
     Transfer convert(xcb_atom_t target, Form form, const Limits &limits);
-    bool ownedByThisProcess(xcb_window_t owner) const {
-        return qtRangeKnown && (owner & ~qtIdMask) == qtIdBase;
-    }
+    bool ownedByThisProcess(xcb_window_t owner) const { return qtWindows.contains(owner); }
     TivClipboardContent read(int timeoutMs);
     TivClipboardContent readFromOwner(const Limits &limits);
 };
@@ -337,13 +332,7 @@ bool TivX11Clipboard::Private::connect(const QByteArray &wantedDisplay) {
                                           XCB_XFIXES_SELECTION_EVENT_MASK_SELECTION_CLIENT_CLOSE);
     xcb_flush(c);
 
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->connection()) {
-        const xcb_setup_t *qtSetup = xcb_get_setup(x11->connection());
-        qtIdBase = qtSetup->resource_id_base;
-        qtIdMask = qtSetup->resource_id_mask;
-        qtRangeKnown = true;
-    }
+    qtWindows = tivQtWindowIds();
     return !xcb_connection_has_error(c);
 }
 

@@ -36,3 +36,15 @@ TivX11Link tivX11Connect(const QByteArray &displayName) {
     link.root = screens.data->root;
     return link;
 }
+
+TivQtWindowIds tivQtWindowIds() {
+    TivQtWindowIds ids;
+    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
+    if (x11 && x11->connection()) {
+        const xcb_setup_t *setup = xcb_get_setup(x11->connection());
+        ids.base = setup->resource_id_base;
+        ids.mask = setup->resource_id_mask;
+        ids.known = true;
+    }
+    return ids;
+}

@@ -29,3 +29,14 @@ struct TivX11Link {
     QByteArray displayName;
 };
 TivX11Link tivX11Connect(const QByteArray &displayName);
+
+// The ids Qt's own X connection gives its windows: a window in this range belongs to this
+// process (for instance the owner of a clipboard the program wrote). Empty when Qt does not run
+// on xcb.
+struct TivQtWindowIds {
+    bool known = false;
+    uint32_t base = 0;
+    uint32_t mask = 0;
+    bool contains(xcb_window_t window) const { return known && (window & ~mask) == base; }
+};
+TivQtWindowIds tivQtWindowIds();

@@ -4,7 +4,6 @@
 
 #include "platform/tivplatformlog.h"
 
-#include <QGuiApplication>
 #include <QSocketNotifier>
 
 #include <xcb/xcb.h>
@@ -41,9 +40,7 @@ struct TivX11Events::Private {
     uint16_t mods = 0;
 
     // Windows whose id lies in Qt's range belong to this process.
-    bool qtRangeKnown = false;
-    uint32_t qtIdBase = 0;
-    uint32_t qtIdMask = 0;
+    TivQtWindowIds qtWindows;
 
     ~Private() {
         if (c)
@@ -122,13 +119,7 @@ bool TivX11Events::Private::connect(const QByteArray &displayName) {
         return false;
     mods = state->mods;
 
-    auto *x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (x11 && x11->connection()) {
-        const xcb_setup_t *qtSetup = xcb_get_setup(x11->connection());
-        qtIdBase = qtSetup->resource_id_base;
-        qtIdMask = qtSetup->resource_id_mask;
-        qtRangeKnown = true;
-    }
+    qtWindows = tivQtWindowIds();
     xcb_flush(c);
     return !xcb_connection_has_error(c);
 }
@@ -209,7 +200,7 @@ bool TivX11Events::Private::handle(const xcb_generic_event_t *event) {
             return false;
         // This program's own write: it knows what it wrote.
         const bool own = e->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
-                         qtRangeKnown && (e->owner & ~qtIdMask) == qtIdBase;
+                         qtWindows.contains(e->owner);
         return !own;
     }
     return false;
