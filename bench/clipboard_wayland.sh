@@ -7,7 +7,7 @@
 #   bash bench/clipboard_wayland.sh          (TIV_BUILD_DIR: the build, default build/)
 here=$(cd "$(dirname "$0")" && pwd)
 export TIV_BUILD_DIR=${TIV_BUILD_DIR:-$here/../build}
-export TIV_BIN=${TIV_BIN:-$TIV_BUILD_DIR/tiv-purlex/Contents/MacOS/tiv-purlex}
+export TIV_BIN=${TIV_BIN:-$TIV_BUILD_DIR/bin/tiv-purlex}
 # shellcheck source=../tests/e2e/wayland_session.sh
 source "$here/../tests/e2e/wayland_session.sh" 2>/dev/null ||
     source "$TIV_E2E_DIR/wayland_session.sh"

@@ -9,7 +9,7 @@
 
 bench_root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 build=${TIV_BUILD_DIR:-$bench_root/build}
-export TIV_BIN="$build/tiv-purlex/Contents/MacOS/tiv-purlex"
+export TIV_BIN="$build/bin/tiv-purlex"
 export TIV_RICHOWNER="$build/tests/tiv_richowner"
 probe="$build/bench/bench_platform_x11probe"
 for needed in "$TIV_BIN" "$TIV_RICHOWNER" "$probe"; do

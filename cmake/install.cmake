@@ -2,30 +2,26 @@
 # Installation and the Debian package.
 #
 # Installed layout (relative to the prefix, /usr for the package):
-#   bin/tiv-purlex                                  starter script: runs the bundle's program
-#   lib/tiv-purlex/Contents/MacOS/tiv-purlex        the program
-#   lib/tiv-purlex/Contents/Info.plist              read by the program for its version
-#   lib/tiv-purlex/Contents/Resources/              the bundle's resources, as built
+#   bin/tiv-purlex                                  the program
+#   share/tiv-purlex/Info.plist                     read by the program for its version
+#   share/tiv-purlex/autostart/tiv-purlex.desktop   login entry as the tray's "start at login"
+#                                                   writes it (not enabled for anyone)
 #   share/applications/<id>.desktop                 application menu entry
 #   share/metainfo/<id>.metainfo.xml                AppStream description for software centres
 #   share/icons/hicolor/{48x48,128x128,256x256,scalable}/apps/<id>.{png,svg}
-#   share/tiv-purlex/autostart/tiv-purlex.desktop   login entry; users copy it to
-#                                                   ~/.config/autostart/ (not enabled for anyone)
 #   share/man/man1/tiv-purlex.1.gz                  manual page
 #   share/doc/tiv-purlex/copyright                  licence, in Debian's machine-readable format
 #   share/doc/tiv-purlex/changelog.Debian.gz        the package's change log
-# <id> is the bundle identifier, com.morvanesoftware.purlex.
+# <id> is the application identifier, com.morvanesoftware.purlex.
 #
-# The program finds Info.plist two folders above its executable, so the bundle keeps its shape
-# when installed. Nothing else from the build tree is installed.
+# The program finds its data in ../share/tiv-purlex beside its own folder, as in the build tree,
+# so the installation can live under any prefix. Its pictures and translations are compiled in.
 #
 # Package: cpack -G DEB in the build folder writes tiv-purlex_<version>-1_<arch>.deb.
 
 include(GNUInstallDirs)
 
 set(TIV_APP_ID "com.morvanesoftware.purlex")
-set(TIV_INSTALL_BUNDLEDIR "lib/tiv-purlex" CACHE STRING
-    "Folder, relative to the prefix, that receives the program's bundle (Contents/...)")
 set(TIV_DEB_MAINTAINER "Morvane Software <packages@morvanesoftware.com>" CACHE STRING
     "Maintainer field of the Debian package (\"Name <address>\")")
 # Debian wants an address with the name; a value without one (as older build trees cached it)
@@ -36,25 +32,21 @@ if(NOT TIV_DEB_MAINTAINER MATCHES "^[^<>]+ <[^<>@ ]+@[^<>@ ]+>$")
         "Maintainer field of the Debian package (\"Name <address>\")" FORCE)
 endif()
 
-# The starter script finds the program relative to its own folder.
-file(RELATIVE_PATH TIV_WRAPPER_TO_PROGRAM "/prefix/${CMAKE_INSTALL_BINDIR}"
-     "/prefix/${TIV_INSTALL_BUNDLEDIR}/Contents/MacOS/tiv-purlex")
-configure_file("${CMAKE_CURRENT_LIST_DIR}/../resources/tiv-purlex.sh.in"
-               "${CMAKE_BINARY_DIR}/packaging/tiv-purlex" @ONLY)
+# The program finds its data relative to itself, so bin/ and share/ keep their places.
+if(NOT CMAKE_INSTALL_BINDIR STREQUAL "bin" OR NOT CMAKE_INSTALL_DATADIR STREQUAL "share")
+    message(FATAL_ERROR "the program finds its data in ../${TIV_DATA_SUBDIR}: install with the "
+                        "default CMAKE_INSTALL_BINDIR (bin) and CMAKE_INSTALL_DATADIR (share)")
+endif()
 
-# The bundle. The program links only system libraries, so it needs no run path (Qt's project
-# setup would otherwise ask for $ORIGIN ones).
+# The program links only system libraries, so it needs no run path (Qt's project setup would
+# otherwise ask for $ORIGIN ones).
 set_target_properties(tiv-purlex PROPERTIES INSTALL_RPATH "")
-install(TARGETS tiv-purlex RUNTIME DESTINATION "${TIV_INSTALL_BUNDLEDIR}/Contents/MacOS")
-install(FILES "${TIV_BUNDLE_DIR}/Contents/Info.plist" DESTINATION "${TIV_INSTALL_BUNDLEDIR}/Contents")
-install(DIRECTORY "${TIV_RESOURCES_DIR}/" DESTINATION "${TIV_INSTALL_BUNDLEDIR}/Contents/Resources")
-
-# The command.
-install(PROGRAMS "${CMAKE_BINARY_DIR}/packaging/tiv-purlex" DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(TARGETS tiv-purlex RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+install(FILES "${TIV_BUILD_DATA_DIR}/Info.plist" DESTINATION "${TIV_DATA_SUBDIR}")
 
 # Manual page and the package's documentation, compressed the way Debian wants them (gzip -9n:
 # no name or time stamp inside, so the package builds the same every time).
-set(TIV_DEB_VERSION "${PROJECT_VERSION}-1")
+set(TIV_DEB_VERSION "${TIV_PACKAGE_VERSION}-1")
 set(tiv_packaging_dir "${CMAKE_BINARY_DIR}/packaging")
 function(tiv_gzip input output)
     execute_process(COMMAND gzip -9nc INPUT_FILE "${input}" OUTPUT_FILE "${output}"
@@ -79,10 +71,12 @@ set(tiv_desktop_dir "${CMAKE_CURRENT_LIST_DIR}/../resources/desktop")
 set(tiv_icons_dir "${CMAKE_CURRENT_LIST_DIR}/../resources/icons")
 install(FILES "${tiv_desktop_dir}/${TIV_APP_ID}.desktop"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/applications")
-install(FILES "${tiv_desktop_dir}/${TIV_APP_ID}.metainfo.xml"
+configure_file("${tiv_desktop_dir}/${TIV_APP_ID}.metainfo.xml.in"
+               "${tiv_packaging_dir}/${TIV_APP_ID}.metainfo.xml" @ONLY)
+install(FILES "${tiv_packaging_dir}/${TIV_APP_ID}.metainfo.xml"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/metainfo")
 install(FILES "${tiv_desktop_dir}/tiv-purlex-autostart.desktop"
-        DESTINATION "${CMAKE_INSTALL_DATADIR}/tiv-purlex/autostart" RENAME tiv-purlex.desktop)
+        DESTINATION "${TIV_DATA_SUBDIR}/autostart" RENAME tiv-purlex.desktop)
 foreach(size IN ITEMS 48 128 256)
     install(FILES "${tiv_icons_dir}/tiv-purlex-${size}.png"
             DESTINATION "${CMAKE_INSTALL_DATADIR}/icons/hicolor/${size}x${size}/apps"
@@ -99,7 +93,7 @@ install(FILES "${tiv_icons_dir}/tiv-purlex.svg"
 set(CPACK_GENERATOR "DEB")
 set(CPACK_PACKAGE_NAME "tiv-purlex")
 set(CPACK_PACKAGE_VENDOR "Morvane Software")
-set(CPACK_PACKAGE_VERSION "${PROJECT_VERSION}")
+set(CPACK_PACKAGE_VERSION "${TIV_PACKAGE_VERSION}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "turns styled text on the clipboard into plain text")
 # Debian wants the long description in lines shorter than 80 columns; CPack indents each line.
 string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION

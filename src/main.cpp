@@ -56,6 +56,11 @@ int main(int argc, char *argv[]) {
         break;
     }
 
+    // The program reads the modifier keys from the X server, so it runs on xcb (XWayland on a
+    // Wayland desktop) unless the user chose a platform.
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "xcb");
+
     // Without a display Qt would abort with advice to reinstall: say what is wrong instead.
     const QString displayProblem = TivPlatform::displayProblem();
     if (!displayProblem.isEmpty()) {

@@ -8,7 +8,7 @@
 #   tools/screenshots.sh [program] [display]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-bin=${1:-build/tiv-purlex/Contents/MacOS/tiv-purlex}
+bin=${1:-build/bin/tiv-purlex}
 display=${2:-:58}
 portal=${TIV_FAKEPORTAL:-build/tests/tiv_fakeportal}
 out=docs/screenshots

@@ -26,13 +26,14 @@ QString readText(const QString &path) {
 }
 
 QString bundleInfoPlist() {
-    // The executable lies in Contents/MacOS, the file in Contents.
+    // The program lies in <prefix>/bin, its data in <prefix>/share/tiv-purlex (installed and in
+    // the build tree alike).
     if (!QCoreApplication::instance())
         return QString();
     const QString folder = QCoreApplication::applicationDirPath();
     if (folder.isEmpty())
         return QString();
-    return folder + QStringLiteral("/../Info.plist");
+    return folder + QStringLiteral("/../share/tiv-purlex/Info.plist");
 }
 } // namespace
 

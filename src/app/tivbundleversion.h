@@ -5,10 +5,10 @@
 
 #include <QString>
 
-// The program's version as the bundle's Info.plist declares it.
+// The program's version as the Info.plist among its installed data declares it.
 class TivBundleVersion {
 public:
-    // Reads Contents/Info.plist, two folders above the executable.
+    // Reads share/tiv-purlex/Info.plist beside the program's bin folder.
     TivBundleVersion();
     // Reads the given Info.plist (tests, tools).
     explicit TivBundleVersion(const QString &infoPlistPath);

@@ -130,7 +130,7 @@ private slots:
     }
 
     void readsTheBuiltBundle() {
-        const TivBundleVersion read(QStringLiteral(TIV_BUNDLE_DIR "/Contents/Info.plist"));
+        const TivBundleVersion read(QStringLiteral(TIV_BUILD_DATA_DIR "/Info.plist"));
         QCOMPARE(read.FullVersion, QStringLiteral("1.7 (60)"));
         QCOMPARE(read.ShortVersion, QStringLiteral("1.7"));
         QCOMPARE(read.NonRelease, QStringLiteral("60"));

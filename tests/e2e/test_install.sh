@@ -1,14 +1,17 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installation: `cmake --install` into a fresh prefix lays out exactly the documented files (the
-# bundle under lib/tiv-purlex, the command, the menu entry, the AppStream file, the icons, the
-# login entry, the manual page, the copyright file and the change log) and nothing else from the
-# build tree; the desktop files and the AppStream file validate and agree with each other; the
-# manual page and the change log are compressed reproducibly; the installed command answers
-# --help and --version without a display; the Debian package holds the same files under /usr,
-# depends on the Qt runtime, is built hardened, and lintian finds no error or warning in it. Then the installed command, reached through a symbolic link, starts
-# the installed program on the xcb platform, its window appears, and the version it writes into
-# its configuration file comes from the installed Info.plist.
+# program as bin/tiv-purlex, its Info.plist under share/tiv-purlex, the menu entry, the AppStream
+# file, the icons, the login entry, the manual page, the copyright file and the change log), no
+# bundle folders and nothing else from the build tree; the desktop files and the AppStream file
+# validate and agree with each other; the manual page and the change log are compressed
+# reproducibly; the installed command answers --help and --version without a display; --version,
+# the manual page, the AppStream file, the change log and the package all state one version; the
+# Debian package holds the same files under /usr, depends on the Qt runtime, is built hardened,
+# and lintian finds no error or warning in it. Then the installed program, reached through a
+# symbolic link on a desktop that calls itself Wayland, chooses the xcb platform itself, its
+# window appears, and the version it writes into its configuration file comes from the installed
+# Info.plist.
 #
 # Needs TIV_BUILD_DIR (a configured and built tree). The start needs an X server in DISPLAY with
 # a window manager: without one the checks before it still run, then the test exits 77
@@ -65,14 +68,9 @@ if ! cmake --install "$TIV_BUILD_DIR" --prefix "$prefix" >"$work/install.log" 2>
     exit 1
 fi
 
-bundle=lib/tiv-purlex/Contents
-built_resources="$TIV_BUILD_DIR/tiv-purlex/Contents/Resources"
 {
     echo "bin/tiv-purlex"
-    echo "$bundle/Info.plist"
-    echo "$bundle/MacOS/tiv-purlex"
-    # The bundle's resources are installed as the build lays them out.
-    [ -d "$built_resources" ] && (cd "$built_resources" && find . \( -type f -o -type l \) -printf "$bundle/Resources/%P\n")
+    echo "share/tiv-purlex/Info.plist"
     echo "share/applications/$app_id.desktop"
     echo "share/metainfo/$app_id.metainfo.xml"
     for size in 48 128 256; do echo "share/icons/hicolor/${size}x$size/apps/$app_id.png"; done
@@ -90,13 +88,15 @@ else
     fail "the installed files differ from the layout (- missing, + unexpected)"
     tail -n +3 "$work/layout.diff" | grep '^[-+]' | indent
 fi
-if [ ! -d "$prefix/$bundle/Resources" ]; then
-    fail "$bundle/Resources is not installed"
-fi
-for program in bin/tiv-purlex "$bundle/MacOS/tiv-purlex"; do
-    [ -x "$prefix/$program" ] || fail "$program is not executable"
-done
-if ! cmp -s "$TIV_BUILD_DIR/tiv-purlex/Contents/Info.plist" "$prefix/$bundle/Info.plist"; then
+# No bundle folders, not even empty ones, and no folder of the program's own under lib/.
+bundle_dirs=$(cd "$prefix" && find . -type d \( -name Contents -o -name MacOS -o -name Resources \
+    -o -path ./lib/tiv-purlex \) -printf '%P\n')
+[ -z "$bundle_dirs" ] || fail "bundle folders are installed: $bundle_dirs"
+# The command is the program itself, not a script that starts it.
+[ -x "$prefix/bin/tiv-purlex" ] || fail "bin/tiv-purlex is not executable"
+kind=$(file -b "$prefix/bin/tiv-purlex")
+[[ "$kind" == ELF* ]] || fail "bin/tiv-purlex is not the program but: $kind"
+if ! cmp -s "$TIV_BUILD_DIR/share/tiv-purlex/Info.plist" "$prefix/share/tiv-purlex/Info.plist"; then
     fail "the installed Info.plist differs from the built one"
 fi
 
@@ -183,6 +183,29 @@ for option in --help --version; do
     [ "$status" = 0 ] && [ -n "$out" ] || fail "tiv-purlex $option without a display: status $status, \"$out\""
 done
 
+# --- One version everywhere --------------------------------------------------------------------
+
+# --version shows "<short> (<build>)"; the manual page's footer says the same; the package and the
+# AppStream release say "<short>+<build>" (Debian revision -1 on the package and its change log).
+version_text=$(env -u DISPLAY timeout 10 "$prefix/bin/tiv-purlex" --version 2>/dev/null)
+version_text=${version_text#Tiv Purlex }
+if [[ "$version_text" =~ ^([0-9]+\.[0-9]+(\.[1-9][0-9]*)?)\ \(([0-9]+)\)$ ]]; then
+    package_version="${BASH_REMATCH[1]}+${BASH_REMATCH[3]}"
+    echo "ok: --version says $version_text"
+else
+    fail "--version does not say \"Tiv Purlex <short> (<build>)\": \"$version_text\""
+    package_version="(none)"
+fi
+man_footer=$(zcat "$prefix/share/man/man1/tiv-purlex.1.gz" | awk '$1 == ".TH" { print }')
+[[ "$man_footer" == *"\"Tiv Purlex $version_text\""* ]] ||
+    fail "the manual page does not say version $version_text: $man_footer"
+release=$(grep -o '<release version="[^"]*"' "$metainfo" | head -1)
+[ "$release" = "<release version=\"$package_version\"" ] ||
+    fail "the AppStream file's newest release is not $package_version: $release"
+changelog_head=$(zcat "$prefix/share/doc/tiv-purlex/changelog.Debian.gz" | head -1)
+[[ "$changelog_head" == "tiv-purlex ($package_version-1) "* ]] ||
+    fail "the change log does not start with version $package_version-1: $changelog_head"
+
 # --- The Debian package ------------------------------------------------------------------------
 
 if command -v cpack >/dev/null && command -v dpkg-shlibdeps >/dev/null && command -v dpkg-deb >/dev/null &&
@@ -216,6 +239,9 @@ if command -v cpack >/dev/null && command -v dpkg-shlibdeps >/dev/null && comman
         done
         [ "$(dpkg-deb -f "$deb" Package)" = tiv-purlex ] || fail "the package is not named tiv-purlex"
         [ "$(dpkg-deb -f "$deb" Section)" = utils ] || fail "the package's section is not utils"
+        deb_version=$(dpkg-deb -f "$deb" Version)
+        [ "$deb_version" = "$package_version-1" ] ||
+            fail "the package's version is $deb_version, not $package_version-1"
         for field in Maintainer Description Version; do
             [ -n "$(dpkg-deb -f "$deb" "$field")" ] || fail "the package has no $field"
         done
@@ -229,7 +255,7 @@ if command -v cpack >/dev/null && command -v dpkg-shlibdeps >/dev/null && comman
         # Hardened as Debian builds: read-only relocations bound at start, checked buffers.
         mkdir -p "$work/unpacked"
         dpkg-deb -x "$deb" "$work/unpacked"
-        binary="$work/unpacked/usr/$bundle/MacOS/tiv-purlex"
+        binary="$work/unpacked/usr/bin/tiv-purlex"
         # (Read whole first: grep -q would stop readelf early, which pipefail counts as failure.)
         segments=$(readelf -lW "$binary")
         dynamic=$(readelf -dW "$binary")
@@ -269,15 +295,16 @@ fi
 # The version must come from the installed Info.plist: give that copy a version of its own.
 sed -i -e '/<key>CFBundleVersion<\/key>/{n;s|<string>.*</string>|<string>2.5.1.3.4321</string>|}' \
     -e '/<key>CFBundleShortVersionString<\/key>/{n;s|<string>.*</string>|<string>2.5.1</string>|}' \
-    "$prefix/$bundle/Info.plist"
+    "$prefix/share/tiv-purlex/Info.plist"
 expected_comment='<!--tiv-purlex version 2.5.1 (4321)-->'
 
 # Started by name through a link in another folder, from yet another folder, with no platform
-# chosen: the command must find the bundle and choose xcb itself.
+# chosen on a desktop that calls itself Wayland (where Qt would try Wayland first): the program
+# must find its data and choose xcb itself.
 mkdir -p "$work/path" "$work/data"
 ln -s "$prefix/bin/tiv-purlex" "$work/path/tiv-purlex"
-(cd / && exec env -u QT_QPA_PLATFORM XDG_DATA_HOME="$work/data" PATH="$work/path:$PATH" \
-    tiv-purlex >"$work/run.log" 2>&1) &
+(cd / && exec env -u QT_QPA_PLATFORM XDG_SESSION_TYPE=wayland WAYLAND_DISPLAY=tiv-no-such-display \
+    XDG_DATA_HOME="$work/data" PATH="$work/path:$PATH" tiv-purlex >"$work/run.log" 2>&1) &
 pid=$!
 
 # True once the process shows a window titled "Tiv Purlex"; false when it does not in time or
@@ -301,10 +328,12 @@ if ! wait_for_window; then
 else
     echo "ok: the installed program shows its window"
     exe=$(readlink "/proc/$pid/exe" 2>/dev/null)
-    [ "$exe" = "$(readlink -f "$prefix/$bundle/MacOS/tiv-purlex")" ] ||
+    [ "$exe" = "$(readlink -f "$prefix/bin/tiv-purlex")" ] ||
         fail "the command ran $exe, not the installed program"
-    grep -qxz 'QT_QPA_PLATFORM=xcb' "/proc/$pid/environ" 2>/dev/null ||
-        fail "the command did not choose the xcb platform"
+    # The platform plugins the program loaded: xcb only, no attempt at Wayland first.
+    plugins=$(grep -o 'platforms/libq[a-z-]*\.so' "/proc/$pid/maps" 2>/dev/null | sort -u | tr '\n' ' ')
+    [[ "$plugins" == *libqxcb.so* && "$plugins" != *wayland* ]] ||
+        fail "the program did not choose the xcb platform itself (plugins loaded: $plugins)"
 fi
 
 if kill -0 "$pid" 2>/dev/null; then

@@ -33,8 +33,8 @@ wayland_session() {
     wayland_start_sway
 }
 
-# The user may not reach the build folder (under /root, say): it gets copies of the program's
-# bundle, the test programs and the scripts, in a folder of its own.
+# The user may not reach the build folder (under /root, say): it gets copies of the program
+# and its data, the test programs and the scripts, in a folder of its own.
 wayland_rerun_as_user() {
     local script=$1
     shift
@@ -45,11 +45,12 @@ wayland_rerun_as_user() {
             return 77
         fi
     fi
-    local copy bundle status
+    local copy status
     copy=$(mktemp -d "${TMPDIR:-/tmp}/tiv-wl-copy-XXXXXX")
-    bundle=$(cd "$(dirname "$TIV_BIN")/../.." && pwd)
-    mkdir -p "$copy/build/tests" "$copy/build/bench" "$copy/home"
-    cp -a "$bundle" "$copy/bundle"
+    mkdir -p "$copy/build/tests" "$copy/build/bench" "$copy/build/bin" "$copy/build/share" "$copy/home"
+    # The program and its data, laid out as in the build tree (bin/ beside share/tiv-purlex/).
+    cp "$TIV_BIN" "$copy/build/bin/"
+    cp -a "$(dirname "$TIV_BIN")/../share/tiv-purlex" "$copy/build/share/"
     cp -a "$(dirname "$script")" "$copy/e2e"
     cp "${BASH_SOURCE[0]}" "$copy/e2e/"
     local program
@@ -61,7 +62,7 @@ wayland_rerun_as_user() {
     chmod 755 "$copy"
     setpriv --reuid="$wayland_test_user" --regid="$wayland_test_user" --init-groups \
         env -u DISPLAY -u WAYLAND_DISPLAY -u XDG_RUNTIME_DIR HOME="$copy/home" \
-        TIV_BIN="$copy/bundle/Contents/MacOS/$(basename "$TIV_BIN")" TIV_BUILD_DIR="$copy/build" \
+        TIV_BIN="$copy/build/bin/$(basename "$TIV_BIN")" TIV_BUILD_DIR="$copy/build" \
         TIV_E2E_DIR="$copy/e2e" TMPDIR="$copy" \
         bash "$copy/e2e/$(basename "$script")" "$@"
     status=$?
