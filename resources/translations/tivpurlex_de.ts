@@ -24,8 +24,8 @@
         <translation>© Morvane Software</translation>
     </message>
     <message id="Main.Cons_AllRights">
-        <source>Tous droits réservés.</source>
-        <translation>Alle Rechte vorbehalten.</translation>
+        <source>Logiciel libre sous licence GPL-3.0-or-later.</source>
+        <translation>Freie Software unter der Lizenz GPL-3.0-or-later.</translation>
     </message>
     <message id="Main.Cons_Info">
         <source>Tiv Purlex convertit le contenu du presse-papiers en texte brut

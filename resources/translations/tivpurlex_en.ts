@@ -24,8 +24,8 @@
         <translation>© Morvane Software</translation>
     </message>
     <message id="Main.Cons_AllRights">
-        <source>Tous droits réservés.</source>
-        <translation>All rights reserved.</translation>
+        <source>Logiciel libre sous licence GPL-3.0-or-later.</source>
+        <translation>Free software under the GPL-3.0-or-later licence.</translation>
     </message>
     <message id="Main.Cons_Info">
         <source>Tiv Purlex convertit le contenu du presse-papiers en texte brut

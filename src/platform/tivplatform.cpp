@@ -42,10 +42,31 @@ std::unique_ptr<TivPlatform> TivPlatform::setInstance(std::unique_ptr<TivPlatfor
 }
 
 QString TivPlatform::processorLabel(const QString &buildCpuArchitecture) {
-    // "arm" and "arm64" (either byte order): the processors of Apple's own chips.
-    if (buildCpuArchitecture.startsWith(QLatin1String("arm")))
-        return QStringLiteral("Apple Silicon");
-    return QStringLiteral("Intel");
+    // The architecture's usual name: the instruction set, never a chip maker (an x86-64 machine
+    // may well be AMD's). Names Qt knows but this table does not pass through as Qt spells them.
+    static const struct {
+        QLatin1String qtName;
+        QLatin1String label;
+    } names[] = {
+        {QLatin1String("x86_64"), QLatin1String("x86-64")},
+        {QLatin1String("i386"), QLatin1String("x86")},
+        {QLatin1String("arm64"), QLatin1String("ARM64")},
+        {QLatin1String("arm"), QLatin1String("ARM")},
+        {QLatin1String("riscv64"), QLatin1String("RISC-V 64")},
+        {QLatin1String("riscv32"), QLatin1String("RISC-V 32")},
+        {QLatin1String("power64"), QLatin1String("POWER64")},
+        {QLatin1String("power"), QLatin1String("PowerPC")},
+        {QLatin1String("s390x"), QLatin1String("IBM Z")},
+        {QLatin1String("mips64"), QLatin1String("MIPS64")},
+        {QLatin1String("mips"), QLatin1String("MIPS")},
+        {QLatin1String("loongarch64"), QLatin1String("LoongArch64")},
+    };
+    for (const auto &name : names)
+        if (buildCpuArchitecture == name.qtName)
+            return name.label;
+    if (buildCpuArchitecture.isEmpty())
+        return QStringLiteral("unknown");
+    return buildCpuArchitecture;
 }
 
 QString TivPlatform::processorLabel() {

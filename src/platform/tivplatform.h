@@ -39,8 +39,8 @@ public:
     // platform needs a check; the platform chosen through QT_QPA_PLATFORM decides.
     static QString displayProblem();
 
-    // The kind of processor the program was built for, as the about page names it: "Apple
-    // Silicon" for ARM, "Intel" for every other (QSysInfo::buildCpuArchitecture() names).
+    // The processor architecture the program runs as, as the about page names it: "x86-64",
+    // "ARM64", ... from QSysInfo::buildCpuArchitecture()'s names; an unlisted one as Qt names it.
     static QString processorLabel(const QString &buildCpuArchitecture);
     // The same for this build of the program.
     static QString processorLabel();

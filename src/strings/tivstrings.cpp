@@ -24,8 +24,9 @@ constexpr std::array<TivStrings::Entry, 33> kCatalogue{{
     {"Cons_About", QT_TRID_NOOP("Main.Cons_About"), "A propos de Tiv Purlex"},
     //% "© Morvane Software"
     {"Cons_Copyright", QT_TRID_NOOP("Main.Cons_Copyright"), "© Morvane Software"},
-    //% "Tous droits réservés."
-    {"Cons_AllRights", QT_TRID_NOOP("Main.Cons_AllRights"), "Tous droits réservés."},
+    //% "Logiciel libre sous licence GPL-3.0-or-later."
+    {"Cons_AllRights", QT_TRID_NOOP("Main.Cons_AllRights"),
+     "Logiciel libre sous licence GPL-3.0-or-later."},
     //% "Tiv Purlex convertit le contenu du presse-papiers en texte brut\n"
     //% "et efface le formatage."
     {"Cons_Info", QT_TRID_NOOP("Main.Cons_Info"),

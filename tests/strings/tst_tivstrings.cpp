@@ -63,7 +63,7 @@ private slots:
             {"Cons_Title", "Tiv Purlex"},
             {"Cons_About", "A propos de Tiv Purlex"},
             {"Cons_Copyright", "© Morvane Software"},
-            {"Cons_AllRights", "Tous droits réservés."},
+            {"Cons_AllRights", "Logiciel libre sous licence GPL-3.0-or-later."},
             {"Cons_Info", "Tiv Purlex convertit le contenu du presse-papiers en texte brut\n"
                           "et efface le formatage."},
             {"Cons_Info1", "Utilisez la combinaison des touches $$\n"
@@ -207,6 +207,30 @@ private slots:
         TivStrings::RemoveTranslators();
         QCOMPARE(Cons_Settings(), QStringLiteral("Réglages"));
         QCOMPARE(TivStrings::LookupScoped("LabelCase", "Cons_No"), QStringLiteral("Non"));
+    }
+
+    // The about page's rights line states the licence the program is shipped under, in every
+    // language, and claims no reserved rights.
+    void rightsLineStatesTheLicence_data() {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("fr") << QStringLiteral("fr")
+                            << QStringLiteral("Logiciel libre sous licence GPL-3.0-or-later.");
+        QTest::newRow("en") << QStringLiteral("en")
+                            << QStringLiteral("Free software under the GPL-3.0-or-later licence.");
+        QTest::newRow("de") << QStringLiteral("de")
+                            << QStringLiteral("Freie Software unter der Lizenz GPL-3.0-or-later.");
+    }
+
+    void rightsLineStatesTheLicence() {
+        QFETCH(QString, code);
+        QFETCH(QString, expected);
+        QCOMPARE(TivStrings::InstallTranslators({code}), code);
+        QCOMPARE(Cons_AllRights(), expected);
+        QVERIFY(Cons_AllRights().contains(QLatin1String("GPL-3.0-or-later")));
+        for (const char *claim : {"réservés", "reserved", "vorbehalten"})
+            QVERIFY2(!Cons_AllRights().contains(QString::fromUtf8(claim), Qt::CaseInsensitive),
+                     claim);
     }
 
     // "Main.<control>.<name>" first, then "Main.<name>", then French.

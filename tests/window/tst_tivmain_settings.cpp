@@ -541,15 +541,15 @@ private slots:
     // ---- About page ----
 
     void versionLine() {
-        const TivBundleVersion bundle(QStringLiteral(TIV_BUNDLE_DIR "/Contents/Info.plist"));
+        const TivBundleVersion bundle(QStringLiteral(TIV_BUILD_DATA_DIR "/Info.plist"));
         QCOMPARE(bundle.FullVersion, QStringLiteral("1.7 (60)"));
         App app;
         app.TivVersion = std::make_unique<TivBundleVersion>(bundle);
         openWindow();
 #if defined(Q_PROCESSOR_X86_64)
-        QCOMPARE(ui().LabelVersion->text(), QStringLiteral("Version 1.7 (60) - Intel"));
+        QCOMPARE(ui().LabelVersion->text(), QStringLiteral("Version 1.7 (60) - x86-64"));
 #elif defined(Q_PROCESSOR_ARM_64)
-        QCOMPARE(ui().LabelVersion->text(), QStringLiteral("Version 1.7 (60) - Apple Silicon"));
+        QCOMPARE(ui().LabelVersion->text(), QStringLiteral("Version 1.7 (60) - ARM64"));
 #else
         QVERIFY(ui().LabelVersion->text().startsWith(QLatin1String("Version 1.7 (60) - ")));
 #endif
