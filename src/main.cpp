@@ -5,11 +5,13 @@
 #include "app/tivtray.h"
 #include "platform/tivplatform.h"
 #include "platform/tivquitsignals.h"
+#include "platform/tivsessionbus.h"
 #include "platform/tivsingleinstance.h"
 #include "strings/tivstrings.h"
 #include "window/tivmain.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QTimer>
 
 #include <cstdio>
@@ -106,18 +108,34 @@ int main(int argc, char *argv[]) {
     QApplication::setWindowIcon(TivTray::ApplicationIcon());
     TivStrings::InstallTranslators(application);
 
+    // A signal (logout, kill, Ctrl+C) closes the window the normal way, which saves the
+    // settings. The window is usually hidden then (faded out), and closing a hidden window does
+    // not end the program by itself, so quit explicitly. The handler comes before anything that
+    // may wait; a request that arrives before the window exists is carried out once it does.
+    TivQuitSignals quitSignals;
+    QPointer<Main> quitWindow;
+    bool quitAsked = false;
+    auto quitNow = [&quitWindow] {
+        quitWindow->close();
+        QCoreApplication::quit();
+    };
+    QObject::connect(&quitSignals, &TivQuitSignals::quitRequested, &application,
+                     [&quitWindow, &quitAsked, quitNow] {
+                         if (quitWindow)
+                             quitNow();
+                         else
+                             quitAsked = true;
+                     });
+    // Nothing on the window's thread waits for a session bus that does not answer.
+    TivSessionBus::CheckAtStart();
+
     App app;
     app.Open();
 
     Main window;
-    // A signal (logout, kill, Ctrl+C) closes the window the normal way, which saves the
-    // settings. The window is usually hidden then (faded out), and closing a hidden window does
-    // not end the program by itself, so quit explicitly.
-    TivQuitSignals quitSignals;
-    QObject::connect(&quitSignals, &TivQuitSignals::quitRequested, &window, [&window] {
-        window.close();
-        QCoreApplication::quit();
-    });
+    quitWindow = &window;
+    if (quitAsked)
+        QTimer::singleShot(0, &window, quitNow);
     window.Open();
     window.show();
 

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivportalshortcuts.h"
 #include "tivplatformlog.h"
+#include "tivsessionbus.h"
 
 #include <QDBusMessage>
 #include <QDBusMetaType>
@@ -53,7 +54,7 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, TivPortalShortcut
 }
 
 TivPortalShortcuts::TivPortalShortcuts(QObject *parent)
-    : TivPortalShortcuts(QDBusConnection::sessionBus(), DesktopService, parent) {}
+    : TivPortalShortcuts(TivSessionBus::connection(), DesktopService, parent) {}
 
 TivPortalShortcuts::TivPortalShortcuts(const QDBusConnection &bus, const QString &service,
                                        QObject *parent)

@@ -205,6 +205,35 @@ private slots:
         QTRY_COMPARE(changed.count(), 1);
         QCOMPARE(portal.colorScheme(), std::optional<uint>(1));
     }
+
+    // A flood of changes (and of other namespaces' settings) is told as a few notices, not one
+    // per signal, and the last value is the one that stays; a repeat of the same value is none.
+    void portalCoalescesBursts() {
+        FakePortal fake;
+        TivPortal portal(fake.connect(), QString());
+        QVERIFY(portal.watch());
+        QSignalSpy changed(&portal, &TivPortal::changed);
+        constexpr int Burst = 400;
+        for (int i = 0; i < Burst; ++i) {
+            fake.settings->emitChange(Appearance, QStringLiteral("color-scheme"),
+                                      uint(i % 2 ? 1 : 2));
+            fake.settings->emitChange(QStringLiteral("org.example.other"),
+                                      QStringLiteral("color-scheme"), uint(0));
+        }
+        fake.settings->emitChange(Appearance, QStringLiteral("color-scheme"), uint(1));
+        QTRY_COMPARE(portal.colorScheme(), std::optional<uint>(1));
+        QTRY_VERIFY(changed.count() >= 1);
+        QTest::qWait(5 * TivPortal::ChangeIntervalMs);
+        QVERIFY2(changed.count() < Burst / 10, qPrintable(QString::number(changed.count())));
+
+        const qsizetype before = changed.count();
+        fake.settings->emitChange(Appearance, QStringLiteral("color-scheme"), uint(1));
+        QTest::qWait(5 * TivPortal::ChangeIntervalMs);
+        QCOMPARE(changed.count(), before);
+        fake.settings->emitChange(Appearance, QStringLiteral("color-scheme"), uint(2));
+        QTRY_COMPARE(changed.count(), before + 1);
+        QCOMPARE(portal.colorScheme(), std::optional<uint>(2));
+    }
 #endif
 
     void init() {

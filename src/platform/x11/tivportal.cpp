@@ -2,6 +2,7 @@
 #include "tivportal.h"
 
 #include "platform/tivplatformlog.h"
+#include "platform/tivsessionbus.h"
 
 #include <QDBusArgument>
 #include <QDBusError>
@@ -24,10 +25,16 @@ const QString ReadMethod = QStringLiteral("Read");
 } // namespace
 
 TivPortal::TivPortal(QObject *parent)
-    : TivPortal(QDBusConnection::sessionBus(), PortalService, parent) {}
+    : TivPortal(TivSessionBus::connection(), PortalService, parent) {}
 
 TivPortal::TivPortal(const QDBusConnection &bus, const QString &service, QObject *parent)
-    : QObject(parent), mBus(bus), mService(service) {}
+    : QObject(parent), mBus(bus), mService(service) {
+    // A burst of changes (a desktop that animates its accent, a program that floods the bus)
+    // comes out as at most one notice per frame.
+    mChangeTimer.setSingleShot(true);
+    mChangeTimer.setInterval(ChangeIntervalMs);
+    connect(&mChangeTimer, &QTimer::timeout, this, &TivPortal::changed);
+}
 
 QDBusMessage TivPortal::readMessage(const QString &method, const QString &key) const {
     QDBusMessage message =
@@ -140,9 +147,11 @@ bool TivPortal::watch() {
     // The slot's parameter types are looked up by name, and QDBusVariant has a name only once
     // registered; until a first reply has carried a variant, nothing else registers it.
     qRegisterMetaType<QDBusVariant>();
+    // Only the appearance's changes: the bus itself leaves out every other namespace's.
     const bool connected =
         mBus.connect(mService, PortalPath, SettingsInterface, QStringLiteral("SettingChanged"),
-                     this, SLOT(onSettingChanged(QString, QString, QDBusVariant)));
+                     {AppearanceNamespace}, QString(), this,
+                     SLOT(onSettingChanged(QString, QString, QDBusVariant)));
     if (!connected)
         qCWarning(tivPortal).noquote() << "Cannot follow the desktop portal's appearance (" +
                                               mBus.lastError().message() +
@@ -154,8 +163,12 @@ void TivPortal::onSettingChanged(const QString &ns, const QString &key, const QD
     if (ns != AppearanceNamespace || (key != ColorSchemeKey && key != AccentColorKey))
         return;
     mAnswered = true;
+    const std::optional<uint> scheme = mColorScheme;
+    const std::optional<QColor> accent = mAccentColor;
     store(key, value.variant());
-    emit changed();
+    // A timer already running is not started again: a steady stream must not put the notice off.
+    if ((scheme != mColorScheme || accent != mAccentColor) && !mChangeTimer.isActive())
+        mChangeTimer.start();
 }
 
 QVariant TivPortal::unwrap(const QVariant &value) {

@@ -5,6 +5,7 @@
 #include <QDBusConnection>
 #include <QObject>
 #include <QString>
+#include <QTimer>
 #include <QVariant>
 #include <optional>
 
@@ -22,6 +23,8 @@ class TivPortal : public QObject {
     Q_OBJECT
 public:
     static constexpr int CallTimeoutMs = 300;
+    // Changes announced by the portal reach changed() at most once per this many ms (a frame).
+    static constexpr int ChangeIntervalMs = 16;
 
     // The desktop portal on the session bus.
     explicit TivPortal(QObject *parent = nullptr);
@@ -52,7 +55,8 @@ public:
     static std::optional<QColor> accentFromComponents(double red, double green, double blue);
 
 signals:
-    // A setting changed, or a late answer arrived.
+    // A setting changed (at most once a frame, however often the portal says so), or a late
+    // answer arrived.
     void changed();
 
 private slots:
@@ -73,4 +77,5 @@ private:
     bool mAnswered = false;
     std::optional<uint> mColorScheme;
     std::optional<QColor> mAccentColor;
+    QTimer mChangeTimer;
 };
