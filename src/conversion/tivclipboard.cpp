@@ -2,16 +2,13 @@
 #include "tivclipboard.h"
 
 #include "conversion/tivhtmltext.h"
+#include "platform/tivclipboardfactory.h"
 #include "platform/tivplatformlog.h"
 
-#include <QClipboard>
 #include <QElapsedTimer>
-#include <QGuiApplication>
-#include <QMimeData>
-#include <QThread>
 
 TivClipboard::TivClipboard(std::unique_ptr<TivClipboardReader> reader)
-    : mReader(reader ? std::move(reader) : TivClipboardReader::create()) {}
+    : mReader(reader ? std::move(reader) : TivClipboardFactory::create()) {}
 
 TivClipboard::~TivClipboard() = default;
 
@@ -100,39 +97,11 @@ bool TivClipboard::hasUnreadChange() {
 }
 
 void TivClipboard::writePlainText(const QString &text) {
-    if (mReader->writePlainText(text)) {
-        mWritten = true;
-        mOwnWrite = false;
-        mWriteUnseen = true;
-        mGaveUp = false;
-        mLast.reset();
-        return;
-    }
-    QClipboard *clipboard = QGuiApplication::clipboard();
-    if (!clipboard) {
-        qCWarning(tivClipboard, "No clipboard to write to");
-        return;
-    }
-    mReader->prepareWrite();
-    for (int attempt = 1;; ++attempt) {
-        // A fresh item holding text/plain only: no rich format of the previous content survives.
-        auto *data = new QMimeData;
-        data->setText(text);
-        clipboard->setMimeData(data, QClipboard::Clipboard);
-        if (mReader->holdsOwnWrite())
-            break;
-        if (attempt == WriteAttempts) {
-            qCWarning(tivClipboard) << "The system did not take this program's clipboard write"
-                                    << "after" << WriteAttempts << "attempts";
-            break;
-        }
-        // Refused: another program copied so recently that Qt has not yet handled the notice
-        // that carries the time it needs. Let it handle that notice (timers and input wait),
-        // then write again.
-        QThread::msleep(attempt == 1 ? 0 : 5);
-        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
-                                        QEventLoop::X11ExcludeTimers);
-    }
+    // Each backend writes in its own way (the compositor's, or the toolkit's with the X server's
+    // times); the text is never logged.
+    if (!mReader->writePlainText(text))
+        qCWarning(tivClipboard) << "The system did not take this program's clipboard write ("
+                                << mReader->backendName() << "clipboard)";
     mGaveUp = false;
     mLast.reset();
     mWriteUnseen = true;

@@ -28,8 +28,6 @@ public:
     // How long a conversion the user asked for waits for a read that a background reader has
     // not finished yet (a large copy); the automatic check never waits for one.
     static constexpr int PressWaitMs = 2000;
-    // Writes the system refuses are tried again this often in all.
-    static constexpr int WriteAttempts = 4;
 
     // Uses the reader for the running platform unless given one.
     explicit TivClipboard(std::unique_ptr<TivClipboardReader> reader = nullptr);

@@ -3,34 +3,22 @@
 // backends (dummy/, x11/, wayland/, unix/). Uses Qt and the system's libraries only.
 #pragma once
 
+#include "platform/tivclipboardcontent.h"
+#include "platform/tivclipboardlimits.h"
+
 #include <QString>
 #include <QtGlobal>
 
 #include <functional>
-#include <memory>
 
-// What one read of the clipboard found.
-struct TivClipboardContent {
-    enum Kind {
-        Nothing,   // no owner, or nothing that is text (a picture, files)
-        PlainText, // `data` is the text
-        Html,      // no plain text, but HTML: `data` is its source
-        TimedOut,  // the owner did not answer in time
-        TooLarge,  // more than the reader accepts; left alone
-    };
-    Kind kind = Nothing;
-    QString data;
-};
-
-// Reads the system clipboard's text, safely: other programs' data may be huge, badly encoded,
-// or never come at all. One backend per platform; core code only sees this interface.
+// Reads and writes the system clipboard, safely: other programs' data may be huge, badly
+// encoded, or never come at all. One backend per platform (tivclipboardfactory.h picks it); core
+// code only sees this interface. The bounds of a read (tivclipboardlimits.h), the capped buffer
+// it fills, the text forms it asks for and the mailbox between a reading thread and the window
+// are the same for every backend.
 class TivClipboardReader {
 public:
     virtual ~TivClipboardReader();
-
-    // The reader for the running platform: its own X11 selection reader on xcb, which can give
-    // up on an owner that does not answer; Qt's clipboard everywhere else.
-    static std::unique_ptr<TivClipboardReader> create();
 
     virtual QString backendName() const = 0;
 
@@ -52,28 +40,36 @@ public:
 
     // The clipboard's text: plain text when there is any, the HTML source otherwise. Waits at
     // most `timeoutMs` for each answer of the clipboard's owner; readers that read in the
-    // background wait less and report a read still going on as timed out.
+    // background wait at most the limits' window wait and report a read still going on as timed
+    // out.
     virtual TivClipboardContent read(int timeoutMs) = 0;
 
-    // Right after this program wrote the clipboard: whether the system took the write. X11
-    // refuses it while the toolkit's idea of the time lags behind another program's copy.
-    // Readers that cannot tell answer true.
-    virtual bool holdsOwnWrite() { return true; }
+    // Replaces everything on the clipboard (all formats) by this one plain text. False when the
+    // system did not take the write. Unless a backend has a way of its own, the toolkit's
+    // clipboard is written.
+    virtual bool writePlainText(const QString &text);
 
-    // Replaces the clipboard by this one plain text when the reader has its own way of writing
-    // it (the compositor's, on Wayland); false leaves the write to the toolkit's clipboard.
-    virtual bool writePlainText(const QString &text) {
-        Q_UNUSED(text);
-        return false;
-    }
+    // Right after this program wrote the clipboard: whether the system took the write. Readers
+    // that cannot tell answer true.
+    virtual bool holdsOwnWrite() { return true; }
 
     // Whether the clipboard holds this program's own write right now, as far as the notices
     // received so far tell. Never blocks. Readers that cannot tell answer false.
     virtual bool ownsClipboard() { return false; }
 
-    // Right before this program writes the clipboard: makes sure the write will carry a time
-    // later than the current owner's, so that the owner is told it lost the clipboard. Under
-    // X11 a write stamped with the same time as the previous owner's copy takes the clipboard,
-    // but toolkits (Qt among them) then ignore the notice and go on thinking they own it.
-    virtual void prepareWrite() {}
+    // The bounds of every read from now on (the defaults unless set).
+    const TivClipboardLimits &limits() const { return mLimits; }
+    void setLimits(const TivClipboardLimits &limits) { mLimits = limits; }
+    void setMaxBytes(qint64 bytes) { mLimits.maxBytes = bytes; }
+    void setTotalTimeout(int ms) { mLimits.totalTimeoutMs = ms; }
+    void setWindowWait(int ms) { mLimits.windowWaitMs = ms; }
+    int windowWait() const { return mLimits.windowWaitMs; }
+
+protected:
+    // The toolkit's clipboard gets a fresh item holding this one plain text: no rich format of
+    // the previous content survives. False when there is no clipboard.
+    static bool writeThroughToolkit(const QString &text);
+
+private:
+    TivClipboardLimits mLimits;
 };

@@ -3,7 +3,51 @@
 
 #include <QStringDecoder>
 
-QString TivClipboardText::decodeHtml(const QByteArray &bytes) {
+namespace TivClipboardText {
+
+const QList<QByteArray> &plainForms() {
+    static const QList<QByteArray> forms = {"UTF8_STRING", "text/plain;charset=utf-8", "STRING",
+                                            "text/plain"};
+    return forms;
+}
+
+QByteArray htmlForm() {
+    return QByteArrayLiteral("text/html");
+}
+
+QList<QByteArray> choose(const QList<QByteArray> &offered) {
+    QList<QByteArray> wanted;
+    for (const QByteArray &form : plainForms()) {
+        if (offered.contains(form)) {
+            wanted.append(form);
+            break;
+        }
+    }
+    if (offered.contains(htmlForm()))
+        wanted.append(htmlForm());
+    return wanted;
+}
+
+QList<QByteArray> fallbackForms() {
+    return {"UTF8_STRING", "STRING"};
+}
+
+TivClipboardContent decode(const QByteArray &form, TivCappedBuffer &data) {
+    TivClipboardContent content;
+    if (form == htmlForm()) {
+        content.data = decodeHtml(data.takeBytes());
+        content.kind = TivClipboardContent::Html;
+    } else {
+        content.data =
+            data.takeText(form == "STRING" ? QStringConverter::Latin1 : QStringConverter::Utf8);
+        content.kind = TivClipboardContent::PlainText;
+    }
+    if (content.data.isEmpty())
+        content = TivClipboardContent();
+    return content;
+}
+
+QString decodeHtml(const QByteArray &bytes) {
     const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype n = bytes.size();
     if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
@@ -19,3 +63,5 @@ QString TivClipboardText::decodeHtml(const QByteArray &bytes) {
         return QString::fromUtf8(bytes.constData() + 3, n - 3);
     return QString::fromUtf8(bytes);
 }
+
+} // namespace TivClipboardText

@@ -26,11 +26,14 @@ public:
     }
     bool readUnderWay() override { return background && reads <= backgroundTimeOuts; }
     bool ownsClipboard() override { return owned; }
-    void prepareWrite() override { ++prepared; }
+    bool writePlainText(const QString &text) override {
+        ++writes;
+        return TivClipboardReader::writePlainText(text);
+    }
 
     // Whether the clipboard holds this program's write, as the notices tell.
     bool owned = false;
-    int prepared = 0;
+    int writes = 0;
     quint64 changes = 0;
     TivClipboardContent answer;
     int reads = 0;
@@ -218,7 +221,7 @@ void TestTivClipboard::ownWriteIsHeldOnceAndNeverReadBack() {
     const QString written = QString(100000, u'x');
     fake->owned = true;
     clipboard->writePlainText(written);
-    QCOMPARE(fake->prepared, 1);
+    QCOMPARE(fake->writes, 1);
     // The watcher has yet to see what was written.
     QVERIFY(clipboard->hasUnreadChange());
     QCOMPARE(clipboard->changedText().constData(), written.constData());

@@ -27,9 +27,10 @@ public:
         return content;
     }
     bool writePlainText(const QString &text) override {
-        if (mWrites)
-            written = text;
-        return mWrites;
+        if (!mWrites)
+            return TivClipboardReader::writePlainText(text);
+        written = text;
+        return true;
     }
     QString written;
     int reads = 0;

@@ -2,7 +2,7 @@
 // Choosing the clipboard backend in a Wayland session whose compositor offers no data-control
 // (or cannot be reached): the program falls back to the toolkit's (XWayland's) clipboard and
 // says so in the log, once.
-#include "platform/tivclipboardreader.h"
+#include "platform/tivclipboardfactory.h"
 
 #include <QGuiApplication>
 #include <QTest>
@@ -41,7 +41,7 @@ void TestTivWaylandFallback::noDataControlFallsBackAndSaysSoOnce() {
     qputenv("WAYLAND_DISPLAY", waylandDisplay);
     logged.clear();
     previous = qInstallMessageHandler(capture);
-    const std::unique_ptr<TivClipboardReader> reader = TivClipboardReader::create();
+    const std::unique_ptr<TivClipboardReader> reader = TivClipboardFactory::create();
     qInstallMessageHandler(previous);
     qputenv("WAYLAND_DISPLAY", saved);
 

@@ -2,29 +2,26 @@
 #pragma once
 
 #include "platform/tivclipboardreader.h"
+#include "tivwaylandsource.h"
 
 #include <QByteArray>
 #include <QObject>
 
 #include <memory>
+#include <vector>
 
-// The clipboard of a Wayland session, through the compositor's data-control protocol
-// (ext_data_control_manager_v1 where the compositor has it, zwlr_data_control_manager_v1 of
-// wlroots compositors and KWin otherwise). A data-control client sees every copy made in any
-// program, without having the keyboard focus, and may replace the clipboard at any time; an
-// ordinary client (the window, which runs through XWayland) sees neither.
+// The clipboard of a Wayland session, through the compositor's data-control protocol. A
+// data-control client sees every copy made in any program, without having the keyboard focus,
+// and may replace the clipboard at any time; an ordinary client (the window, which runs through
+// XWayland) sees neither.
 //
-// All Wayland traffic runs on a thread of its own, over a connection of its own: the window's
-// thread never waits for the compositor or for another program. That thread follows the
-// selection, reads an offer through a pipe when asked (text/plain;charset=utf-8, then
-// text/plain, or text/html when there is no plain text), and serves the text this program
-// wrote to every program that pastes it.
-//
-// read() waits for the answer at most windowWait() (50 ms unless set). A read that takes longer
-// goes on in the background, within the same limits as the X11 reader (each answer within the
-// timeout given, the whole read within the total timeout, at most maxBytes), and read() reports
-// it as timed out. When such a late read then finds text, the change count moves and changed()
-// is emitted, so that the next read returns it at once.
+// All Wayland traffic runs on a thread of its own, over a connection of its own
+// (tivwaylandconnection.h): the window's thread never waits for the compositor or for another
+// program. That thread follows the selection (tivwaylandoffer.h), reads it through a pipe when
+// asked (tivwaylandread.h), and serves what this program copied to every program that pastes it
+// (tivwaylandsource.h). The mailbox between the two threads (tivclipboardmailbox.h) says how
+// long read() waits, how reads are joined and coalesced, and how a late result counts as a
+// change; changed() is emitted then too.
 class TivWaylandClipboard : public QObject, public TivClipboardReader {
     Q_OBJECT
 public:
@@ -48,16 +45,11 @@ public:
     TivClipboardContent read(int timeoutMs) override;
     bool readUnderWay() override;
     // Makes this program the clipboard's owner with `text` as its only content, offered as
-    // plain text. False when the compositor cannot be reached.
+    // plain text. Without the compositor, the toolkit's (XWayland's) clipboard is written.
     bool writePlainText(const QString &text) override;
-
-    // The largest text accepted, in bytes as the owner sends it (default 256 MiB).
-    void setMaxBytes(qint64 bytes);
-    // The longest a whole read may take, however steadily the data comes (default 10 s).
-    void setTotalTimeout(int ms);
-    // How long read() waits for an answer before leaving the read to the background.
-    void setWindowWait(int ms);
-    int windowWait() const;
+    // Makes this program the clipboard's owner with these forms, exactly; what a program
+    // pasting one of them gets. False when the compositor cannot be reached.
+    bool writeForms(std::vector<TivWaylandForm> forms);
 
 signals:
     // The clipboard may have changed (the same moments the change count moves). Emitted on the

@@ -2,44 +2,37 @@
 #include "tivx11clipboard.h"
 #include "tivx11connection.h"
 
+#include "platform/tivcappedbuffer.h"
+#include "platform/tivclipboardmailbox.h"
 #include "platform/tivclipboardtext.h"
 #include "platform/tivplatformlog.h"
 #include "platform/tivqtclipboardreader.h"
 #include "tivx11time.h"
 
+#include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QMetaObject>
 #include <QObject>
-#include <QStringDecoder>
+#include <QThread>
 
 #include <xcb/xcb.h>
 #include <xcb/xcbext.h>
 #include <xcb/xfixes.h>
 
 #include <poll.h>
-#ifdef __GLIBC__
-#include <malloc.h>
-#endif
 
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <chrono>
 #include <climits>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
-#include <mutex>
-#include <optional>
 #include <thread>
 #include <vector>
 
 namespace {
 
-constexpr qint64 DefaultMaxBytes = qint64(256) * 1024 * 1024;
-constexpr int DefaultTotalTimeoutMs = 10000;
-constexpr int DefaultWindowWaitMs = 50;
 // While the background thread waits for an owner, it looks this often whether its read has been
 // abandoned.
 constexpr int AbandonPollMs = 10;
@@ -50,82 +43,6 @@ constexpr qint64 MaxTargetsBytes = 64 * 1024;
 
 template <typename T> using Reply = TivX11Reply<T>;
 
-// Data collected piece by piece. The pieces are never gathered into one growing block while
-// they come, so that no reallocation holds two copies of the data at once; taking the data
-// gives each piece back as soon as it is copied.
-class Pieces {
-    static constexpr qsizetype SmallPiece = 1024 * 1024;
-
-public:
-    qint64 size() const { return mSize; }
-    void append(QByteArray piece) {
-        mSize += piece.size();
-        if (piece.isEmpty())
-            return;
-        // Small pieces (an owner may send them a few bytes at a time) are joined, so that their
-        // bookkeeping never outweighs the data.
-        if (!mList.empty() && mList.back().size() < SmallPiece)
-            mList.back().append(piece);
-        else
-            mList.push_back(std::move(piece));
-    }
-    void append(Pieces &&other) {
-        for (QByteArray &piece : other.mList)
-            append(std::move(piece));
-        other.clear();
-    }
-    void clear() {
-        const bool large = mSize >= TrimEvery;
-        std::vector<QByteArray>().swap(mList);
-        mSize = 0;
-#ifdef __GLIBC__
-        if (large)
-            malloc_trim(0);
-#endif
-    }
-    QByteArray takeBytes() {
-        QByteArray bytes;
-        bytes.reserve(qsizetype(mSize));
-        for (QByteArray &piece : mList) {
-            bytes.append(piece);
-            release(piece);
-        }
-        clear();
-        return bytes;
-    }
-    QString takeText(QStringConverter::Encoding encoding) {
-        QStringDecoder decoder(encoding);
-        QString text;
-        text.reserve(qsizetype(mSize));
-        for (QByteArray &piece : mList) {
-            text += decoder(piece);
-            release(piece);
-        }
-        clear();
-        return text;
-    }
-
-private:
-    // Frees a piece that has been copied. The allocator keeps freed blocks of this size for
-    // later use; every so often it is told to give them back, so that the copy and the pieces
-    // not yet copied are all that is held at any time.
-    void release(QByteArray &piece) {
-        mReleased += piece.size();
-        piece = QByteArray();
-#ifdef __GLIBC__
-        if (mReleased >= TrimEvery) {
-            mReleased = 0;
-            malloc_trim(0);
-        }
-#endif
-    }
-
-    static constexpr qint64 TrimEvery = 32 * 1024 * 1024;
-    std::vector<QByteArray> mList;
-    qint64 mSize = 0;
-    qint64 mReleased = 0;
-};
-
 } // namespace
 
 struct TivX11Clipboard::Private {
@@ -134,18 +51,10 @@ struct TivX11Clipboard::Private {
     enum class Answer { Data, Refused, TimedOut, TooLarge, Unwanted, Failed };
     // Which answers a request takes: their type and format.
     enum class Form { Targets, Text };
-    // The bounds of one read: every answer of the owner must come within answerMs, the whole read
-    // ends by `deadline`, and no more than `maxBytes` are ever held, whatever the owner announces.
-    struct Limits {
-        int answerMs = 0;
-        QDeadlineTimer deadline;
-        qint64 maxBytes = 0;
-        QDeadlineTimer nextAnswer() const { return std::min(QDeadlineTimer(answerMs), deadline); }
-    };
     struct Transfer {
         Answer answer = Answer::Failed;
         xcb_atom_t type = XCB_ATOM_NONE;
-        Pieces data;
+        TivCappedBuffer data;
     };
     struct Property {
         bool exists = false;
@@ -157,7 +66,7 @@ struct TivX11Clipboard::Private {
         bool changed = false;   // its type or format changed while it was read
         bool timedOut = false;  // the read's deadline came while it was read
         uint32_t incrBound = 0; // the size an INCR transfer announces (a lower bound)
-        Pieces data;
+        TivCappedBuffer data;
     };
 
     xcb_connection_t *c = nullptr;
@@ -194,9 +103,6 @@ struct TivX11Clipboard::Private {
     xcb_atom_t answerProperty = XCB_ATOM_NONE;
     bool newValue = false;
 
-    qint64 maxBytes = DefaultMaxBytes;
-    int totalTimeoutMs = DefaultTotalTimeoutMs;
-
     // Set on the background thread's connection: its read stops as soon as this becomes true.
     const std::atomic<bool> *abandon = nullptr;
     bool abandoned() const { return abandon && abandon->load(std::memory_order_relaxed); }
@@ -208,29 +114,12 @@ struct TivX11Clipboard::Private {
     }
 
     // Reads from other programs, on the window's connection only: the background thread with a
-    // connection of its own, and what the window's thread and it share, under `mutex`.
-    struct Request {
-        quint64 serial = 0; // the window connection's change count when it was asked for
-        Limits limits;
-    };
-    struct Result {
-        quint64 serial = 0;
-        TivClipboardContent content;
-    };
+    // connection of its own, and the mailbox between the two. Every owner notice moves the
+    // mailbox on; the window's connection's own count of them is `changes`.
+    TivClipboardMailbox *mailbox = nullptr;
+    std::unique_ptr<TivClipboardMailbox> ownMailbox;
     std::unique_ptr<Private> background;
     std::thread thread;
-    std::mutex mutex;
-    std::condition_variable wanted;
-    std::condition_variable resultReady;
-    std::optional<Request> request;
-    bool busy = false;
-    quint64 busySerial = 0;
-    std::optional<Result> finished;
-    bool windowGaveUp = false; // read() stopped waiting for the read going on
-    bool quit = false;
-    std::atomic<bool> abandonRead{false};
-    std::atomic<quint64> lateChanges{0};
-    int windowWaitMs = DefaultWindowWaitMs;
     // Lives on the window's thread; late changes are reported through its event queue.
     QObject context;
     std::function<void()> onChange;
@@ -244,7 +133,6 @@ struct TivX11Clipboard::Private {
     void startBackground();
     void stopBackground();
     void runBackground();
-    TivClipboardContent readInBackground(int timeoutMs);
 
     bool connect(const QByteArray &wantedDisplay);
     void handle(const xcb_generic_event_t *event);
@@ -256,10 +144,12 @@ struct TivX11Clipboard::Private {
                                                 const QDeadlineTimer &deadline, bool *late);
     Property takeProperty(xcb_atom_t property, Form form, qint64 maxBytes,
                           const QDeadlineTimer &deadline);
-    Transfer convert(xcb_atom_t target, Form form, const Limits &limits);
+    Transfer convert(xcb_atom_t target, Form form, const TivReadBounds &limits);
     bool ownedByThisProcess(xcb_window_t owner) const { return qtWindows.contains(owner); }
-    TivClipboardContent read(int timeoutMs);
-    TivClipboardContent readFromOwner(const Limits &limits);
+    TivClipboardContent read(int timeoutMs, const TivClipboardLimits &limits);
+    TivClipboardContent readFromOwner(const TivReadBounds &limits);
+    QByteArray formName(xcb_atom_t atom) const;
+    xcb_atom_t formAtom(const QByteArray &name) const;
 };
 
 bool TivX11Clipboard::Private::connect(const QByteArray &wantedDisplay) {
@@ -342,6 +232,8 @@ void TivX11Clipboard::Private::handle(const xcb_generic_event_t *event) {
         const auto *e = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
         if (e->selection == clipboard) {
             ++changes;
+            if (mailbox)
+                mailbox->moveOn();
             const bool newOwner = e->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER;
             ownerIsThisProcess = newOwner && ownedByThisProcess(e->owner);
             if (newOwner)
@@ -434,6 +326,7 @@ TivX11Clipboard::Private::Property
 TivX11Clipboard::Private::takeProperty(xcb_atom_t property, Form form, qint64 maxBytes,
                                        const QDeadlineTimer &deadline) {
     Property result;
+    result.data = TivCappedBuffer(std::max<qint64>(maxBytes, 0));
     bool late = false;
     const auto giveUp = [&] {
         result.timedOut = true;
@@ -501,7 +394,7 @@ TivX11Clipboard::Private::takeProperty(xcb_atom_t property, Form form, qint64 ma
 }
 
 TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t target, Form form,
-                                                                     const Limits &limits) {
+                                                                     const TivReadBounds &limits) {
     Transfer transfer;
     drain();
     pendingTarget = target;
@@ -531,7 +424,8 @@ TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t 
 
     const qint64 maxBytes =
         form == Form::Targets ? std::min(limits.maxBytes, MaxTargetsBytes) : limits.maxBytes;
-    Property first = takeProperty(pendingProperty, form, maxBytes, limits.deadline);
+    transfer.data = TivCappedBuffer(std::max<qint64>(maxBytes, 0));
+    Property first = takeProperty(pendingProperty, form, maxBytes, limits.total);
     if (!first.exists)
         return finish(Answer::Refused);
     if (first.timedOut)
@@ -563,13 +457,13 @@ TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t 
     };
     for (;;) {
         // Pieces that come at once never make the wait run out: the deadline is checked here.
-        if (limits.deadline.hasExpired() || abandoned())
+        if (limits.total.hasExpired() || abandoned())
             return timedOut();
         if (!waitUntil([this] { return newValue; }, limits.nextAnswer()))
             return xcb_connection_has_error(c) ? finish(Answer::Failed) : timedOut();
         newValue = false;
         const qint64 left = outcome == Answer::Data ? maxBytes - transfer.data.size() : -1;
-        Property piece = takeProperty(pendingProperty, form, left, limits.deadline);
+        Property piece = takeProperty(pendingProperty, form, left, limits.total);
         if (!piece.exists)
             continue;
         if (piece.size == 0)
@@ -594,7 +488,8 @@ TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t 
     }
 }
 
-TivClipboardContent TivX11Clipboard::Private::read(int timeoutMs) {
+TivClipboardContent TivX11Clipboard::Private::read(int timeoutMs,
+                                                   const TivClipboardLimits &limits) {
     drain();
     Reply<xcb_get_selection_owner_reply_t> ownerReply(
         xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, clipboard), nullptr));
@@ -603,12 +498,8 @@ TivClipboardContent TivX11Clipboard::Private::read(int timeoutMs) {
     if (ownedByThisProcess(ownerReply->owner))
         return ownReader.read(timeoutMs);
     if (background)
-        return readInBackground(timeoutMs);
-    Limits limits;
-    limits.answerMs = timeoutMs;
-    limits.deadline = QDeadlineTimer(totalTimeoutMs);
-    limits.maxBytes = maxBytes;
-    return readFromOwner(limits);
+        return mailbox->collect(timeoutMs, limits);
+    return readFromOwner(TivReadBounds::start(timeoutMs, limits));
 }
 
 // Without a second connection, reads stay on the window's thread.
@@ -619,105 +510,69 @@ void TivX11Clipboard::Private::startBackground() {
                           "the window's thread");
         return;
     }
-    reader->abandon = &abandonRead;
+    reader->abandon = &mailbox->abandonFlag();
     background = std::move(reader);
+    mailbox->setOnLate([this] {
+        QMetaObject::invokeMethod(
+            &context,
+            [this] {
+                if (onChange)
+                    onChange();
+            },
+            Qt::QueuedConnection);
+    });
     thread = std::thread([this] { runBackground(); });
 }
 
 void TivX11Clipboard::Private::stopBackground() {
     if (!thread.joinable())
         return;
-    {
-        std::lock_guard lock(mutex);
-        quit = true;
-    }
-    abandonRead = true;
-    wanted.notify_all();
+    mailbox->close();
     thread.join();
     background.reset();
 }
 
-// The background thread: one read after the other, each for the latest content asked for.
+// The background thread: one read after the other, each for the newest content asked for.
 void TivX11Clipboard::Private::runBackground() {
-    std::unique_lock lock(mutex);
-    for (;;) {
-        wanted.wait(lock, [this] { return quit || request.has_value(); });
-        if (quit)
-            return;
-        const Request asked = *request;
-        request.reset();
-        busy = true;
-        busySerial = asked.serial;
-        abandonRead = false;
-        lock.unlock();
-        TivClipboardContent content = background->readFromOwner(asked.limits);
-        lock.lock();
-        busy = false;
-        if (quit)
-            return;
-        // Abandoned for newer content: the read asked for next takes over, and with it the
-        // window's giving up.
-        if (abandonRead || request)
-            continue;
-        const bool late = windowGaveUp && content.kind != TivClipboardContent::TimedOut;
-        windowGaveUp = false;
-        finished = Result{asked.serial, std::move(content)};
-        resultReady.notify_all();
-        if (late) {
-            // read() reported this read as timed out; what it found counts as a change.
-            ++lateChanges;
-            QMetaObject::invokeMethod(
-                &context,
-                [this] {
-                    if (onChange)
-                        onChange();
-                },
-                Qt::QueuedConnection);
-        }
-    }
+    while (const std::optional<TivClipboardMailbox::Request> request = mailbox->waitForRequest())
+        mailbox->deliver(*request, background->readFromOwner(request->bounds));
 }
 
-TivClipboardContent TivX11Clipboard::Private::readInBackground(int timeoutMs) {
-    const quint64 serial = changes;
-    std::unique_lock lock(mutex);
-    const auto settled = [&] { return finished && finished->serial >= serial; };
-    if (!settled()) {
-        const bool underWay =
-            (busy && busySerial >= serial) || (request && request->serial >= serial);
-        if (!underWay) {
-            Request asked;
-            asked.serial = serial;
-            asked.limits.answerMs = timeoutMs;
-            asked.limits.deadline = QDeadlineTimer(totalTimeoutMs);
-            asked.limits.maxBytes = maxBytes;
-            request = asked;
-            finished.reset();
-            // A read of what the clipboard held before is of no use any more.
-            if (busy)
-                abandonRead = true;
-            wanted.notify_one();
-        }
-        windowGaveUp = false;
-        resultReady.wait_for(lock, std::chrono::milliseconds(windowWaitMs), settled);
-    }
-    if (settled()) {
-        TivClipboardContent content = std::move(finished->content);
-        finished.reset();
-        return content;
-    }
-    windowGaveUp = true;
-    TivClipboardContent content;
-    content.kind = TivClipboardContent::TimedOut;
-    return content;
+QByteArray TivX11Clipboard::Private::formName(xcb_atom_t atom) const {
+    if (atom == utf8String)
+        return "UTF8_STRING";
+    if (atom == textPlainUtf8)
+        return "text/plain;charset=utf-8";
+    if (atom == XCB_ATOM_STRING)
+        return "STRING";
+    if (atom == textPlain)
+        return "text/plain";
+    if (atom == textHtml)
+        return TivClipboardText::htmlForm();
+    return QByteArray();
+}
+
+xcb_atom_t TivX11Clipboard::Private::formAtom(const QByteArray &name) const {
+    if (name == "UTF8_STRING")
+        return utf8String;
+    if (name == "text/plain;charset=utf-8")
+        return textPlainUtf8;
+    if (name == "STRING")
+        return XCB_ATOM_STRING;
+    if (name == "text/plain")
+        return textPlain;
+    if (name == TivClipboardText::htmlForm())
+        return textHtml;
+    return XCB_ATOM_NONE;
 }
 
 // One read from another program, over this connection only: no call into Qt's GUI, so that it
 // can run away from the window's thread.
-TivClipboardContent TivX11Clipboard::Private::readFromOwner(const Limits &limits) {
+TivClipboardContent TivX11Clipboard::Private::readFromOwner(const TivReadBounds &limits) {
     TivClipboardContent content;
     // Which forms does the owner offer? Owners that do not answer TARGETS, or answer it with
     // anything but a list of atoms, are asked for the two oldest text forms directly.
-    std::vector<xcb_atom_t> wanted;
+    QList<QByteArray> wanted;
     Transfer offered = convert(targets, Form::Targets, limits);
     switch (offered.answer) {
     case Answer::TimedOut:
@@ -728,28 +583,25 @@ TivClipboardContent TivX11Clipboard::Private::readFromOwner(const Limits &limits
     case Answer::Refused:
     case Answer::Unwanted:
     case Answer::TooLarge:
-        wanted = {utf8String, XCB_ATOM_STRING};
+        wanted = TivClipboardText::fallbackForms();
         break;
     case Answer::Data: {
         const QByteArray list = offered.data.takeBytes();
         const auto *atoms = reinterpret_cast<const xcb_atom_t *>(list.constData());
         const auto *end = atoms + list.size() / qsizetype(sizeof(xcb_atom_t));
-        const auto offers = [&](xcb_atom_t atom) { return std::find(atoms, end, atom) != end; };
-        for (xcb_atom_t form :
-             {utf8String, textPlainUtf8, xcb_atom_t(XCB_ATOM_STRING), textPlain}) {
-            if (offers(form)) {
-                wanted.push_back(form);
-                break;
-            }
+        QList<QByteArray> names;
+        for (const auto *atom = atoms; atom != end; ++atom) {
+            const QByteArray name = formName(*atom);
+            if (!name.isEmpty() && !names.contains(name))
+                names.append(name);
         }
-        if (offers(textHtml))
-            wanted.push_back(textHtml);
+        wanted = TivClipboardText::choose(names);
         break;
     }
     }
 
-    for (xcb_atom_t target : wanted) {
-        Transfer data = convert(target, Form::Text, limits);
+    for (const QByteArray &form : std::as_const(wanted)) {
+        Transfer data = convert(formAtom(form), Form::Text, limits);
         switch (data.answer) {
         case Answer::TimedOut:
             content.kind = TivClipboardContent::TimedOut;
@@ -765,25 +617,21 @@ TivClipboardContent TivX11Clipboard::Private::readFromOwner(const Limits &limits
         case Answer::Data:
             break;
         }
-        if (target == textHtml) {
-            content.data = TivClipboardText::decodeHtml(data.data.takeBytes());
-            content.kind = TivClipboardContent::Html;
-        } else if (data.type == XCB_ATOM_STRING) {
-            content.data = data.data.takeText(QStringConverter::Latin1);
-            content.kind = TivClipboardContent::PlainText;
-        } else {
-            content.data = data.data.takeText(QStringConverter::Utf8);
-            content.kind = TivClipboardContent::PlainText;
-        }
-        if (!content.data.isEmpty())
+        // The owner's answer says how its text is encoded: STRING is Latin-1 whatever was asked.
+        const QByteArray decodeAs =
+            form != TivClipboardText::htmlForm() && data.type == XCB_ATOM_STRING ? "STRING"
+            : form == TivClipboardText::htmlForm()                               ? form
+                                                                                 : "UTF8_STRING";
+        content = TivClipboardText::decode(decodeAs, data.data);
+        if (content.kind != TivClipboardContent::Nothing)
             return content;
     }
-    content.kind = TivClipboardContent::Nothing;
-    content.data.clear();
-    return content;
+    return TivClipboardContent();
 }
 
 TivX11Clipboard::TivX11Clipboard(const QByteArray &displayName) : d(std::make_unique<Private>()) {
+    d->ownMailbox = std::make_unique<TivClipboardMailbox>();
+    d->mailbox = d->ownMailbox.get();
     if (!d->connect(displayName)) {
         if (d->c)
             xcb_disconnect(d->c);
@@ -803,13 +651,13 @@ bool TivX11Clipboard::isValid() const {
 quint64 TivX11Clipboard::changeCount() {
     if (isValid())
         d->drain();
-    return d->changes + d->lateChanges.load();
+    return d->changes + d->mailbox->lateResults();
 }
 
 TivClipboardContent TivX11Clipboard::read(int timeoutMs) {
     if (!isValid())
         return TivClipboardContent();
-    return d->read(timeoutMs);
+    return d->read(timeoutMs, limits());
 }
 
 bool TivX11Clipboard::holdsOwnWrite() {
@@ -827,31 +675,34 @@ bool TivX11Clipboard::ownsClipboard() {
     return d->ownerIsThisProcess;
 }
 
-void TivX11Clipboard::prepareWrite() {
-    if (!isValid())
-        return;
-    d->drain();
-    if (!TivX11Time::advanceQtTime(d->ownerTime))
-        qCWarning(tivX11, "Qt's time could not be moved past the clipboard owner's: the owner "
-                          "may not be told that it lost the clipboard");
-}
-
-void TivX11Clipboard::setMaxBytes(qint64 bytes) {
-    d->maxBytes = bytes;
-}
-
-void TivX11Clipboard::setTotalTimeout(int ms) {
-    d->totalTimeoutMs = ms;
-}
-
-void TivX11Clipboard::setWindowWait(int ms) {
-    std::lock_guard lock(d->mutex);
-    d->windowWaitMs = ms;
-}
-
-int TivX11Clipboard::windowWait() const {
-    std::lock_guard lock(d->mutex);
-    return d->windowWaitMs;
+// Writes through Qt's clipboard, stamped with a time later than the current owner's: under X11 a
+// write stamped with the same time as the previous owner's copy takes the clipboard, but toolkits
+// (Qt among them) then ignore the notice and go on thinking they own it. The X server refuses a
+// write while Qt's idea of the time lags behind another program's copy; it is made again then.
+bool TivX11Clipboard::writePlainText(const QString &text) {
+    if (isValid()) {
+        d->drain();
+        if (!TivX11Time::advanceQtTime(d->ownerTime))
+            qCWarning(tivX11, "Qt's time could not be moved past the clipboard owner's: the owner "
+                              "may not be told that it lost the clipboard");
+    }
+    for (int attempt = 1;; ++attempt) {
+        if (!writeThroughToolkit(text))
+            return false;
+        if (holdsOwnWrite())
+            return true;
+        if (attempt == WriteAttempts) {
+            qCWarning(tivX11) << "The X server did not take this program's clipboard write after"
+                              << WriteAttempts << "attempts";
+            return false;
+        }
+        // Refused: another program copied so recently that Qt has not yet handled the notice
+        // that carries the time it needs. Let it handle that notice (timers and input wait),
+        // then write again.
+        QThread::msleep(attempt == 1 ? 0 : 5);
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                        QEventLoop::X11ExcludeTimers);
+    }
 }
 
 void TivX11Clipboard::watchChanges(std::function<void()> onChange) {
@@ -859,8 +710,5 @@ void TivX11Clipboard::watchChanges(std::function<void()> onChange) {
 }
 
 bool TivX11Clipboard::readUnderWay() {
-    if (!d->background)
-        return false;
-    std::lock_guard lock(d->mutex);
-    return d->busy || d->request.has_value() || d->finished.has_value();
+    return d->background && d->mailbox->underWay();
 }

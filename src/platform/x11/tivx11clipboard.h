@@ -21,17 +21,18 @@
 // once; the overall limit is checked on every INCR piece, however quickly the pieces come.
 //
 // Reads from another program run on a thread of their own, over a second connection, so that
-// the window's thread never waits for another program. read() waits for the answer at most
-// windowWait() (50 ms unless set); a read that takes longer goes on in the background within the
-// same limits, and read() reports it as timed out. A read asked for while one is going on for the
-// same clipboard content waits for that one rather than starting another. When such a late read
-// then finds text, the change count moves and the callback given to watchChanges() is called,
-// so that the next read returns it at once. Destroying the reader abandons a read going on.
+// the window's thread never waits for another program; the mailbox between the two
+// (tivclipboardmailbox.h) says how long read() waits, how reads are joined and coalesced, and how
+// a late result counts as a change. Destroying the reader abandons a read going on.
 //
 // When this program itself owns the clipboard, the text comes from Qt directly: asking our own
-// window through the X server would wait for the window's event loop.
+// window through the X server would wait for the window's event loop. Writes go through Qt's
+// clipboard too, with a fresh time and, when the X server refuses them, again.
 class TivX11Clipboard : public TivClipboardReader {
 public:
+    // Writes the X server refuses are tried again this often in all.
+    static constexpr int WriteAttempts = 4;
+
     // Connects to `displayName`, or to the display Qt uses when it is empty.
     explicit TivX11Clipboard(const QByteArray &displayName = QByteArray());
     ~TivX11Clipboard() override;
@@ -45,19 +46,9 @@ public:
     quint64 changeCount() override;
     TivClipboardContent read(int timeoutMs) override;
     bool readUnderWay() override;
+    bool writePlainText(const QString &text) override;
     bool holdsOwnWrite() override;
     bool ownsClipboard() override;
-    void prepareWrite() override;
-
-    // The largest text accepted, in bytes as the owner sends it (default 256 MiB); more is "too
-    // large".
-    void setMaxBytes(qint64 bytes);
-    // The longest a whole read may take, however steadily the data comes (default 10 s); a read
-    // that reaches it has "timed out".
-    void setTotalTimeout(int ms);
-    // How long read() waits for an answer before leaving the read to the background.
-    void setWindowWait(int ms);
-    int windowWait() const;
     void watchChanges(std::function<void()> onChange) override;
 
 private:

@@ -1,0 +1,140 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tivcappedbuffer.h"
+
+#include <QStringDecoder>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+// Small pieces (an owner may send a few bytes at a time) are joined up to this size, so that
+// their bookkeeping never outweighs the data.
+constexpr qsizetype SmallPiece = 1024 * 1024;
+// The allocator keeps freed blocks for later use; after this much has been freed it is told to
+// give them back, so that a large read leaves nothing behind.
+constexpr qint64 TrimEvery = 32 * 1024 * 1024;
+} // namespace
+
+TivCappedBuffer::TivCappedBuffer(TivCappedBuffer &&other) noexcept
+    : mList(std::move(other.mList)), mCap(other.mCap), mSize(other.mSize),
+      mOverflowed(other.mOverflowed) {
+    other.mList.clear();
+    other.mSize = 0;
+}
+
+TivCappedBuffer &TivCappedBuffer::operator=(TivCappedBuffer &&other) noexcept {
+    if (this != &other) {
+        clear();
+        mList = std::move(other.mList);
+        mCap = other.mCap;
+        mSize = other.mSize;
+        mOverflowed = other.mOverflowed;
+        other.mList.clear();
+        other.mSize = 0;
+    }
+    return *this;
+}
+
+TivCappedBuffer::~TivCappedBuffer() {
+    clear();
+}
+
+bool TivCappedBuffer::append(const char *data, qsizetype size) {
+    if (size > room()) {
+        clear();
+        mOverflowed = true;
+        return false;
+    }
+    if (size <= 0)
+        return true;
+    if (!mList.empty() && mList.back().size() < SmallPiece)
+        mList.back().append(data, size);
+    else
+        mList.emplace_back(data, size);
+    mSize += size;
+    return true;
+}
+
+bool TivCappedBuffer::append(QByteArray piece) {
+    if (piece.size() > room()) {
+        clear();
+        mOverflowed = true;
+        return false;
+    }
+    if (piece.isEmpty())
+        return true;
+    mSize += piece.size();
+    if (!mList.empty() && mList.back().size() < SmallPiece)
+        mList.back().append(piece);
+    else
+        mList.push_back(std::move(piece));
+    return true;
+}
+
+bool TivCappedBuffer::append(TivCappedBuffer &&other) {
+    if (other.size() > room()) {
+        other.clear();
+        clear();
+        mOverflowed = true;
+        return false;
+    }
+    for (QByteArray &piece : other.mList)
+        append(std::move(piece));
+    other.mList.clear();
+    other.mSize = 0;
+    return true;
+}
+
+void TivCappedBuffer::clear() {
+    const qint64 freed = mSize;
+    std::vector<QByteArray>().swap(mList);
+    mSize = 0;
+    mOverflowed = false;
+    trimIfLarge(freed);
+}
+
+QByteArray TivCappedBuffer::takeBytes() {
+    QByteArray bytes;
+    bytes.reserve(qsizetype(mSize));
+    for (QByteArray &piece : mList) {
+        bytes.append(piece);
+        release(piece);
+    }
+    std::vector<QByteArray>().swap(mList);
+    mSize = 0;
+    return bytes;
+}
+
+QString TivCappedBuffer::takeText(QStringConverter::Encoding encoding) {
+    QStringDecoder decoder(encoding);
+    QString text;
+    text.reserve(qsizetype(mSize));
+    for (QByteArray &piece : mList) {
+        text += decoder(piece);
+        release(piece);
+    }
+    std::vector<QByteArray>().swap(mList);
+    mSize = 0;
+    return text;
+}
+
+// Frees a piece that has been copied, so that the copy and the pieces not yet copied are all
+// that is held at any time.
+void TivCappedBuffer::release(QByteArray &piece) {
+    mReleased += piece.size();
+    piece = QByteArray();
+    if (mReleased >= TrimEvery) {
+        mReleased = 0;
+        trimIfLarge(TrimEvery);
+    }
+}
+
+void TivCappedBuffer::trimIfLarge(qint64 freed) {
+#ifdef __GLIBC__
+    if (freed >= TrimEvery)
+        malloc_trim(0);
+#else
+    Q_UNUSED(freed);
+#endif
+}

@@ -1,0 +1,17 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include <QString>
+
+// What one read of the clipboard found.
+struct TivClipboardContent {
+    enum Kind {
+        Nothing,   // no owner, or nothing that is text (a picture, files)
+        PlainText, // `data` is the text
+        Html,      // no plain text, but HTML: `data` is its source
+        TimedOut,  // the owner did not answer in time
+        TooLarge,  // more than the reader accepts; left alone
+    };
+    Kind kind = Nothing;
+    QString data;
+};

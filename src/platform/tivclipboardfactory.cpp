@@ -1,0 +1,57 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The one place that knows every clipboard backend this build has.
+#include "tivclipboardfactory.h"
+
+#include "tivplatformlog.h"
+#include "tivqtclipboardreader.h"
+#ifdef TIV_BACKEND_x11
+#include "x11/tivx11clipboard.h"
+#endif
+#ifdef TIV_WAYLAND
+#include "wayland/tivwaylandclipboard.h"
+#endif
+
+#include <QGuiApplication>
+
+namespace TivClipboardFactory {
+
+std::unique_ptr<TivClipboardReader> create() {
+#ifdef TIV_WAYLAND
+    // In a Wayland session the window runs through XWayland, which sees the clipboard only
+    // while an X11 window has the focus; the compositor's data-control protocol sees every copy.
+    if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        auto reader = std::make_unique<TivWaylandClipboard>();
+        static bool told = false;
+        const bool tell = !told;
+        told = true;
+        if (reader->isValid()) {
+            if (tell)
+                qCInfo(tivWayland).noquote()
+                    << "Clipboard through the compositor's data-control protocol (" +
+                           reader->protocolName() + u')';
+            return reader;
+        }
+        if (tell)
+            qCWarning(tivWayland,
+                      "No data-control clipboard from the compositor (not offered, or not "
+                      "reachable): using the XWayland clipboard, which sees copies made in Wayland "
+                      "programs only while an X11 window has the focus");
+    }
+#endif
+#ifdef TIV_BACKEND_x11
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        auto reader = std::make_unique<TivX11Clipboard>();
+        if (reader->isValid())
+            return reader;
+        qCWarning(tivClipboard,
+                  "The X11 clipboard reader has no connection of its own to the X server: reading "
+                  "through Qt's clipboard, which cannot give up on an owner that does not answer");
+        return std::make_unique<TivQtClipboardReader>();
+    }
+#endif
+    qCDebug(tivClipboard).noquote() << "Clipboard through Qt's clipboard on the"
+                                    << QGuiApplication::platformName() << "platform";
+    return std::make_unique<TivQtClipboardReader>();
+}
+
+} // namespace TivClipboardFactory
