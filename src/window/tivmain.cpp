@@ -83,9 +83,8 @@ void Main::Open() {
     winId();
     TivPlatform::instance().setOnAllDesktops(this, true);
     MoveByBackground(true);
-    setAlphaOpaque(false);
-    setIsActive(true);
-    KeyActived = true;
+    // Opaque, active, and raised by the program: leaving it fades it out at once.
+    panelInput({TivPanelState::Input::Open});
 
     LoadSettings();
 
@@ -104,12 +103,12 @@ void Main::Open() {
 // ---- Native alpha ----
 
 void Main::setAlphaOpaque(bool transparent) {
-    setAlphaValue(transparent ? 0.0 : 1.0);
+    applyOpacity(transparent ? 0.0 : 1.0);
 }
 
-void Main::setAlphaValue(double alpha) {
-    mNativeAlpha = alpha;
-    TivPlatform::instance().setWindowAlpha(this, alpha);
+void Main::applyOpacity(double opacity) {
+    mNativeAlpha = opacity;
+    TivPlatform::instance().setWindowAlpha(this, opacity);
     SyncNativeVisibility();
 }
 
@@ -195,73 +194,54 @@ void Main::mouseReleaseEvent(QMouseEvent *event) {
     QWidget::mouseReleaseEvent(event);
 }
 
-// ---- Activity ----
+// ---- The panel's life ----
 
-void Main::setIsActive(bool active) {
-    misActive = active;
-    if (active) {
-        TimerAlpha->setMode(TivTimerMode::Repeating);
+void Main::panelInput(TivPanelState::Input input) {
+    applyPanel(mPanel.handle(input));
+}
+
+void Main::applyPanel(const TivPanelState::Effects &effects) {
+    syncPanelClocks();
+    if (effects.height)
+        setWindowHeight(mPanel.height());
+    if (effects.pages)
+        MainPanel->setVisible(!mPanel.heightAnimating());
+    if (effects.relayout)
         NudgeHeight();
-        backgroundColor = TivPresentation::BackgroundColor(true, TivColor::TivdarkMode);
-    } else {
-        backgroundColor = TivPresentation::BackgroundColor(false, TivColor::TivdarkMode);
-        if (KeyActived) {
-            KeyActived = false;
-            TimerAlpha->setMode(TivTimerMode::Repeating);
-        } else {
-            TimerHide->Reset();
-        }
+    if (effects.activity) {
+        backgroundColor = TivPresentation::BackgroundColor(mPanel.active(), TivColor::TivdarkMode);
+        update();
     }
-    update();
+    if (effects.onAllDesktops)
+        TivPlatform::instance().setOnAllDesktops(this, true);
+    if (effects.opacity)
+        applyOpacity(mPanel.opacity());
 }
 
-void Main::SubDeactivate() {
-    if (!NoHide)
-        setIsActive(false);
-}
-
-void Main::Window_Activate() {
-    setIsActive(true);
-    TimerDeactivated->setMode(TivTimerMode::Off);
-}
-
-void Main::Window_Deactivate() {
-    SubDeactivate();
-}
-
-void Main::TimerDeactivated_Action() {
-    SubDeactivate();
+void Main::syncPanelClocks() {
+    const auto run = [](TivTimer *clock, bool on, TivTimerMode mode) {
+        // Switching on a clock that runs keeps its phase.
+        clock->setMode(on ? mode : TivTimerMode::Off);
+    };
+    run(mFadeClock, mPanel.fading(), TivTimerMode::Repeating);
+    run(mHeightClock, mPanel.heightAnimating(), TivTimerMode::Repeating);
+    run(mDeactivationClock, mPanel.deactivationArmed(), TivTimerMode::Once);
+    // A new length restarts a running countdown.
+    if (mCountdownClock->Period() != mPanel.displayTimeMs())
+        mCountdownClock->setPeriod(mPanel.displayTimeMs());
+    if (mPanel.countdownStarts() != mCountdownStartsSeen) {
+        mCountdownStartsSeen = mPanel.countdownStarts();
+        mCountdownClock->Reset();
+    } else if (!mPanel.countingDown()) {
+        mCountdownClock->setMode(TivTimerMode::Off);
+    }
 }
 
 void Main::changeEvent(QEvent *event) {
-    if (event->type() == QEvent::ActivationChange && mOpened) {
-        if (isActiveWindow())
-            Window_Activate();
-        else
-            Window_Deactivate();
-    }
+    if (event->type() == QEvent::ActivationChange && mOpened)
+        panelInput({isActiveWindow() ? TivPanelState::Input::Activated
+                                     : TivPanelState::Input::Deactivated});
     QWidget::changeEvent(event);
-}
-
-// ---- Fade and display countdown ----
-
-void Main::TimerHide_Action() {
-    TimerAlpha->setMode(TivTimerMode::Repeating);
-}
-
-void Main::TimerAlpha_Action() {
-    const bool visible = KeySts() || isActive() || RequestShowing;
-    if (TivPresentation::FadeStep(myAlpha, visible)) {
-        TimerAlpha->setMode(TivTimerMode::Off);
-        if (visible)
-            TivPlatform::instance().setOnAllDesktops(this, true);
-        // Shown by a request: from here on as after a key press, the display countdown.
-        if (RequestShowing) {
-            RequestShowing = false;
-            TimerHide->Reset();
-        }
-    }
-    setAlphaValue(myAlpha);
 }
 
 // ---- Paint ----
@@ -300,7 +280,7 @@ void Main::SubAppearance() {
 
 // ---- Height ----
 
-void Main::setHeight(int h) {
+void Main::setWindowHeight(int h) {
     KeepPlace();
     resize(width(), h);
     // A hidden window gets its resize event only when shown; place the controls now.
@@ -308,30 +288,14 @@ void Main::setHeight(int h) {
 }
 
 void Main::NudgeHeight() {
-    setHeight(Height() + 1);
-    setHeight(Height() - 1);
+    setWindowHeight(Height() + 1);
+    setWindowHeight(Height() - 1);
     update();
 }
 
 void Main::resizeEvent(QResizeEvent *event) {
     ApplyAnchors();
     QWidget::resizeEvent(event);
-}
-
-void Main::SubWinSize(int h) {
-    MainPanel->hide();
-    WinHeight = h;
-    TimerWinHeight->setMode(TivTimerMode::Repeating);
-}
-
-void Main::TimerWinHeight_Action() {
-    int h = Height();
-    const bool finished = TivPresentation::HeightStep(h, WinHeight);
-    setHeight(h);
-    if (finished) {
-        MainPanel->show();
-        TimerWinHeight->setMode(TivTimerMode::Off);
-    }
 }
 
 // ---- End of the deletion notice ----
@@ -358,12 +322,16 @@ bool Main::eventFilter(QObject *watched, QEvent *event) {
 
 void Main::ConnectHandlers() {
     connect(TimerKeyboard, &TivTimer::Action, this, &Main::TimerKeyboard_Action);
-    connect(TimerHide, &TivTimer::Action, this, &Main::TimerHide_Action);
-    connect(TimerAlpha, &TivTimer::Action, this, &Main::TimerAlpha_Action);
-    connect(TimerWinHeight, &TivTimer::Action, this, &Main::TimerWinHeight_Action);
     connect(TimerInfo, &TivTimer::Action, this, &Main::TimerInfo_Action);
     connect(TimerUpdateButtons, &TivTimer::Action, this, &Main::TimerUpdateButtons_Action);
-    connect(TimerDeactivated, &TivTimer::Action, this, &Main::TimerDeactivated_Action);
+    using Input = TivPanelState::Input;
+    const auto feed = [this](TivTimer *clock, Input::Kind tick) {
+        connect(clock, &TivTimer::Action, this, [this, tick] { panelInput({tick}); });
+    };
+    feed(mFadeClock, Input::FadeTick);
+    feed(mHeightClock, Input::HeightTick);
+    feed(mCountdownClock, Input::CountdownElapsed);
+    feed(mDeactivationClock, Input::DeactivationTimeout);
 
     connect(MainPanel, &TivPagePanel::Change, this, &Main::MainPanel_Change);
 

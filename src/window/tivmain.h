@@ -7,6 +7,7 @@
 #include "config/tivchoices.h"
 #include "config/tivsettings.h"
 #include "texts/tivtextslots.h"
+#include "window/tivpanelstate.h"
 #include "window/tivwaylandtriggers.h"
 
 #include <QColor>
@@ -72,6 +73,13 @@ public:
     // watcher; its next tick goes by it).
     void setSettings(const Settings &settings);
 
+    // The panel's life: hidden, fading, shown, counting down, held. Every change of it goes
+    // through panelInput, which applies what the state says to the window; the window's clocks
+    // (the fade, the height animation, the display countdown and the wait for a first
+    // activation) feed their ticks in the same way.
+    const TivPanelState &panel() const { return mPanel; }
+    void panelInput(TivPanelState::Input input);
+
     // The design size of the window; controls keep their distances to the anchored edges.
     static constexpr int DesignWidth = 600;
     static constexpr int DesignHeight = 400;
@@ -84,14 +92,18 @@ private:
 
     // ---- Presentation ----
     void setAlphaOpaque(bool transparent);
-    void setAlphaValue(double alpha);
+    // The one place where the native window's opacity is set.
+    void applyOpacity(double opacity);
+    // Does what an input of the panel's state asked for.
+    void applyPanel(const TivPanelState::Effects &effects);
+    // Runs the window's clocks as the panel's state says.
+    void syncPanelClocks();
     void MoveByBackground(bool movable);
-    void SubWinSize(int height);
-    void SubDeactivate();
-    bool isActive() const { return misActive; }
-    void setIsActive(bool active);
+    bool isActive() const { return mPanel.active(); }
     int Height() const { return height(); }
-    void setHeight(int height);
+    void setHeight(int height) { panelInput({TivPanelState::Input::SetHeight, height}); }
+    // Resizes the window itself, keeping its place and the controls' anchors.
+    void setWindowHeight(int height);
     // Moves the window to a place the user chose (start-up centring, dragging); it keeps that
     // place through fades, page changes and height animations.
     void SubPlace(QPoint place);
@@ -102,12 +114,7 @@ private:
     // light), when it changed since the last time.
     void SubAppearance();
 
-    double myAlpha = 1.0;
     bool MovableBackground = false;
-    int WinHeight = 0;
-    bool KeyActived = false;
-    bool misActive = false;
-    bool NoHide = false;
     QColor backgroundColor = QColor(0, 0, 0);
     QColor myAccentColor = QColor(0, 0, 0);
     // The alpha last sent to the native window (tests read it).
@@ -161,13 +168,6 @@ private:
     bool ListButton_DragReorderRows();
     void TimerUpdateButtons_Action();
 
-    // ---- Requests from outside (tivmain_requests.cpp) ----
-    // Escape while the panel is active: it fades out as on a deactivation after a call by keys.
-    void FadeOutNow();
-    // A request is showing the panel: the fade goes in even though no key is held and the
-    // panel may not be active; once it is in, the display countdown runs as after a press.
-    bool RequestShowing = false;
-
     // ---- Controls ----
     TivIcButton *TivQuit = nullptr;
     TivLabel *LabelTitle = nullptr;
@@ -217,12 +217,14 @@ private:
 
     // ---- Timers ----
     TivTimer *TimerKeyboard = nullptr;
-    TivTimer *TimerHide = nullptr;
-    TivTimer *TimerAlpha = nullptr;
-    TivTimer *TimerWinHeight = nullptr;
     TivTimer *TimerInfo = nullptr;
     TivTimer *TimerUpdateButtons = nullptr;
-    TivTimer *TimerDeactivated = nullptr;
+    // The panel's clocks; what they tick is the panel state's.
+    TivTimer *mFadeClock = nullptr;
+    TivTimer *mHeightClock = nullptr;
+    TivTimer *mCountdownClock = nullptr;
+    TivTimer *mDeactivationClock = nullptr;
+    quint64 mCountdownStartsSeen = 0;
 
     bool KeySts() const;
     // The watcher's counters and last clipboard text (tests read them).
@@ -279,13 +281,7 @@ private:
     // Pointer enters/leaves a control that takes presses: no dragging by the background there.
     void WatchPointer(QWidget *control);
 
-    void TimerHide_Action();
-    void TimerAlpha_Action();
-    void TimerWinHeight_Action();
     void TimerInfo_Action();
-    void TimerDeactivated_Action();
-    void Window_Activate();
-    void Window_Deactivate();
     // Puts the window back at its place when the window system has lost it.
     void KeepPlace();
     // Shows or hides the native window with the fade, so that an invisible window never takes
@@ -299,6 +295,7 @@ private:
     };
     std::vector<Anchored> mAnchored;
     Settings mSettings;
+    TivPanelState mPanel{DesignHeight};
     double mNativeAlpha = 1.0;
     int mPaletteDark = -1; // the appearance of the palette in use; -1 before the first
 

@@ -253,12 +253,19 @@ void Main::BuildLayout() {
 
     // Timers, in their modes as created.
     TimerKeyboard = new TivTimer(TivTimerMode::Repeating, 75, this);
-    TimerHide = new TivTimer(TivTimerMode::Off, 500, this);
-    TimerAlpha = new TivTimer(TivTimerMode::Off, 20, this);
-    TimerWinHeight = new TivTimer(TivTimerMode::Off, 20, this);
     TimerInfo = new TivTimer(TivTimerMode::Off, 2000, this);
     TimerUpdateButtons = new TivTimer(TivTimerMode::Off, 20, this);
-    TimerDeactivated = new TivTimer(TivTimerMode::Once, 2000, this);
+    // The panel's clocks, named for the tests that look at them.
+    const auto clock = [this](const char *name, TivTimerMode mode, int period) {
+        auto *timer = new TivTimer(mode, period, this);
+        timer->setObjectName(QLatin1String(name));
+        return timer;
+    };
+    mFadeClock = clock("fadeClock", TivTimerMode::Off, TivPanelState::FadeStepMs);
+    mHeightClock = clock("heightClock", TivTimerMode::Off, TivPanelState::HeightStepMs);
+    mCountdownClock = clock("countdownClock", TivTimerMode::Off, mPanel.displayTimeMs());
+    mDeactivationClock =
+        clock("deactivationClock", TivTimerMode::Once, TivPanelState::DeactivationWaitMs);
 
     ApplyAnchors();
 }

@@ -40,7 +40,7 @@ void Main::MainPanel_Change() {
 
     const int target = page == TivPage::Settings ? 400 : 200;
     if (Height() != target)
-        SubWinSize(target);
+        panelInput({TivPanelState::Input::AnimateHeight, target});
     NudgeHeight();
 }
 
@@ -70,10 +70,10 @@ void Main::TivQuit_Action() {
 }
 
 void Main::TivHelp_Action() {
-    NoHide = true;
+    panelInput({TivPanelState::Input::HoldStarted});
     if (ShowHelpDialog)
         ShowHelpDialog();
-    NoHide = false;
+    panelInput({TivPanelState::Input::HoldEnded});
 }
 
 void Main::RunHelpDialog() {

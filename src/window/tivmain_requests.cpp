@@ -5,7 +5,6 @@
 #include "tivmain.h"
 
 #include "app/tivtray.h"
-#include "controls/tivtimer.h"
 #include "platform/tivplatform.h"
 #include "tivpagepanel.h"
 
@@ -50,37 +49,25 @@ void Main::BuildDesktopManners() {
 void Main::keyPressEvent(QKeyEvent *event) {
     // Controls that use Escape themselves (an open editor, a list) take it before it gets here.
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier && isActive()) {
-        FadeOutNow();
+        // Out at once, as on leaving a panel the program called up itself.
+        panelInput({TivPanelState::Input::Escape});
         event->accept();
         return;
     }
     QWidget::keyPressEvent(event);
 }
 
-void Main::FadeOutNow() {
-    if (NoHide)
-        return;
-    RequestShowing = false;
-    // As when the panel was called up by the keys from another program: the deactivation
-    // starts the fade at once instead of the display countdown.
-    KeyActived = true;
-    SubDeactivate();
-}
-
 void Main::RunRequest(TivCommandLine::Action action) {
     using Action = TivCommandLine::Action;
-    auto showByRequest = [this] {
-        RequestShowing = true;
-        TimerAlpha->setMode(TivTimerMode::Repeating);
-        NudgeHeight();
-    };
+    // The fade goes in even though no key is held and the panel may not be active; once it
+    // is in, the display countdown runs as after a press.
+    auto showByRequest = [this] { panelInput({TivPanelState::Input::ShowRequest}); };
     auto inFront = [this, showByRequest](std::optional<TivPage> page) {
         Activate();
         if (page)
             MainPanel->setValue(*page);
         // Called up while another program is active: leaving the panel fades it out at once.
-        if (!isActive())
-            KeyActived = true;
+        panelInput({TivPanelState::Input::CalledToFront});
         // Shown even where the window manager refuses to hand over the focus.
         showByRequest();
     };

@@ -83,7 +83,7 @@ void Main::TivsliderTime_ValueChanged(int) {
     mSettings.displayTime = value;
     const int shown = std::max(2, value);
     LabelTimeSet->setText(QLocale().toString(shown * 0.25, 'f', 2) + QLatin1Char(' ') + Cons_Sec());
-    TimerHide->setPeriod(value * 250);
+    panelInput({TivPanelState::Input::SetDisplayTime, value * 250});
 }
 
 void Main::PopupKeys_Change() {

@@ -43,11 +43,16 @@ public:
     std::optional<QString> takeConvertedText() override { return std::exchange(mConverted, {}); }
     void Activate() override { mMain.Activate(); }
     bool isActive() override { return mMain.isActive(); }
-    void setKeyActived(bool actived) override { mMain.KeyActived = actived; }
-    TivTimerMode alphaMode() override { return mMain.TimerAlpha->Mode(); }
-    void startFade() override { mMain.TimerAlpha->setMode(TivTimerMode::Repeating); }
+    void setKeyActived(bool actived) override {
+        if (actived)
+            mMain.panelInput({TivPanelState::Input::CalledToFront});
+    }
+    TivTimerMode alphaMode() override {
+        return mMain.panel().fading() ? TivTimerMode::Repeating : TivTimerMode::Off;
+    }
+    void startFade() override { mMain.panelInput({TivPanelState::Input::ShowCycleStarted}); }
     void nudgeHeight() override { mMain.NudgeHeight(); }
-    void resetHide() override { mMain.TimerHide->Reset(); }
+    void resetHide() override { mMain.panelInput({TivPanelState::Input::ShowCycleEnded}); }
     void invalidateAndProcessEvents(int ms) override {
         mMain.update();
         QEventLoop loop;
@@ -140,9 +145,7 @@ bool Main::WatcherAtRest() {
     TivWatcherScheduler::Rest rest;
     rest.watcherAtRest = mWatcher->atRest();
     rest.anyKeyDown = TivPlatform::instance().queryModifiers() != TivModifiers();
-    rest.timersRunning =
-        TimerAlpha->Mode() != TivTimerMode::Off || TimerWinHeight->Mode() != TivTimerMode::Off ||
-        TimerHide->Mode() != TivTimerMode::Off || TimerDeactivated->Mode() != TivTimerMode::Off;
+    rest.timersRunning = mPanel.anyClockRunning();
     rest.clipboardPending = mSettings.automatic && MainPanel->Value() != TivPage::Settings &&
                             mClipboard->hasUnreadChange();
     return TivWatcherScheduler::atRest(rest);

@@ -87,8 +87,6 @@ TivPanelState::Effects TivPanelState::handle(Input input) {
         effects.opacity = true;
         effects |= setActive(true);
         mRaisedByProgram = true;
-        mHeight = OpenHeight;
-        effects.height = true;
         break;
     case Input::Activated:
         effects |= setActive(true);

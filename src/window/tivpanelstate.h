@@ -22,8 +22,6 @@ public:
     static constexpr int DeactivationWaitMs = 2000;
     // The display countdown's length until the settings give one.
     static constexpr int DisplayTimeMsAtStart = 500;
-    // The panel's height at window open and on every page but the settings page.
-    static constexpr int OpenHeight = 200;
 
     enum class Life {
         Hidden,       // fully transparent, nothing running
@@ -36,7 +34,7 @@ public:
 
     struct Input {
         enum Kind {
-            Open,                // the window opened: active, raised by the program, 200 high
+            Open,                // the window opened: opaque, active, raised by the program
             Activated,           // the desktop made the panel the active window
             Deactivated,         // another window became the active one
             DeactivationTimeout, // the panel was never made active since it was created

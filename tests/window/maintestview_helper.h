@@ -47,14 +47,12 @@ struct MainTestView {
           LabelCopyright(window.LabelCopyright), LabelAllRight(window.LabelAllRight),
           LabelInfo(window.LabelInfo), CanvasKeys(window.CanvasKeys), LabelInfo1(window.LabelInfo1),
           ButtonClip(window.ButtonClip), TimerKeyboard(window.TimerKeyboard),
-          TimerHide(window.TimerHide), TimerAlpha(window.TimerAlpha),
-          TimerWinHeight(window.TimerWinHeight), TimerInfo(window.TimerInfo),
-          TimerUpdateButtons(window.TimerUpdateButtons), TimerDeactivated(window.TimerDeactivated),
-          myAlpha(window.myAlpha), MovableBackground(window.MovableBackground),
-          KeyActived(window.KeyActived), NoHide(window.NoHide),
-          RequestShowing(window.RequestShowing), backgroundColor(window.backgroundColor),
-          myAccentColor(window.myAccentColor), ShowHelpDialog(window.ShowHelpDialog),
-          OpenUrl(window.OpenUrl) {}
+          TimerHide(window.mCountdownClock), TimerAlpha(window.mFadeClock),
+          TimerWinHeight(window.mHeightClock), TimerInfo(window.TimerInfo),
+          TimerUpdateButtons(window.TimerUpdateButtons),
+          TimerDeactivated(window.mDeactivationClock), MovableBackground(window.MovableBackground),
+          backgroundColor(window.backgroundColor), myAccentColor(window.myAccentColor),
+          ShowHelpDialog(window.ShowHelpDialog), OpenUrl(window.OpenUrl) {}
 
     Main &main;
 
@@ -96,7 +94,7 @@ struct MainTestView {
     std::array<QPushButton *, 15> &ButtonClip;
     static constexpr qsizetype DetailAtOnceSize = Main::DetailAtOnceSize;
 
-    // ---- Timers ----
+    // ---- Timers; the panel's clocks feed the panel state (firing one ticks it) ----
     TivTimer *TimerKeyboard;
     TivTimer *TimerHide;
     TivTimer *TimerAlpha;
@@ -106,20 +104,17 @@ struct MainTestView {
     TivTimer *TimerDeactivated;
 
     // ---- Presentation state ----
-    double &myAlpha;
     bool &MovableBackground;
-    bool &KeyActived;
-    bool &NoHide;
-    bool &RequestShowing;
     QColor &backgroundColor;
     QColor &myAccentColor;
     // Replaced by the tests: no modal dialog, no browser.
     std::function<void()> &ShowHelpDialog;
     std::function<void(const QUrl &)> &OpenUrl;
 
+    const TivPanelState &panel() const { return main.panel(); }
+    void input(TivPanelState::Input::Kind kind) { main.panelInput({kind}); }
+    double opacity() const { return main.panel().opacity(); }
     bool isActive() const { return main.isActive(); }
-    void setIsActive(bool active) { main.setIsActive(active); }
-    void SubDeactivate() { main.SubDeactivate(); }
     int Height() const { return main.Height(); }
     void setHeight(int height) { main.setHeight(height); }
     QPoint WindowPlace() const { return main.WindowPlace(); }

@@ -65,12 +65,12 @@ private slots:
     void cleanup() { main.reset(); }
 
     void openState() {
-        QCOMPARE(ui().myAlpha, 1.0);
+        QCOMPARE(ui().opacity(), 1.0);
         QCOMPARE(ui().NativeAlpha(), 1.0);
         QCOMPARE(ui().MainPanel->Value(), TivPage::Information);
         QCOMPARE(ui().Height(), 200);
         QVERIFY(ui().isActive());
-        QVERIFY(ui().KeyActived);
+        QVERIFY(ui().panel().raisedByProgram());
         QVERIFY(ui().MovableBackground);
         QVERIFY(platform->onAllDesktops);
         QCOMPARE(ui().LabelTitle->text(), Cons_Title());
@@ -241,18 +241,19 @@ private slots:
         QFETCH(int, alphaMode);
         QFETCH(int, hideMode);
         TivColor::TivdarkMode = dark;
-        ui().TimerAlpha->setMode(TivTimerMode::Off);
-        ui().TimerHide->setMode(TivTimerMode::Off);
-        ui().KeyActived = keyActived;
-        ui().setIsActive(false);
+        runToEnd(ui().TimerAlpha);
+        if (!keyActived)
+            activeByTheUser(ui());
+        QCOMPARE(ui().panel().raisedByProgram(), keyActived);
+        ui().input(TivPanelState::Input::Deactivated);
         QVERIFY(!ui().isActive());
-        QVERIFY(!ui().KeyActived);
+        QVERIFY(!ui().panel().raisedByProgram());
         QCOMPARE(ui().backgroundColor.alpha(), 255 - transparency);
         QCOMPARE(ui().TimerAlpha->Mode(), static_cast<TivTimerMode>(alphaMode));
         QCOMPARE(ui().TimerHide->Mode(), static_cast<TivTimerMode>(hideMode));
 
-        ui().TimerAlpha->setMode(TivTimerMode::Off);
-        ui().setIsActive(true);
+        runToEnd(ui().TimerAlpha);
+        ui().input(TivPanelState::Input::Activated);
         QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
         QCOMPARE(ui().backgroundColor.alpha(), 255 - (dark ? 32 : 64));
     }
@@ -260,12 +261,12 @@ private slots:
     void deactivationTimer() {
         // Not activated within 2 s of creation: the window deactivates (and, raised by us at
         // open, fades out at once).
-        QVERIFY(ui().KeyActived);
+        QVERIFY(ui().panel().raisedByProgram());
         fire(ui().TimerDeactivated);
         QVERIFY(!ui().isActive());
         QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
         runToEnd(ui().TimerAlpha);
-        QCOMPARE(ui().myAlpha, 0.0);
+        QCOMPARE(ui().opacity(), 0.0);
         QCOMPARE(ui().NativeAlpha(), 0.0);
     }
 
@@ -280,30 +281,30 @@ private slots:
     }
 
     void noHideIgnoresDeactivation() {
-        ui().NoHide = true;
+        ui().input(TivPanelState::Input::HoldStarted);
         const QColor before = ui().backgroundColor;
-        ui().SubDeactivate();
+        ui().input(TivPanelState::Input::Deactivated);
         QVERIFY(ui().isActive());
         QCOMPARE(ui().backgroundColor, before);
-        ui().NoHide = false;
-        ui().SubDeactivate();
+        ui().input(TivPanelState::Input::HoldEnded);
+        ui().input(TivPanelState::Input::Deactivated);
         QVERIFY(!ui().isActive());
     }
 
     void hideTimerDoesNotHideActiveWindow() {
-        ui().TimerAlpha->setMode(TivTimerMode::Off);
+        runToEnd(ui().TimerAlpha);
+        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Off);
         fire(ui().TimerHide);
         QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
         fire(ui().TimerAlpha);
-        QCOMPARE(ui().myAlpha, 1.0);
+        QCOMPARE(ui().opacity(), 1.0);
         QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Off);
     }
 
     void alphaOpaqueLeavesMyAlpha() {
         ui().setAlphaOpaque(true);
         QCOMPARE(ui().NativeAlpha(), 0.0);
-        QCOMPARE(ui().myAlpha, 1.0);
-        ui().TimerAlpha->setMode(TivTimerMode::Repeating);
+        QCOMPARE(ui().opacity(), 1.0);
         fire(ui().TimerAlpha);
         QCOMPARE(ui().NativeAlpha(), 1.0);
     }
@@ -413,10 +414,10 @@ private slots:
 
     void helpDialogHoldsNoHide() {
         bool noHideDuring = false;
-        ui().ShowHelpDialog = [&] { noHideDuring = ui().NoHide; };
+        ui().ShowHelpDialog = [&] { noHideDuring = ui().panel().held(); };
         ui().TivHelp_Action();
         QVERIFY(noHideDuring);
-        QVERIFY(!ui().NoHide);
+        QVERIFY(!ui().panel().held());
     }
 
     void dragByBackgroundSwitchesOverControls() {
@@ -518,9 +519,7 @@ private slots:
         QCOMPARE(main->pos(), place);
 
         // Fade out: the window goes off the screen.
-        ui().KeyActived = false;
-        ui().SubDeactivate();
-        fire(ui().TimerHide);
+        ui().input(TivPanelState::Input::Deactivated);
         runToEnd(ui().TimerAlpha);
         QVERIFY(!main->isVisible());
         if (placeLost) {
@@ -533,8 +532,7 @@ private slots:
         // and a fade in. Every step keeps the place.
         ui().TivText->setValue(u"converted"_s);
         ui().MainPanel->setValue(TivPage::Text);
-        ui().Watcher()->KeySts = true; // the watcher's latch while the keys are down
-        ui().TimerAlpha->setMode(TivTimerMode::Repeating);
+        ui().input(TivPanelState::Input::ShowCycleStarted); // as the watcher on a press
         fire(ui().TimerAlpha);
         QVERIFY(main->isVisible());
         for (int i = 0; i < 50 && (ui().TimerWinHeight->Mode() != TivTimerMode::Off ||
@@ -546,7 +544,7 @@ private slots:
                 fire(ui().TimerAlpha);
             QCOMPARE(main->pos(), place);
         }
-        ui().Watcher()->KeySts = false;
+        ui().input(TivPanelState::Input::ShowCycleEnded);
         QCOMPARE(ui().Height(), 200);
         QCOMPARE(main->pos(), place);
         QCOMPARE(ui().WindowPlace(), place);
@@ -613,8 +611,7 @@ private slots:
         QFETCH(bool, active);
         QFETCH(QColor, behind);
         TivColor::TivdarkMode = dark;
-        ui().KeyActived = false;
-        ui().setIsActive(active);
+        ui().input(active ? TivPanelState::Input::Activated : TivPanelState::Input::Deactivated);
         ui().TivText->setValue(u"I"_s);
         ui().MainPanel->setValue(TivPage::Text);
         finishHeight();

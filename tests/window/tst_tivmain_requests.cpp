@@ -29,11 +29,11 @@ class TestTivMainRequests : public QObject {
 
     // The panel as it is most of the time: faded out while another program is active.
     void fadeOut() {
-        ui().KeyActived = false;
-        ui().setIsActive(false);
+        activeByTheUser(ui());
+        ui().input(TivPanelState::Input::Deactivated);
         fire(ui().TimerHide);
         runToEnd(ui().TimerAlpha);
-        QCOMPARE(ui().myAlpha, 0.0);
+        QCOMPARE(ui().opacity(), 0.0);
         QVERIFY(!main->isVisible());
     }
 
@@ -89,8 +89,8 @@ private slots:
         fire(ui().TimerAlpha);
         QVERIFY(main->isVisible());
         runToEnd(ui().TimerAlpha);
-        QCOMPARE(ui().myAlpha, 1.0);
-        QVERIFY(!ui().RequestShowing);
+        QCOMPARE(ui().opacity(), 1.0);
+        QVERIFY(!ui().panel().showingByRequest());
         QCOMPARE(ui().TimerHide->Mode(), TivTimerMode::Once);
 
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
@@ -105,7 +105,7 @@ private slots:
         // The desktop never made it active (a dummy desktop does not): it goes after its time.
         fire(ui().TimerHide);
         runToEnd(ui().TimerAlpha);
-        QCOMPARE(ui().myAlpha, 0.0);
+        QCOMPARE(ui().opacity(), 0.0);
         QVERIFY(!main->isVisible());
     }
 
@@ -115,11 +115,11 @@ private slots:
         fadeOut();
         main->RunRequest(Action::Texts);
         runToEnd(ui().TimerAlpha);
-        ui().setIsActive(true); // the desktop's activation arrives
-        ui().SubDeactivate();   // the user clicks into another program
+        ui().input(TivPanelState::Input::Activated);   // the desktop's activation arrives
+        ui().input(TivPanelState::Input::Deactivated); // the user clicks into another program
         QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
         runToEnd(ui().TimerAlpha);
-        QCOMPARE(ui().myAlpha, 0.0);
+        QCOMPARE(ui().opacity(), 0.0);
     }
 
     void quitSavesAndQuits() {
@@ -146,16 +146,17 @@ private slots:
         QFETCH(bool, noHide);
         QFETCH(int, modifiers);
         QFETCH(bool, fades);
-        ui().KeyActived = false;
-        ui().setIsActive(active);
-        ui().TimerAlpha->setMode(TivTimerMode::Off);
-        ui().TimerHide->setMode(TivTimerMode::Off);
-        ui().NoHide = noHide;
+        activeByTheUser(ui());
+        if (!active)
+            ui().input(TivPanelState::Input::Deactivated); // a countdown, no fade yet
+        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Off);
+        if (noHide)
+            ui().input(TivPanelState::Input::HoldStarted);
         QTest::keyClick(main.get(), Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
-        ui().NoHide = false;
+        ui().input(TivPanelState::Input::HoldEnded);
         QCOMPARE(ui().TimerAlpha->Mode(), fades ? TivTimerMode::Repeating : TivTimerMode::Off);
         runToEnd(ui().TimerAlpha);
-        QCOMPARE(ui().myAlpha, fades ? 0.0 : 1.0);
+        QCOMPARE(ui().opacity(), fades ? 0.0 : 1.0);
         if (fades)
             QVERIFY(!ui().isActive());
     }

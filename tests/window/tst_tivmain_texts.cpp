@@ -234,7 +234,7 @@ private slots:
         // The click leaves the window as it is: no hide countdown, no fade.
         QCOMPARE(ui().TimerHide->Mode(), TivTimerMode::Off);
         QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Off);
-        QCOMPARE(ui().myAlpha, 1.0);
+        QCOMPARE(ui().opacity(), 1.0);
         finishAnimations();
         QCOMPARE(ui().Height(), 200);
     }

@@ -34,7 +34,8 @@ class TestTivMainWatcher : public QObject {
                 ui().TimerHide->setMode(TivTimerMode::Off);
                 fire(ui().TimerHide);
             }
-            ui().TimerDeactivated->setMode(TivTimerMode::Off);
+            if (ui().TimerDeactivated->Mode() != TivTimerMode::Off)
+                fire(ui().TimerDeactivated);
             fire(ui().TimerKeyboard);
         }
     }

@@ -113,12 +113,12 @@ private slots:
 void TestTivPanelState::script_data() {
     QTest::addColumn<QStringList>("script");
 
-    // At open: opaque, active, raised by the program, 200 high; the activation fades in (and
+    // At open: opaque, active, raised by the program; the activation fades in (and
     // stops at once, being there already).
     QTest::newRow("open") << QStringList{
         "> shown alpha:1 h:400 active:0 clocks:d",
-        "open > fadingin alpha:1 h:200 active:1 raised:1 clocks:fd "
-        "fx:opacity,height,activity,relayout",
+        "open > fadingin alpha:1 h:400 active:1 raised:1 clocks:fd "
+        "fx:opacity,activity,relayout",
         "fade > shown alpha:1 clocks:d fx:opacity,desktops"};
 
     // Leaving the panel: at once when the program raised it, after the display time otherwise.
@@ -200,19 +200,19 @@ void TestTivPanelState::script_data() {
 
     // The height animation: 20 at a time, the pages hidden until it ends exactly on target.
     QTest::newRow("height 200 to 400 in 11 steps")
-        << QStringList{"open fade*", "animate:400 > h:200 target:400 clocks:hd fx:pages",
+        << QStringList{"open fade* resize:200", "animate:400 > h:200 target:400 clocks:hd fx:pages",
                        "heightx10 > h:400 clocks:hd fx:height",
                        "height > h:400 clocks:d "
                        "fx:height,pages"};
     QTest::newRow("height 400 to 200 in 11 steps")
-        << QStringList{"open fade* resize:400 > h:400 fx:height", "animate:200 heightx10 > h:200",
+        << QStringList{"open fade* > h:400 fx:opacity,desktops", "animate:200 heightx10 > h:200",
                        "height > h:200 clocks:d fx:height,pages"};
-    QTest::newRow("height to where it is already: one step")
-        << QStringList{"open fade* animate:200", "height > h:200 clocks:d"};
+    QTest::newRow("height to where it is already: one step") << QStringList{
+        "open fade* resize:200 > h:200 fx:height", "animate:200 height > h:200 clocks:d"};
     QTest::newRow("height not a multiple of 20 away") << QStringList{
-        "open fade* animate:250 heightx2 > h:240 clocks:hd", "height > h:250 clocks:d"};
+        "open fade* resize:200 animate:250 heightx2 > h:240 clocks:hd", "height > h:250 clocks:d"};
     QTest::newRow("height and fade run at the same time")
-        << QStringList{"open fade* timeout fade* cycle+ animate:400 > clocks:fh",
+        << QStringList{"resize:200 open fade* timeout fade* cycle+ animate:400 > clocks:fh",
                        "fade height > alpha:0.2 h:220", "fade* height* > shown h:400 clocks:-"};
 
     QTest::newRow("display time") << QStringList{"> display:500", "display:1250 > display:1250"};

@@ -98,7 +98,7 @@ private slots:
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_s});
         QCOMPARE(ui().MainPanel->Value(), TivPage::Text);
         QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
-        QVERIFY(ui().RequestShowing);
+        QVERIFY(ui().panel().showingByRequest());
     }
 
     // "Predefined texts" shows the button page, in front, fading in; the clipboard is left alone.

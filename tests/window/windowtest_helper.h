@@ -59,3 +59,12 @@ inline void runToEnd(TivTimer *timer) {
     for (int i = 0; i < 50 && timer->Mode() != TivTimerMode::Off; ++i)
         fire(timer);
 }
+
+// The panel left once and made active again by the user, its fades over: it no longer counts
+// as raised by the program, so leaving it next starts the display countdown.
+inline void activeByTheUser(MainTestView ui) {
+    ui.input(TivPanelState::Input::Deactivated);
+    runToEnd(ui.TimerAlpha);
+    ui.input(TivPanelState::Input::Activated);
+    runToEnd(ui.TimerAlpha);
+}
