@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     qt6-qpa-plugins libgl-dev
     libx11-dev libxcb1-dev libx11-xcb-dev libxfixes-dev libxcb-xfixes0-dev libxcb-xkb-dev libxcb-xinput-dev
-    libwayland-dev
+    libwayland-dev libgumbo-dev
     fonts-dejavu-core
 )
 if [ "${1:-}" = "--test" ]; then

@@ -1,371 +1,1156 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivhtmltext.h"
 
-#include <algorithm>
-#include <iterator>
-#include <vector>
+#include <QByteArrayList>
 
-using namespace Qt::StringLiterals;
+#include <gumbo.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <strings.h>
+#include <vector>
 
 namespace {
 
-constexpr char16_t ObjectReplacement = 0xFFFC;
-constexpr char16_t Nbsp = 0x00A0;
+// ---------------------------------------------------------------------------------------------
+// Memory for the parser: gumbo allocates a small block for every node, attribute and token and
+// frees them one by one, and its own tree destruction recurses once per level of nesting (which
+// a hostile copy can make deep enough to overflow the stack). Small blocks come from large
+// chunks instead and the whole tree goes at once with the arena; large blocks (the buffers of
+// long texts, which grow by copying) are real allocations, freed as soon as gumbo lets them go.
 
-struct NamedEntity {
-    const char *name;
-    char16_t code;
-};
-
-// Entities with a name, sorted by name (byte order) for a binary search. The numeric forms
-// (&#233; &#xE9;) cover everything else.
-constexpr NamedEntity NamedEntities[] = {
-    {"AElig", 198},   {"Aacute", 193}, {"Acirc", 194},   {"Agrave", 192},  {"Aring", 197},
-    {"Atilde", 195},  {"Auml", 196},   {"Ccedil", 199},  {"Dagger", 8225}, {"ETH", 208},
-    {"Eacute", 201},  {"Ecirc", 202},  {"Egrave", 200},  {"Euml", 203},    {"Iacute", 205},
-    {"Icirc", 206},   {"Igrave", 204}, {"Iuml", 207},    {"Ntilde", 209},  {"OElig", 338},
-    {"Oacute", 211},  {"Ocirc", 212},  {"Ograve", 210},  {"Oslash", 216},  {"Otilde", 213},
-    {"Ouml", 214},    {"Prime", 8243}, {"Scaron", 352},  {"THORN", 222},   {"Uacute", 218},
-    {"Ucirc", 219},   {"Ugrave", 217}, {"Uuml", 220},    {"Yacute", 221},  {"Yuml", 376},
-    {"aacute", 225},  {"acirc", 226},  {"acute", 180},   {"aelig", 230},   {"agrave", 224},
-    {"amp", 38},      {"apos", 39},    {"aring", 229},   {"asymp", 8776},  {"atilde", 227},
-    {"auml", 228},    {"bdquo", 8222}, {"brvbar", 166},  {"bull", 8226},   {"ccedil", 231},
-    {"cedil", 184},   {"cent", 162},   {"circ", 710},    {"copy", 169},    {"curren", 164},
-    {"dagger", 8224}, {"darr", 8595},  {"deg", 176},     {"divide", 247},  {"eacute", 233},
-    {"ecirc", 234},   {"egrave", 232}, {"emsp", 8195},   {"ensp", 8194},   {"eth", 240},
-    {"euml", 235},    {"euro", 8364},  {"fnof", 402},    {"frac12", 189},  {"frac14", 188},
-    {"frac34", 190},  {"ge", 8805},    {"gt", 62},       {"harr", 8596},   {"hellip", 8230},
-    {"iacute", 237},  {"icirc", 238},  {"iexcl", 161},   {"igrave", 236},  {"infin", 8734},
-    {"iquest", 191},  {"iuml", 239},   {"laquo", 171},   {"larr", 8592},   {"ldquo", 8220},
-    {"le", 8804},     {"lrm", 8206},   {"lsaquo", 8249}, {"lsquo", 8216},  {"lt", 60},
-    {"macr", 175},    {"mdash", 8212}, {"micro", 181},   {"middot", 183},  {"minus", 8722},
-    {"nbsp", 160},    {"ndash", 8211}, {"ne", 8800},     {"not", 172},     {"ntilde", 241},
-    {"oacute", 243},  {"ocirc", 244},  {"oelig", 339},   {"ograve", 242},  {"ordf", 170},
-    {"ordm", 186},    {"oslash", 248}, {"otilde", 245},  {"ouml", 246},    {"para", 182},
-    {"permil", 8240}, {"plusmn", 177}, {"pound", 163},   {"prime", 8242},  {"quot", 34},
-    {"raquo", 187},   {"rarr", 8594},  {"rdquo", 8221},  {"reg", 174},     {"rlm", 8207},
-    {"rsaquo", 8250}, {"rsquo", 8217}, {"sbquo", 8218},  {"scaron", 353},  {"sect", 167},
-    {"shy", 173},     {"sup1", 185},   {"sup2", 178},    {"sup3", 179},    {"szlig", 223},
-    {"thinsp", 8201}, {"thorn", 254},  {"tilde", 732},   {"times", 215},   {"trade", 8482},
-    {"uacute", 250},  {"uarr", 8593},  {"ucirc", 251},   {"ugrave", 249},  {"uml", 168},
-    {"uuml", 252},    {"yacute", 253}, {"yen", 165},     {"yuml", 255},    {"zwj", 8205},
-    {"zwnj", 8204},
-};
-
-// Elements that start and end a line of their own.
-constexpr const char *BlockElements[] = {
-    "address", "article", "aside",   "blockquote", "caption", "center",   "dd",         "details",
-    "dialog",  "dir",     "div",     "dl",         "dt",      "fieldset", "figcaption", "figure",
-    "footer",  "form",    "h1",      "h2",         "h3",      "h4",       "h5",         "h6",
-    "header",  "hgroup",  "hr",      "li",         "main",    "menu",     "nav",        "ol",
-    "p",       "pre",     "section", "summary",    "table",   "ul",
-};
-
-// Elements whose content is never shown.
-constexpr const char *HiddenElements[] = {"script", "style", "template", "title"};
-
-// Elements in which white space is kept as it is.
-constexpr const char *PreformattedElements[] = {"listing", "pre", "textarea", "xmp"};
-
-template <std::size_t N> bool isOneOf(const QString &name, const char *const (&list)[N]) {
-    return std::any_of(std::begin(list), std::end(list),
-                       [&](const char *item) { return name == QLatin1String(item); });
-}
-
-bool isHtmlSpace(QChar c) {
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
-}
-
-bool isAsciiAlnum(QChar c) {
-    const char16_t u = c.unicode();
-    return (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9');
-}
-
-// Position just after the first case-insensitive `needle` at or after `from`, or n.
-qsizetype skipPast(const QString &text, qsizetype from, QStringView needle) {
-    const qsizetype at = text.indexOf(needle, from, Qt::CaseInsensitive);
-    return at < 0 ? text.size() : at + needle.size();
-}
-
-class PlainWriter {
+class Arena {
 public:
-    explicit PlainWriter(qsizetype capacity) { mOut.reserve(capacity); }
+    Arena() = default;
+    Arena(const Arena &) = delete;
+    Arena &operator=(const Arena &) = delete;
+    ~Arena() {
+        for (void *big : mBig)
+            std::free(big);
+        for (char *chunk : mChunks)
+            std::free(chunk);
+    }
 
-    void text(QChar c) {
-        if (mPendingBreak && !mOut.isEmpty() && !mAtLineStart)
-            lineBreak();
-        else if (mPendingSpace && !mAtLineStart)
-            mOut.append(u' ');
-        mPendingBreak = false;
-        mPendingSpace = false;
-        mOut.append(c);
-        mAtLineStart = false;
+    static void *allocate(void *self, size_t size) {
+        return static_cast<Arena *>(self)->allocate(size);
     }
-    void space() { mPendingSpace = true; }
-    // The first cell of a table row starts a line now, so that an empty first cell still
-    // leaves its tab on the row's own line.
-    void rowStart() {
-        if (!mOut.isEmpty() && !mAtLineStart)
-            lineBreak();
+    static void deallocate(void *self, void *p) {
+        if (p)
+            static_cast<Arena *>(self)->deallocate(p);
     }
-    // Between two cells of a table row: a tab, kept even when a cell is empty. The end of a
-    // block inside the previous cell does not break the row.
-    void cellSeparator() {
-        mOut.append(u'\t');
-        mAtLineStart = true; // no space carried into the next cell
-        mPendingBreak = false;
-        mPendingSpace = false;
-    }
-    void block() { mPendingBreak = true; }
-    void lineBreak() {
-        mOut.append(u'\n');
-        mAtLineStart = true;
-        mPendingBreak = false;
-        mPendingSpace = false;
-    }
-    QString take() { return std::move(mOut); }
 
 private:
-    QString mOut;
-    bool mAtLineStart = true;
-    bool mPendingSpace = false;
-    bool mPendingBreak = false;
+    // Every block starts with a header: its size, and for a large block its place in mBig.
+    struct Header {
+        size_t size;
+        size_t bigIndex; // NotBig for a block from a chunk
+    };
+    static_assert(sizeof(Header) == 16);
+    static constexpr size_t NotBig = ~size_t(0);
+    static constexpr size_t ChunkSize = size_t(1) << 20;
+    static constexpr size_t BigSize = size_t(1) << 14;
+
+    void *allocate(size_t size) {
+        size = (size + 15) & ~size_t(15);
+        if (size >= BigSize) {
+            auto *h = static_cast<Header *>(std::malloc(sizeof(Header) + size));
+            if (!h)
+                std::abort(); // as gumbo does when malloc fails
+            h->size = size;
+            h->bigIndex = mBig.size();
+            mBig.push_back(h);
+            return h + 1;
+        }
+        if (mLeft < sizeof(Header) + size) {
+            mNext = static_cast<char *>(std::malloc(ChunkSize));
+            if (!mNext)
+                std::abort();
+            mChunks.push_back(mNext);
+            mLeft = ChunkSize;
+        }
+        auto *h = reinterpret_cast<Header *>(mNext);
+        h->size = size;
+        h->bigIndex = NotBig;
+        mNext += sizeof(Header) + size;
+        mLeft -= sizeof(Header) + size;
+        return h + 1;
+    }
+
+    void deallocate(void *p) {
+        Header *h = static_cast<Header *>(p) - 1;
+        if (h->bigIndex == NotBig) {
+            // The newest block of the chunk can be taken back (short-lived token buffers).
+            if (static_cast<char *>(p) + h->size == mNext) {
+                mNext = reinterpret_cast<char *>(h);
+                mLeft += sizeof(Header) + h->size;
+            }
+            return;
+        }
+        const size_t index = h->bigIndex;
+        auto *last = static_cast<Header *>(mBig.back());
+        mBig[index] = last;
+        last->bigIndex = index;
+        mBig.pop_back();
+        std::free(h);
+    }
+
+    std::vector<char *> mChunks;
+    std::vector<void *> mBig;
+    char *mNext = nullptr;
+    size_t mLeft = 0;
 };
 
-// Decodes the entity at p[i] == '&'. Returns the code point and moves i past it, or returns
-// 0 and leaves i alone when it is no entity.
-char32_t decodeEntity(const QString &html, qsizetype &i) {
-    const qsizetype n = html.size();
-    qsizetype j = i + 1;
-    if (j < n && html[j] == u'#') {
-        ++j;
-        int base = 10;
-        if (j < n && (html[j] == u'x' || html[j] == u'X')) {
-            base = 16;
-            ++j;
-        }
-        const qsizetype digits = j;
-        char32_t value = 0;
-        while (j < n && j - digits < 8) {
-            const char16_t u = html[j].unicode();
-            int digit = -1;
-            if (u >= u'0' && u <= u'9')
-                digit = u - u'0';
-            else if (base == 16 && u >= u'a' && u <= u'f')
-                digit = u - u'a' + 10;
-            else if (base == 16 && u >= u'A' && u <= u'F')
-                digit = u - u'A' + 10;
-            if (digit < 0)
-                break;
-            value = value * char32_t(base) + char32_t(digit);
-            ++j;
-        }
-        if (j == digits)
-            return 0;
-        if (j < n && html[j] == u';')
-            ++j;
-        i = j;
-        if (value == 0 || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
-            return QChar::ReplacementCharacter;
-        return value;
-    }
-    while (j < n && j - i <= 8 && isAsciiAlnum(html[j]))
-        ++j;
-    if (j >= n || html[j] != u';' || j == i + 1)
-        return 0;
-    const QByteArray name = html.mid(i + 1, j - i - 1).toLatin1();
-    const auto it = std::lower_bound(
-        std::begin(NamedEntities), std::end(NamedEntities), name,
-        [](const NamedEntity &e, const QByteArray &key) { return qstrcmp(e.name, key) < 0; });
-    if (it == std::end(NamedEntities) || name != it->name)
-        return 0;
-    i = j + 1;
-    return it->code;
+// ---------------------------------------------------------------------------------------------
+// The parser's input. gumbo reads UTF-8 and spends most of its time on each character of text.
+// Long stretches of ordinary characters right after a '>' (or at the start) are handed to it as
+// a two-character stand-in from a private-use plane, and put back when the text is written out.
+// The stretches hold none of the characters that steer an HTML tokenizer in any of its states
+// (< > & quotes - ! ] / = NUL CR), start after a '>' (so never inside a tag's or an attribute's
+// name) and keep their leading and trailing white space as it is, so the parser builds exactly
+// the tree it builds for the original: it only ever sees a run of non-space text replaced by
+// another. When the HTML itself holds characters of that plane, nothing is replaced.
+
+constexpr char32_t StandInBase = 0xF0000; // plane 15, private use
+constexpr qsizetype MinStandInLength = 16;
+
+struct ParserInput {
+    QByteArray utf8;
+    std::vector<QStringView> stretches; // what each stand-in stands for
+};
+
+inline bool isHtmlSpace(char16_t c) {
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\f' || c == u'\r';
 }
 
-// The value of attribute `name` in the tag text html[from, to) (after the element's name), with
-// entities decoded; a null string when the tag has no such attribute.
-QString attributeValue(const QString &html, qsizetype from, qsizetype to, QStringView name) {
-    qsizetype i = from;
-    while (i < to) {
-        while (i < to && (isHtmlSpace(html[i]) || html[i] == u'/'))
+inline bool isPlainStretchChar(char16_t c) {
+    switch (c) {
+    case u'<':
+    case u'>':
+    case u'&':
+    case u'"':
+    case u'\'':
+    case u'-':
+    case u'!':
+    case u']':
+    case u'/':
+    case u'=':
+    case u'\0':
+    case u'\r':
+        return false;
+    default:
+        return true;
+    }
+}
+
+inline void appendUtf8(char *&out, char32_t c) {
+    if (c < 0x80) {
+        *out++ = char(c);
+    } else if (c < 0x800) {
+        *out++ = char(0xC0 | (c >> 6));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+        *out++ = char(0xE0 | (c >> 12));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    } else {
+        *out++ = char(0xF0 | (c >> 18));
+        *out++ = char(0x80 | ((c >> 12) & 0x3F));
+        *out++ = char(0x80 | ((c >> 6) & 0x3F));
+        *out++ = char(0x80 | (c & 0x3F));
+    }
+}
+
+// html[from, to) as UTF-8; a surrogate without its other half becomes U+FFFD.
+inline void appendUtf8(char *&out, const char16_t *s, qsizetype from, qsizetype to) {
+    for (qsizetype i = from; i < to; ++i) {
+        const char16_t c = s[i];
+        if (c < 0x80) {
+            *out++ = char(c);
+        } else if (QChar::isHighSurrogate(c) && i + 1 < to && QChar::isLowSurrogate(s[i + 1])) {
+            appendUtf8(out, QChar::surrogateToUcs4(c, s[i + 1]));
             ++i;
-        const qsizetype nameStart = i;
-        while (i < to && !isHtmlSpace(html[i]) && html[i] != u'=' && html[i] != u'/')
-            ++i;
-        const QStringView attribute = QStringView(html).mid(nameStart, i - nameStart);
-        while (i < to && isHtmlSpace(html[i]))
-            ++i;
-        qsizetype valueStart = i;
-        qsizetype valueEnd = i;
-        if (i < to && html[i] == u'=') {
-            ++i;
-            while (i < to && isHtmlSpace(html[i]))
-                ++i;
-            if (i < to && (html[i] == u'"' || html[i] == u'\'')) {
-                const QChar quote = html[i];
-                valueStart = ++i;
-                while (i < to && html[i] != quote)
-                    ++i;
-                valueEnd = i;
-                if (i < to)
-                    ++i;
-            } else {
-                valueStart = i;
-                while (i < to && !isHtmlSpace(html[i]))
-                    ++i;
-                valueEnd = i;
+        } else if (QChar::isSurrogate(c)) {
+            appendUtf8(out, 0xFFFD);
+        } else {
+            appendUtf8(out, c);
+        }
+    }
+}
+
+inline bool isAsciiAlpha(char16_t c) {
+    return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
+}
+inline bool isAsciiAlnum(char16_t c) {
+    return isAsciiAlpha(c) || (c >= u'0' && c <= u'9');
+}
+
+// How the tokenizer and the tree treat an element, as far as preparing the input cares.
+enum class TagRole {
+    Nests,   // stays open until its end tag: counts towards the nesting depth
+    Other,   // void, or ended by the next sibling (p, li, td, ...), or unknown to the count
+    RawText, // its content is text up to its end tag (script, style, title, ...)
+};
+
+TagRole tagRole(QStringView name) {
+    static constexpr const char16_t *Other[] = {
+        u"area",  u"base",   u"br",    u"col",      u"embed",    u"hr",      u"img",
+        u"image", u"input",  u"link",  u"meta",     u"param",    u"source",  u"track",
+        u"wbr",   u"keygen", u"p",     u"li",       u"dt",       u"dd",      u"tr",
+        u"td",    u"th",     u"tbody", u"thead",    u"tfoot",    u"option",  u"optgroup",
+        u"rb",    u"rt",     u"rp",    u"rtc",      u"colgroup", u"caption", u"html",
+        u"head",  u"body",   u"frame", u"basefont", u"bgsound",  u"menuitem"};
+    static constexpr const char16_t *RawText[] = {u"script",   u"style",    u"title",   u"textarea",
+                                                  u"xmp",      u"iframe",   u"noembed", u"noframes",
+                                                  u"noscript", u"plaintext"};
+    for (const char16_t *raw : RawText) {
+        if (name.compare(QStringView(raw), Qt::CaseInsensitive) == 0)
+            return TagRole::RawText;
+    }
+    for (const char16_t *other : Other) {
+        if (name.compare(QStringView(other), Qt::CaseInsensitive) == 0)
+            return TagRole::Other;
+    }
+    return TagRole::Nests;
+}
+
+// Position just after the tag that starts at s[from] == '<', or n: quoted attribute values may
+// hold '>'; a quote elsewhere (an apostrophe in a name) is an ordinary character, as for the
+// tokenizer.
+qsizetype tagEnd(const char16_t *s, qsizetype from, qsizetype n) {
+    bool afterEquals = false;
+    for (qsizetype i = from + 1; i < n; ++i) {
+        const char16_t c = s[i];
+        if (c == u'>')
+            return i + 1;
+        if (afterEquals && (c == u'"' || c == u'\'')) {
+            while (++i < n && s[i] != c) {
+            }
+            afterEquals = false;
+            continue;
+        }
+        if (c == u'=')
+            afterEquals = true;
+        else if (!isHtmlSpace(c))
+            afterEquals = false;
+    }
+    return n;
+}
+
+// Position of the end tag `</name` at or after `from` (case-insensitive), or n.
+qsizetype endTagAt(QStringView html, qsizetype from, QStringView name) {
+    const qsizetype n = html.size();
+    for (qsizetype i = from; (i = html.indexOf(u"</", i)) >= 0; i += 2) {
+        if (i + 2 + name.size() <= n &&
+            html.sliced(i + 2, name.size()).compare(name, Qt::CaseInsensitive) == 0 &&
+            (i + 2 + name.size() == n || !isAsciiAlnum(html[i + 2 + name.size()].unicode())))
+            return i;
+    }
+    return n;
+}
+
+// Deeper than this, start tags of elements that stay open are left out of the parser's input.
+// A browser stops nesting elements at a similar depth; the parser spends time in proportion to
+// the depth on each tag, so a copy nested thousands deep would otherwise take minutes.
+constexpr int MaxDepth = 512;
+
+ParserInput prepareInput(QStringView html) {
+    ParserInput input;
+    const auto *s = reinterpret_cast<const char16_t *>(html.utf16());
+    const qsizetype n = html.size();
+    // Characters of the stand-ins' plane in the HTML itself: read it as it is.
+    const bool standIns =
+        std::none_of(s, s + n, [](char16_t c) { return c >= 0xDB80 && c < 0xDBC0; });
+    input.utf8.resize(n * 3); // UTF-8 never needs more than three bytes per UTF-16 unit
+    char *const begin = input.utf8.data();
+    char *out = begin;
+    int depth = 0;
+    qsizetype i = 0;
+    bool stretchCanStart = true; // at the start, or right after a '>'
+    while (i < n) {
+        if (standIns && stretchCanStart) {
+            stretchCanStart = false;
+            qsizetype end = i;
+            while (end < n && isPlainStretchChar(s[end]))
+                ++end;
+            qsizetype first = i;
+            while (first < end && isHtmlSpace(s[first]))
+                ++first;
+            qsizetype last = end;
+            while (last > first && isHtmlSpace(s[last - 1]))
+                --last;
+            if (last - first >= MinStandInLength) {
+                appendUtf8(out, s, i, first);
+                const size_t index = input.stretches.size();
+                input.stretches.push_back(html.sliced(first, last - first));
+                appendUtf8(out, StandInBase + char32_t(index >> 16));
+                appendUtf8(out, StandInBase + char32_t(index & 0xFFFF));
+                appendUtf8(out, s, last, end);
+                i = end;
+                continue;
             }
         }
-        if (attribute.isEmpty()) {
+        if (s[i] != u'<') {
+            // Up to the next tag as it is.
+            qsizetype next = i;
+            while (next < n && s[next] != u'<' && s[next] != u'>')
+                ++next;
+            if (next < n && s[next] == u'>') {
+                ++next;
+                stretchCanStart = true;
+            }
+            appendUtf8(out, s, i, next);
+            i = next;
+            continue;
+        }
+        if (i + 3 < n && s[i + 1] == u'!' && s[i + 2] == u'-' && s[i + 3] == u'-') {
+            // A comment, as it is.
+            const qsizetype close = html.indexOf(u"-->", i + 4);
+            const qsizetype next = close < 0 ? n : close + 3;
+            appendUtf8(out, s, i, next);
+            i = next;
+            stretchCanStart = true;
+            continue;
+        }
+        const bool endTag = i + 1 < n && s[i + 1] == u'/';
+        const qsizetype nameStart = i + (endTag ? 2 : 1);
+        qsizetype nameEnd = nameStart;
+        while (nameEnd < n && isAsciiAlnum(s[nameEnd]))
+            ++nameEnd;
+        if (nameEnd == nameStart || !isAsciiAlpha(s[nameStart])) {
+            appendUtf8(out, s, i, i + 1); // '<' that starts no tag
             ++i;
             continue;
         }
-        if (attribute.compare(name, Qt::CaseInsensitive) == 0) {
-            QString value;
-            for (qsizetype k = valueStart; k < valueEnd;) {
-                if (html[k] == u'&') {
-                    qsizetype j = k;
-                    if (const char32_t code = decodeEntity(html, j); code && j <= valueEnd) {
-                        value += QString::fromUcs4(&code, 1);
-                        k = j;
-                        continue;
-                    }
-                }
-                value += html[k++];
-            }
-            return value.isNull() ? QString(u""_s) : value;
+        const QStringView name = html.sliced(nameStart, nameEnd - nameStart);
+        const TagRole role = tagRole(name);
+        const qsizetype next = tagEnd(s, i, n);
+        stretchCanStart = true;
+        if (endTag) {
+            if (role == TagRole::Nests && depth > 0)
+                --depth;
+        } else if (role == TagRole::Nests && ++depth > MaxDepth) {
+            --depth;
+            i = next; // left out
+            continue;
+        }
+        if (name.compare(u"noscript", Qt::CaseInsensitive) == 0) {
+            // A browser runs scripts, so it reads what <noscript> holds as text it does not show;
+            // gumbo reads it as markup, which would close the elements around it. <noframes> is
+            // read as text and not shown, and has a name as long.
+            appendUtf8(out, s, i, nameStart);
+            for (const char c : {'n', 'o', 'f', 'r', 'a', 'm', 'e', 's'})
+                *out++ = c;
+            appendUtf8(out, s, nameEnd, next);
+        } else {
+            appendUtf8(out, s, i, next);
+        }
+        i = next;
+        if (!endTag && role == TagRole::RawText && next < n) {
+            // Its content up to its end tag, as it is (plaintext has none: the rest is text).
+            const qsizetype close = name.compare(u"plaintext", Qt::CaseInsensitive) == 0
+                                        ? n
+                                        : endTagAt(html, next, name);
+            appendUtf8(out, s, next, close);
+            i = close;
+            stretchCanStart = false;
         }
     }
-    return QString();
+    input.utf8.truncate(out - begin);
+    return input;
+}
+
+// ---------------------------------------------------------------------------------------------
+// The text as the browser lays it out: collapsible white space, required line breaks between
+// blocks (the larger count wins where several meet, none at the very start or end), line breaks
+// and tabs, and inline boxes of their own (pictures, form fields) that keep the spaces around
+// them.
+
+enum class WhiteSpace { Collapse, PreLine, Preserve };
+
+class TextWriter {
+public:
+    TextWriter(const std::vector<QStringView> &stretches, qsizetype capacity)
+        : mStretches(stretches) {
+        mOut.reserve(capacity);
+    }
+
+    // Text of the document, as gumbo gives it (UTF-8, with stand-ins).
+    void textUtf8(const char *p, WhiteSpace ws) {
+        const auto *u = reinterpret_cast<const unsigned char *>(p);
+        while (*u) {
+            char32_t c = *u;
+            if (c < 0x80) {
+                ++u;
+                put(char16_t(c), ws);
+                continue;
+            }
+            int more = 0;
+            if (c >= 0xF0) {
+                c &= 0x07;
+                more = 3;
+            } else if (c >= 0xE0) {
+                c &= 0x0F;
+                more = 2;
+            } else {
+                c &= 0x1F;
+                more = 1;
+            }
+            ++u;
+            for (; more > 0 && *u; --more, ++u)
+                c = (c << 6) | (*u & 0x3F);
+            if (c >= StandInBase && c < StandInBase + 0x10000 && !mStretches.empty()) {
+                // The first half of a stand-in; the second half follows (4 bytes).
+                char32_t low = 0;
+                if (u[0] && u[1] && u[2] && u[3]) {
+                    low = ((char32_t(u[0]) & 0x07) << 18) | ((char32_t(u[1]) & 0x3F) << 12) |
+                          ((char32_t(u[2]) & 0x3F) << 6) | (char32_t(u[3]) & 0x3F);
+                    u += 4;
+                }
+                const size_t index = (size_t(c - StandInBase) << 16) | size_t(low - StandInBase);
+                if (index < mStretches.size())
+                    text(mStretches[index], ws);
+                continue;
+            }
+            if (c >= 0x10000) {
+                put(QChar::highSurrogate(c), ws);
+                put(QChar::lowSurrogate(c), ws);
+            } else {
+                put(char16_t(c), ws);
+            }
+        }
+    }
+
+    void text(QStringView s, WhiteSpace ws) {
+        for (const QChar c : s)
+            put(c.unicode(), ws);
+    }
+
+    // A line break of its own (<br>, the end of a table row, a kept line break).
+    void lineBreak() {
+        flushBreaks();
+        mOut.append(u'\n');
+        mLineStart = true;
+        mPendingSpace = false;
+        mKeepSpace = false;
+    }
+    // The start or the end of a block: `count` line breaks before whatever text comes next.
+    void requireBreaks(int count) {
+        if (!mOut.isEmpty())
+            mRequired = std::max(mRequired, count);
+        mLineStart = true;
+        mPendingSpace = false;
+        mKeepSpace = false;
+    }
+    // Between two cells of a row.
+    void tab() {
+        flushBreaks();
+        mOut.append(u'\t');
+        mLineStart = true;
+        mPendingSpace = false;
+        mKeepSpace = false;
+    }
+    // A box laid out in the line as a whole (a picture, a form field): the spaces on either side
+    // of it are kept.
+    void atomicInline() {
+        if (mPendingSpace && (!mLineStart || mKeepSpace)) {
+            flushBreaks();
+            mOut.append(u' ');
+            mLineStart = false;
+        }
+        mPendingSpace = false;
+        mKeepSpace = true;
+    }
+    // Such a box with text inside (a button): its text is a line of its own inside the box.
+    void atomicInlineStart() {
+        atomicInline();
+        mKeepSpace = false;
+        mLineStart = true;
+    }
+    void atomicInlineEnd() {
+        mPendingSpace = false;
+        mKeepSpace = true;
+    }
+
+    QString take() { return std::move(mOut); }
+
+private:
+    void flushBreaks() {
+        if (mRequired > 0) {
+            mOut.append(QString(mRequired, u'\n'));
+            mRequired = 0;
+        }
+    }
+
+    void put(char16_t c, WhiteSpace ws) {
+        if (isHtmlSpace(c)) {
+            if (ws == WhiteSpace::Preserve) {
+                if (c == u'\n')
+                    lineBreak();
+                else
+                    write(c == u'\r' ? u' ' : c);
+                return;
+            }
+            if (ws == WhiteSpace::PreLine && c == u'\n') {
+                lineBreak();
+                return;
+            }
+            mPendingSpace = true;
+            return;
+        }
+        if (c == 0xFFFC) // an object replacement character stands for nothing a text can show
+            return;
+        write(c == 0x00A0 ? u' ' : c);
+    }
+
+    void write(char16_t c) {
+        flushBreaks();
+        if (mPendingSpace) {
+            if (!mLineStart || mKeepSpace)
+                mOut.append(u' ');
+            mPendingSpace = false;
+        }
+        mOut.append(QChar(c));
+        mLineStart = false;
+        mKeepSpace = false;
+    }
+
+    const std::vector<QStringView> &mStretches;
+    QString mOut;
+    int mRequired = 0;
+    bool mLineStart = true;
+    bool mPendingSpace = false;
+    bool mKeepSpace = false;
+};
+
+// ---------------------------------------------------------------------------------------------
+// What the browser's style sheet and an element's own style attribute make of an element.
+
+enum class Kind {
+    Inline,
+    Hidden,        // display: none, or never shown (head, script, template, ...)
+    Block,         // a block: a line of its own
+    Paragraph,     // a block set apart by a blank line
+    Row,           // a table row
+    Cell,          // a table cell
+    LineBreak,     // <br>
+    Atomic,        // a box without text (a form field, a picture without alternative text)
+    AtomicContent, // a box with text (a button)
+    Select,        // a drop-down list: each option on a line
+    Picture,       // a picture: its alternative text, or an atomic box without one
+    Table,
+    Details,
+    Vector,  // an SVG picture: its texts on lines of their own
+    Formula, // a MathML formula
+};
+
+struct StyleAttribute {
+    enum Display { DisplayUnset, DisplayNone, DisplayBlock, DisplayInline } display = DisplayUnset;
+    enum Visibility { VisibilityUnset, Visible, Invisible } visibility = VisibilityUnset;
+    bool hasWhiteSpace = false;
+    WhiteSpace whiteSpace = WhiteSpace::Collapse;
+};
+
+inline char asciiLower(char c) {
+    return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c;
+}
+
+bool containsNoCase(const QByteArray &haystack, const char *needle) {
+    const size_t n = std::strlen(needle);
+    if (size_t(haystack.size()) < n)
+        return false;
+    for (qsizetype i = 0; i + qsizetype(n) <= haystack.size(); ++i) {
+        size_t k = 0;
+        while (k < n && asciiLower(haystack[i + qsizetype(k)]) == needle[k])
+            ++k;
+        if (k == n)
+            return true;
+    }
+    return false;
+}
+
+// The declarations of a style attribute that decide what is shown and how its white space
+// goes; a later declaration of the same property wins, as in CSS.
+StyleAttribute parseStyle(const QByteArray &style) {
+    StyleAttribute result;
+    if (!containsNoCase(style, "display") && !containsNoCase(style, "visibility") &&
+        !containsNoCase(style, "white-space"))
+        return result;
+    for (const QByteArray &declaration : style.split(';')) {
+        const qsizetype colon = declaration.indexOf(':');
+        if (colon < 0)
+            continue;
+        const QByteArray name = declaration.left(colon).trimmed().toLower();
+        QByteArray value = declaration.mid(colon + 1).trimmed().toLower();
+        if (const qsizetype bang = value.indexOf('!'); bang >= 0)
+            value = value.left(bang).trimmed();
+        if (name == "display") {
+            if (value == "none")
+                result.display = StyleAttribute::DisplayNone;
+            else if (value == "block" || value == "flex" || value == "grid" ||
+                     value == "list-item" || value == "table" || value == "flow-root")
+                result.display = StyleAttribute::DisplayBlock;
+            else if (value.startsWith("inline") || value == "contents")
+                result.display = StyleAttribute::DisplayInline;
+        } else if (name == "visibility") {
+            if (value == "hidden" || value == "collapse")
+                result.visibility = StyleAttribute::Invisible;
+            else if (value == "visible")
+                result.visibility = StyleAttribute::Visible;
+        } else if (name == "white-space" || name == "white-space-collapse") {
+            if (value == "pre" || value == "pre-wrap" || value == "break-spaces" ||
+                value == "preserve") {
+                result.hasWhiteSpace = true;
+                result.whiteSpace = WhiteSpace::Preserve;
+            } else if (value == "pre-line" || value == "preserve-breaks") {
+                result.hasWhiteSpace = true;
+                result.whiteSpace = WhiteSpace::PreLine;
+            } else if (value == "normal" || value == "nowrap" || value == "collapse") {
+                result.hasWhiteSpace = true;
+                result.whiteSpace = WhiteSpace::Collapse;
+            }
+        }
+    }
+    return result;
+}
+
+const GumboAttribute *attribute(const GumboElement &element, const char *name) {
+    return gumbo_get_attribute(&element.attributes, name);
+}
+
+// The name of an element gumbo has no tag for (dialog, search, custom elements).
+bool unknownTagIs(const GumboElement &element, const char *name) {
+    GumboStringPiece piece = element.original_tag;
+    if (!piece.data || piece.length == 0)
+        return false;
+    gumbo_tag_from_original_text(&piece);
+    const size_t n = std::strlen(name);
+    if (piece.length != n)
+        return false;
+    for (size_t i = 0; i < n; ++i) {
+        if (asciiLower(piece.data[i]) != name[i])
+            return false;
+    }
+    return true;
+}
+
+Kind defaultKind(const GumboElement &element) {
+    if (element.tag_namespace == GUMBO_NAMESPACE_SVG) {
+        if (element.tag == GUMBO_TAG_SVG)
+            return Kind::Vector;
+        return Kind::Inline;
+    }
+    if (element.tag_namespace == GUMBO_NAMESPACE_MATHML) {
+        // A formula is laid out as a box of its own, each of its tokens on a line of its own.
+        switch (element.tag) {
+        case GUMBO_TAG_MATH:
+            return Kind::Formula;
+        case GUMBO_TAG_MI:
+        case GUMBO_TAG_MO:
+        case GUMBO_TAG_MN:
+        case GUMBO_TAG_MS:
+        case GUMBO_TAG_MTEXT:
+            return Kind::Block;
+        default:
+            return Kind::Inline;
+        }
+    }
+    switch (element.tag) {
+    case GUMBO_TAG_HEAD:
+    case GUMBO_TAG_TITLE:
+    case GUMBO_TAG_BASE:
+    case GUMBO_TAG_LINK:
+    case GUMBO_TAG_META:
+    case GUMBO_TAG_STYLE:
+    case GUMBO_TAG_SCRIPT:
+    case GUMBO_TAG_NOSCRIPT:
+    case GUMBO_TAG_TEMPLATE:
+    case GUMBO_TAG_PARAM:
+    case GUMBO_TAG_SOURCE:
+    case GUMBO_TAG_TRACK:
+    case GUMBO_TAG_AREA:
+    case GUMBO_TAG_DATALIST:
+    case GUMBO_TAG_RP:
+    case GUMBO_TAG_NOFRAMES:
+    case GUMBO_TAG_NOEMBED:
+    case GUMBO_TAG_COL:
+    case GUMBO_TAG_COLGROUP:
+    case GUMBO_TAG_FRAME:
+    case GUMBO_TAG_FRAMESET:
+    case GUMBO_TAG_BGSOUND:
+        return Kind::Hidden;
+    case GUMBO_TAG_INPUT: {
+        const GumboAttribute *type = attribute(element, "type");
+        return type && strcasecmp(type->value, "hidden") == 0 ? Kind::Hidden : Kind::Atomic;
+    }
+    case GUMBO_TAG_TEXTAREA:
+    case GUMBO_TAG_IFRAME:
+    case GUMBO_TAG_CANVAS:
+    case GUMBO_TAG_VIDEO:
+    case GUMBO_TAG_AUDIO:
+    case GUMBO_TAG_EMBED:
+    case GUMBO_TAG_METER:
+    case GUMBO_TAG_PROGRESS:
+    case GUMBO_TAG_KEYGEN:
+        return Kind::Atomic;
+    case GUMBO_TAG_IMG:
+    case GUMBO_TAG_IMAGE:
+        return Kind::Picture;
+    case GUMBO_TAG_BUTTON:
+        return Kind::AtomicContent;
+    case GUMBO_TAG_SELECT:
+        return Kind::Select;
+    case GUMBO_TAG_BR:
+        return Kind::LineBreak;
+    case GUMBO_TAG_P:
+        return Kind::Paragraph;
+    case GUMBO_TAG_TABLE:
+        return Kind::Table;
+    case GUMBO_TAG_TR:
+        return Kind::Row;
+    case GUMBO_TAG_TD:
+    case GUMBO_TAG_TH:
+        return Kind::Cell;
+    case GUMBO_TAG_DETAILS:
+        return Kind::Details;
+    case GUMBO_TAG_HTML:
+    case GUMBO_TAG_BODY:
+    case GUMBO_TAG_ADDRESS:
+    case GUMBO_TAG_ARTICLE:
+    case GUMBO_TAG_ASIDE:
+    case GUMBO_TAG_BLOCKQUOTE:
+    case GUMBO_TAG_CENTER:
+    case GUMBO_TAG_DD:
+    case GUMBO_TAG_DIR:
+    case GUMBO_TAG_DIV:
+    case GUMBO_TAG_DL:
+    case GUMBO_TAG_DT:
+    case GUMBO_TAG_FIELDSET:
+    case GUMBO_TAG_FIGCAPTION:
+    case GUMBO_TAG_FIGURE:
+    case GUMBO_TAG_FOOTER:
+    case GUMBO_TAG_FORM:
+    case GUMBO_TAG_H1:
+    case GUMBO_TAG_H2:
+    case GUMBO_TAG_H3:
+    case GUMBO_TAG_H4:
+    case GUMBO_TAG_H5:
+    case GUMBO_TAG_H6:
+    case GUMBO_TAG_HEADER:
+    case GUMBO_TAG_HGROUP:
+    case GUMBO_TAG_HR:
+    case GUMBO_TAG_LEGEND:
+    case GUMBO_TAG_LI:
+    case GUMBO_TAG_LISTING:
+    case GUMBO_TAG_MAIN:
+    case GUMBO_TAG_MENU:
+    case GUMBO_TAG_NAV:
+    case GUMBO_TAG_OL:
+    case GUMBO_TAG_PLAINTEXT:
+    case GUMBO_TAG_PRE:
+    case GUMBO_TAG_SECTION:
+    case GUMBO_TAG_SUMMARY:
+    case GUMBO_TAG_UL:
+    case GUMBO_TAG_XMP:
+    case GUMBO_TAG_CAPTION:
+    case GUMBO_TAG_OPTGROUP:
+    case GUMBO_TAG_OPTION:
+        return Kind::Block;
+    case GUMBO_TAG_UNKNOWN:
+        if (unknownTagIs(element, "dialog"))
+            return attribute(element, "open") ? Kind::Block : Kind::Hidden;
+        if (unknownTagIs(element, "search"))
+            return Kind::Block;
+        return Kind::Inline;
+    default:
+        return Kind::Inline;
+    }
+}
+
+bool keepsWhiteSpace(GumboTag tag) {
+    return tag == GUMBO_TAG_PRE || tag == GUMBO_TAG_LISTING || tag == GUMBO_TAG_XMP ||
+           tag == GUMBO_TAG_PLAINTEXT;
+}
+
+struct ElementStyle {
+    Kind kind = Kind::Inline;
+    StyleAttribute style;
+};
+
+// An attribute's value with the stand-ins of the parser's input put back (rare: only where a '>'
+// inside a quoted value was followed by a long stretch).
+QByteArray attributeValue(const GumboAttribute *attribute,
+                          const std::vector<QStringView> &stretches) {
+    const QByteArray value =
+        QByteArray::fromRawData(attribute->value, qsizetype(std::strlen(attribute->value)));
+    if (stretches.empty() || !value.contains('\xF3'))
+        return value;
+    QString expanded;
+    const QList<uint> ucs4 = QString::fromUtf8(value).toUcs4();
+    for (qsizetype i = 0; i < ucs4.size(); ++i) {
+        const char32_t c = ucs4[i];
+        if (c >= StandInBase && c < StandInBase + 0x10000 && i + 1 < ucs4.size()) {
+            const size_t index =
+                (size_t(c - StandInBase) << 16) | size_t(ucs4[i + 1] - StandInBase);
+            if (index < stretches.size())
+                expanded += stretches[index];
+            ++i;
+            continue;
+        }
+        expanded += QString::fromUcs4(&c, 1);
+    }
+    return expanded.toUtf8();
+}
+
+ElementStyle elementStyle(const GumboElement &element, const std::vector<QStringView> &stretches) {
+    ElementStyle result;
+    result.kind = defaultKind(element);
+    if (const GumboAttribute *style = attribute(element, "style"))
+        result.style = parseStyle(attributeValue(style, stretches));
+    const bool tablePart =
+        result.kind == Kind::Row || result.kind == Kind::Cell || result.kind == Kind::Table;
+    switch (result.style.display) {
+    case StyleAttribute::DisplayNone:
+        result.kind = Kind::Hidden;
+        break;
+    case StyleAttribute::DisplayBlock:
+        if (!tablePart && (result.kind == Kind::Inline || result.kind == Kind::Hidden))
+            result.kind = Kind::Block;
+        break;
+    case StyleAttribute::DisplayInline:
+        if (!tablePart && result.kind == Kind::Block)
+            result.kind = Kind::Inline;
+        break;
+    case StyleAttribute::DisplayUnset:
+        if (attribute(element, "hidden"))
+            result.kind = Kind::Hidden;
+        break;
+    }
+    return result;
+}
+
+bool isRendered(const GumboNode *node, const std::vector<QStringView> &stretches) {
+    return node->type == GUMBO_NODE_ELEMENT &&
+           elementStyle(node->v.element, stretches).kind != Kind::Hidden;
+}
+
+bool isElement(const GumboNode *node, GumboTag tag) {
+    return node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == tag &&
+           node->v.element.tag_namespace == GUMBO_NAMESPACE_HTML;
+}
+
+// The last row shown of a table, through its row groups.
+const GumboNode *lastRow(const GumboNode *table, const std::vector<QStringView> &stretches) {
+    const GumboNode *last = nullptr;
+    const GumboVector &children = table->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto *child = static_cast<const GumboNode *>(children.data[i]);
+        if (isElement(child, GUMBO_TAG_TR) && isRendered(child, stretches)) {
+            last = child;
+        } else if ((isElement(child, GUMBO_TAG_TBODY) || isElement(child, GUMBO_TAG_THEAD) ||
+                    isElement(child, GUMBO_TAG_TFOOT)) &&
+                   isRendered(child, stretches)) {
+            const GumboVector &rows = child->v.element.children;
+            for (unsigned k = 0; k < rows.length; ++k) {
+                const auto *row = static_cast<const GumboNode *>(rows.data[k]);
+                if (isElement(row, GUMBO_TAG_TR) && isRendered(row, stretches))
+                    last = row;
+            }
+        }
+    }
+    return last;
+}
+
+const GumboNode *lastCell(const GumboNode *row, const std::vector<QStringView> &stretches) {
+    const GumboNode *last = nullptr;
+    const GumboVector &children = row->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto *child = static_cast<const GumboNode *>(children.data[i]);
+        if ((isElement(child, GUMBO_TAG_TD) || isElement(child, GUMBO_TAG_TH)) &&
+            isRendered(child, stretches))
+            last = child;
+    }
+    return last;
+}
+
+// The text of an option: its text with white space collapsed and trimmed.
+void writeOption(TextWriter &out, const GumboNode *option) {
+    std::vector<const GumboNode *> stack{option};
+    while (!stack.empty()) {
+        const GumboNode *node = stack.back();
+        stack.pop_back();
+        if (node->type == GUMBO_NODE_TEXT || node->type == GUMBO_NODE_WHITESPACE ||
+            node->type == GUMBO_NODE_CDATA) {
+            out.textUtf8(node->v.text.text, WhiteSpace::Collapse);
+        } else if (node->type == GUMBO_NODE_ELEMENT && !isElement(node, GUMBO_TAG_SCRIPT)) {
+            const GumboVector &children = node->v.element.children;
+            for (unsigned i = children.length; i-- > 0;)
+                stack.push_back(static_cast<const GumboNode *>(children.data[i]));
+        }
+    }
+}
+
+void writeSelect(TextWriter &out, const GumboNode *select) {
+    out.atomicInline();
+    const GumboVector &children = select->v.element.children;
+    for (unsigned i = 0; i < children.length; ++i) {
+        const auto *child = static_cast<const GumboNode *>(children.data[i]);
+        std::vector<const GumboNode *> options;
+        if (isElement(child, GUMBO_TAG_OPTION)) {
+            options.push_back(child);
+        } else if (isElement(child, GUMBO_TAG_OPTGROUP)) {
+            const GumboVector &grouped = child->v.element.children;
+            for (unsigned k = 0; k < grouped.length; ++k) {
+                const auto *option = static_cast<const GumboNode *>(grouped.data[k]);
+                if (isElement(option, GUMBO_TAG_OPTION))
+                    options.push_back(option);
+            }
+        }
+        for (const GumboNode *option : options) {
+            out.requireBreaks(1);
+            writeOption(out, option);
+            out.requireBreaks(1);
+        }
+    }
+    out.atomicInlineEnd();
+}
+
+// A MathML identifier of a single Latin letter is shown in mathematical italic, as the
+// browser's style sheet asks.
+bool writeMathIdentifier(TextWriter &out, const GumboNode *text) {
+    const GumboNode *parent = text->parent;
+    if (!parent || parent->type != GUMBO_NODE_ELEMENT || parent->v.element.tag != GUMBO_TAG_MI ||
+        parent->v.element.tag_namespace != GUMBO_NAMESPACE_MATHML ||
+        parent->v.element.children.length != 1)
+        return false;
+    const char *t = text->v.text.text;
+    if (!t[0] || t[1] || !isAsciiAlpha(char16_t(t[0])))
+        return false;
+    const char c = t[0];
+    const char32_t italic = c == 'h'               ? 0x210E
+                            : c >= 'a' && c <= 'z' ? 0x1D44E + char32_t(c - 'a')
+                                                   : 0x1D434 + char32_t(c - 'A');
+    out.text(QString::fromUcs4(&italic, 1), WhiteSpace::Collapse);
+    return true;
+}
+
+// What happens when the walk leaves an element.
+enum class Exit { Nothing, Breaks, Cell, Row, Table, AtomicEnd };
+
+struct Frame {
+    const GumboNode *node;
+    unsigned next = 0;
+    Exit exit = Exit::Nothing;
+    int breaks = 0;       // Exit::Breaks, Exit::Table
+    bool notLast = false; // Exit::Cell, Exit::Row
+    bool visible = true;  // the element's visibility, which its children inherit
+    WhiteSpace whiteSpace = WhiteSpace::Collapse;
+    const GumboNode *onlyChild = nullptr; // a closed <details> shows only its summary
+    bool vector = false;                  // inside an SVG picture
+};
+
+QString treeText(const GumboNode *document, const std::vector<QStringView> &stretches,
+                 qsizetype capacity) {
+    TextWriter out(stretches, capacity);
+    std::vector<const GumboNode *> tables; // the last row of each table being walked
+    std::vector<const GumboNode *> rows;   // the last cell of each row being walked
+    std::vector<Frame> stack;
+    stack.push_back(Frame{document});
+    while (!stack.empty()) {
+        Frame &top = stack.back();
+        const GumboVector *children = top.node->type == GUMBO_NODE_DOCUMENT
+                                          ? &top.node->v.document.children
+                                          : &top.node->v.element.children;
+        if (top.next >= children->length) {
+            const Frame done = top;
+            stack.pop_back();
+            switch (done.exit) {
+            case Exit::Nothing:
+                break;
+            case Exit::Breaks:
+                out.requireBreaks(done.breaks);
+                break;
+            case Exit::Cell:
+                if (done.notLast)
+                    out.tab();
+                else
+                    out.requireBreaks(0);
+                break;
+            case Exit::Row:
+                rows.pop_back();
+                if (done.notLast)
+                    out.lineBreak();
+                break;
+            case Exit::Table:
+                tables.pop_back();
+                if (done.breaks > 0)
+                    out.requireBreaks(done.breaks);
+                break;
+            case Exit::AtomicEnd:
+                out.atomicInlineEnd();
+                break;
+            }
+            continue;
+        }
+        const auto *node = static_cast<const GumboNode *>(children->data[top.next++]);
+        if (top.onlyChild && node != top.onlyChild)
+            continue;
+        const bool visible = top.visible;
+        const WhiteSpace whiteSpace = top.whiteSpace;
+        const bool inVector = top.vector;
+        switch (node->type) {
+        case GUMBO_NODE_TEXT:
+        case GUMBO_NODE_WHITESPACE:
+        case GUMBO_NODE_CDATA:
+            if (visible && !inVector && !writeMathIdentifier(out, node))
+                out.textUtf8(node->v.text.text, whiteSpace);
+            continue;
+        case GUMBO_NODE_ELEMENT:
+            break;
+        default: // comments, and the contents of <template>
+            continue;
+        }
+        const GumboElement &element = node->v.element;
+        const ElementStyle style = elementStyle(element, stretches);
+        if (style.kind == Kind::Hidden)
+            continue;
+        Frame frame{node};
+        frame.visible = style.style.visibility == StyleAttribute::VisibilityUnset
+                            ? visible
+                            : style.style.visibility == StyleAttribute::Visible;
+        frame.whiteSpace =
+            style.style.hasWhiteSpace ? style.style.whiteSpace
+            : element.tag_namespace == GUMBO_NAMESPACE_HTML && keepsWhiteSpace(element.tag)
+                ? WhiteSpace::Preserve
+                : whiteSpace;
+        frame.vector = inVector;
+        const bool shown = frame.visible;
+        if (inVector) {
+            // Inside an SVG picture only its texts show, each on a line of its own.
+            if (element.tag_namespace == GUMBO_NAMESPACE_SVG &&
+                (element.tag == GUMBO_TAG_TITLE || element.tag == GUMBO_TAG_DESC ||
+                 element.tag == GUMBO_TAG_STYLE || element.tag == GUMBO_TAG_SCRIPT))
+                continue;
+            GumboStringPiece name = element.original_tag;
+            gumbo_tag_from_original_text(&name);
+            const bool isText = name.length == 4 && strncasecmp(name.data, "text", 4) == 0;
+            if (isText) {
+                frame.vector = false;
+                if (shown)
+                    out.requireBreaks(1);
+                frame.exit = Exit::Breaks;
+                frame.breaks = 1;
+            }
+            stack.push_back(frame);
+            continue;
+        }
+        switch (style.kind) {
+        case Kind::Hidden:
+        case Kind::Inline:
+            break;
+        case Kind::Block:
+        case Kind::Paragraph:
+            frame.breaks = style.kind == Kind::Paragraph ? 2 : 1;
+            if (shown) {
+                out.requireBreaks(frame.breaks);
+                frame.exit = Exit::Breaks;
+            }
+            break;
+        case Kind::Table:
+            tables.push_back(lastRow(node, stretches));
+            frame.exit = Exit::Table;
+            frame.breaks = shown ? 1 : 0;
+            if (shown)
+                out.requireBreaks(1);
+            break;
+        case Kind::Row:
+            rows.push_back(lastCell(node, stretches));
+            frame.exit = Exit::Row;
+            frame.notLast = shown && !tables.empty() && tables.back() != node;
+            break;
+        case Kind::Cell:
+            frame.exit = Exit::Cell;
+            frame.notLast = shown && !rows.empty() && rows.back() != node;
+            out.requireBreaks(0);
+            break;
+        case Kind::LineBreak:
+            if (shown)
+                out.lineBreak();
+            continue;
+        case Kind::Atomic:
+            if (shown)
+                out.atomicInline();
+            continue;
+        case Kind::Picture: {
+            if (!shown)
+                continue;
+            // Kept on purpose where browsers drop it: a picture's alternative text.
+            if (const GumboAttribute *alt = attribute(element, "alt"))
+                out.textUtf8(alt->value, WhiteSpace::Collapse);
+            else
+                out.atomicInline();
+            continue;
+        }
+        case Kind::AtomicContent:
+            if (shown) {
+                out.atomicInlineStart();
+                frame.exit = Exit::AtomicEnd;
+            }
+            break;
+        case Kind::Select:
+            if (shown)
+                writeSelect(out, node);
+            continue;
+        case Kind::Details:
+            if (shown) {
+                out.requireBreaks(1);
+                frame.exit = Exit::Breaks;
+                frame.breaks = 1;
+            }
+            if (!attribute(element, "open")) {
+                frame.onlyChild = node; // nothing, unless it has a summary
+                for (unsigned i = 0; i < element.children.length; ++i) {
+                    const auto *child = static_cast<const GumboNode *>(element.children.data[i]);
+                    if (isElement(child, GUMBO_TAG_SUMMARY)) {
+                        frame.onlyChild = child;
+                        break;
+                    }
+                }
+            }
+            break;
+        case Kind::Vector:
+        case Kind::Formula:
+            if (shown)
+                out.atomicInline();
+            frame.vector = style.kind == Kind::Vector;
+            frame.exit = Exit::AtomicEnd;
+            break;
+        }
+        stack.push_back(frame);
+    }
+    return out.take();
 }
 
 } // namespace
 
 namespace TivHtmlText {
 
-QString toPlainText(const QString &html) {
-    // The one-pass reader for every size: it puts a row's cells on one line separated by tabs
-    // and keeps a picture's alternative text, as browsers do when they copy plain text (Qt's
-    // HTML reader makes each cell a line of its own and drops alternative texts), and it gives
-    // the same text for a small and a large copy.
-    return toPlainTextLinear(html);
-}
-
-QString toPlainTextLinear(const QString &html) {
-    const qsizetype n = html.size();
-    PlainWriter out(std::min<qsizetype>(n, 1 << 16));
-    int preformatted = 0;
-    // Cells seen so far in the current row, one entry per open table (tables nest).
-    std::vector<int> cellsInRow;
-    qsizetype i = 0;
-    while (i < n) {
-        const QChar c = html[i];
-        if (c == u'<') {
-            if (QStringView(html).mid(i, 4) == u"<!--") {
-                i = skipPast(html, i + 4, u"-->");
-                continue;
-            }
-            if (i + 1 < n && (html[i + 1] == u'!' || html[i + 1] == u'?')) {
-                i = skipPast(html, i + 2, u">");
-                continue;
-            }
-            qsizetype j = i + 1;
-            const bool closing = j < n && html[j] == u'/';
-            if (closing)
-                ++j;
-            const qsizetype nameStart = j;
-            while (j < n && (isAsciiAlnum(html[j]) || html[j] == u'-' || html[j] == u':'))
-                ++j;
-            if (j == nameStart || !html[nameStart].isLetter()) {
-                out.text(c); // a lone '<' is text
-                ++i;
-                continue;
-            }
-            const QString name = html.mid(nameStart, j - nameStart).toLower();
-            const qsizetype attributesStart = j;
-            // The end of the tag, with '>' inside quoted attribute values skipped.
-            QChar quote;
-            while (j < n && (!quote.isNull() || html[j] != u'>')) {
-                if (quote.isNull() && (html[j] == u'"' || html[j] == u'\''))
-                    quote = html[j];
-                else if (html[j] == quote)
-                    quote = QChar();
-                ++j;
-            }
-            const qsizetype attributesEnd = j;
-            i = j < n ? j + 1 : n;
-
-            if (name == u"table") {
-                out.block();
-                if (closing) {
-                    if (!cellsInRow.empty())
-                        cellsInRow.pop_back();
-                } else {
-                    cellsInRow.push_back(0);
-                }
-            } else if (name == u"tr") {
-                out.block();
-                if (!closing && !cellsInRow.empty())
-                    cellsInRow.back() = 0;
-            } else if ((name == u"td" || name == u"th") && !closing) {
-                if (cellsInRow.empty()) {
-                    out.block(); // a cell outside any table: a line of its own
-                } else if (cellsInRow.back()++ > 0) {
-                    out.cellSeparator();
-                } else {
-                    out.rowStart();
-                }
-            } else if (name == u"img" && !closing) {
-                const QString alt = attributeValue(html, attributesStart, attributesEnd, u"alt");
-                for (const QChar a : alt) {
-                    if (isHtmlSpace(a))
-                        out.space();
-                    else
-                        out.text(a == QChar(Nbsp) ? QChar(u' ') : a);
-                }
-            } else if (!closing && isOneOf(name, HiddenElements)) {
-                i = skipPast(html, i, QStringLiteral("</") + name);
-                i = skipPast(html, i, u">");
-            } else if (name == u"br") {
-                out.lineBreak();
-            } else if (isOneOf(name, BlockElements)) {
-                out.block();
-            }
-            if (isOneOf(name, PreformattedElements))
-                preformatted = std::max(0, preformatted + (closing ? -1 : 1));
-            continue;
-        }
-        if (c == u'&') {
-            qsizetype j = i;
-            if (const char32_t code = decodeEntity(html, j)) {
-                if (code == Nbsp) {
-                    out.text(u' ');
-                } else if (QChar::requiresSurrogates(code)) {
-                    out.text(QChar(QChar::highSurrogate(code)));
-                    out.text(QChar(QChar::lowSurrogate(code)));
-                } else {
-                    out.text(QChar(char16_t(code)));
-                }
-                i = j;
-                continue;
-            }
-        }
-        if (isHtmlSpace(c) && preformatted == 0) {
-            out.space();
-        } else if (c == u'\n') {
-            out.lineBreak();
-        } else if (c == u'\r') {
-            if (i + 1 >= n || html[i + 1] != u'\n')
-                out.lineBreak();
-        } else if (c == QChar(Nbsp)) {
-            out.text(u' ');
-        } else if (c != QChar(ObjectReplacement)) {
-            out.text(c);
-        }
-        ++i;
-    }
-    return out.take();
+QString toPlainText(QStringView html) {
+    if (html.isEmpty())
+        return QString();
+    const ParserInput input = prepareInput(html);
+    Arena arena;
+    GumboOptions options = kGumboDefaultOptions;
+    options.allocator = &Arena::allocate;
+    options.deallocator = &Arena::deallocate;
+    options.userdata = &arena;
+    options.max_errors = 0; // the parse errors are not wanted, only the tree
+    // The tree lives in the arena, which frees it at once (no gumbo_destroy_output).
+    const GumboOutput *output =
+        gumbo_parse_with_options(&options, input.utf8.constData(), size_t(input.utf8.size()));
+    if (!output)
+        return html.toString();
+    return treeText(output->document, input.stretches, std::min<qsizetype>(html.size(), 1 << 16));
 }
 
 } // namespace TivHtmlText

@@ -2,17 +2,17 @@
 #pragma once
 
 #include <QString>
+#include <QStringView>
 
-// The text that an HTML clipboard item shows, as plain text: tags, comments, scripts and styles
-// dropped, entities decoded, white space collapsed outside <pre>, a line break between blocks,
-// the cells of a table row separated by tabs and its rows by line breaks, and a picture's
-// alternative text in its place, as browsers put it on the clipboard.
+// The text that an HTML clipboard item shows, as a browser offers it as plain text when it copies
+// (an element's innerText): the HTML is read by an HTML5 parser (gumbo) exactly as a browser
+// builds its document, then the text is taken from the tree by the browser's rules: hidden
+// elements give nothing, white space collapses unless a style keeps it, blocks start new lines
+// and paragraphs are set apart by a blank line, a table row is one line with its cells separated
+// by tabs. Where browsers drop it, a picture's alternative text is kept in its place, so that a
+// reader of the plain text knows a picture was there. Non-breaking spaces become plain spaces.
+//
+// A pure function of its input: no state, safe to call from any thread at the same time.
 namespace TivHtmlText {
-// A size from which an HTML reader that builds a document (Qt's takes seconds and hundreds of MB
-// there) is out of the question; the one-pass reader below handles every size.
-constexpr qsizetype LargeHtml = qsizetype(1) << 20;
-
-QString toPlainText(const QString &html);
-// The one-pass reader: linear time, output no larger than the input.
-QString toPlainTextLinear(const QString &html);
+QString toPlainText(QStringView html);
 } // namespace TivHtmlText

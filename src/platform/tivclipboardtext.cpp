@@ -61,6 +61,20 @@ QString decodeHtml(const QByteArray &bytes) {
     }
     if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF)
         return QString::fromUtf8(bytes.constData() + 3, n - 3);
+    // A <meta charset> (or http-equiv Content-Type) near the start names another encoding. As in
+    // browsers, Latin-1 and ASCII are read as Windows-1252, and UTF-16 without a byte order mark
+    // as UTF-8.
+    QStringDecoder declared = QStringDecoder::decoderForHtml(bytes);
+    if (declared.isValid()) {
+        const QByteArray name = QByteArray(declared.name()).toUpper();
+        if (name == "ISO-8859-1" || name == "US-ASCII" || name == "LATIN1") {
+            QStringDecoder windows1252("windows-1252");
+            if (windows1252.isValid())
+                return windows1252(bytes);
+        } else if (!name.startsWith("UTF-")) {
+            return declared(bytes);
+        }
+    }
     return QString::fromUtf8(bytes);
 }
 

@@ -29,7 +29,8 @@ QList<QByteArray> fallbackForms();
 TivClipboardContent decode(const QByteArray &form, TivCappedBuffer &data);
 
 // An HTML clipboard item: UTF-16 when it starts with a byte order mark or looks like UTF-16LE
-// (some browsers write it that way), UTF-8 otherwise (a UTF-8 byte order mark is dropped).
+// (some browsers write it that way), else the encoding a <meta charset> near its start names,
+// UTF-8 otherwise (a UTF-8 byte order mark is dropped).
 QString decodeHtml(const QByteArray &bytes);
 
 } // namespace TivClipboardText

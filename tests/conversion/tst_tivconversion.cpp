@@ -80,7 +80,7 @@ void TestTivConversion::convertsText_data() {
         << u"Bold red"_s;
     QTest::newRow("html only gives the text it shows")
         << none << u"<p>Hello <b>World</b> &amp; co</p><p>Two</p>"_s << false << 0
-        << u"Hello World & co\nTwo"_s;
+        << u"Hello World & co\n\nTwo"_s;
     QTest::newRow("html only in upper case")
         << none << u"<p>l'<i>école</i></p>"_s << false << 1 << u"L'ÉCOLE"_s;
     QTest::newRow("text next to a picture") << u"caption"_s << none << true << 3 << u"Caption"_s;
@@ -152,9 +152,9 @@ void TestTivConversion::largeHtmlOnlyClipboard() {
     QString expected;
     while (html.size() <= 2 * (qsizetype(1) << 20)) {
         html += paragraph;
-        expected += u"LOREM IPSUM ÉTÉ\n"_s;
+        expected += u"LOREM IPSUM ÉTÉ\n\n"_s;
     }
-    expected.chop(1);
+    expected.chop(2);
     fillClipboard(QString(), html, false);
     const Outcome outcome = convert(1);
     QVERIFY(outcome.converted);

@@ -1,101 +1,249 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "conversion/tivhtmltext.h"
+#include "platform/tivclipboardtext.h"
 
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+
+// The corpus: fragments of the kinds people copy (NAME.html), each beside the text a browser
+// gives for it (NAME.txt, written by tools/html_corpus_expected.sh). For fragments named alt-*
+// the browser's text has each picture replaced by its alternative text, which the program keeps.
+QString corpusDir() {
+    return QDir::cleanPath(QStringLiteral(TIV_TEST_DATA_DIR "/../conversion/html-corpus"));
+}
+
+// What a reader cannot tell apart: non-breaking spaces from spaces, blanks at the ends of lines,
+// several blank lines from one, blank lines at the end.
+QString lightlyNormalised(QString text) {
+    text.replace(QChar(0x00A0), u' ');
+    static const QRegularExpression trailingBlanks(u"[ \\t]+(?=\\n|$)"_s);
+    text.remove(trailingBlanks);
+    static const QRegularExpression blankLines(u"\\n{3,}"_s);
+    text.replace(blankLines, u"\n\n"_s);
+    while (text.endsWith(u'\n'))
+        text.chop(1);
+    return text;
+}
+
+QByteArray readFile(const QString &path) {
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        qFatal("cannot read %s", qPrintable(path));
+    return file.readAll();
+}
+
+} // namespace
 
 class TestTivHtmlText : public QObject {
     Q_OBJECT
 private slots:
     void plainText_data();
     void plainText();
-    void largeHtmlTakesTheOnePassReader();
+    void corpus_data();
+    void corpus();
+    void corpusSummary();
+    void largeHtml();
+    void hostileHtml_data();
+    void hostileHtml();
+    void concurrentCalls();
 };
 
 void TestTivHtmlText::plainText_data() {
     QTest::addColumn<QString>("html");
     QTest::addColumn<QString>("expected");
-    // Whether Qt's reader (used for ordinary sizes) gives the same; the one-pass reader for large
-    // HTML is always checked.
-    QTest::addColumn<bool>("qtAgrees");
 
-    QTest::newRow("styled words") << u"<b>Bold</b> <i style=\"color:red\">it</i>"_s << u"Bold it"_s
-                                  << true;
-    QTest::newRow("paragraphs") << u"<p>Hello <b>bold</b> world</p><p>Second</p>"_s
-                                << u"Hello bold world\nSecond"_s << true;
+    QTest::newRow("styled words") << u"<b>Bold</b> <i style=\"color:red\">it</i>"_s << u"Bold it"_s;
+    QTest::newRow("paragraphs: a blank line between")
+        << u"<p>Hello <b>bold</b> world</p><p>Second</p>"_s << u"Hello bold world\n\nSecond"_s;
     QTest::newRow("document with head, title and style")
         << u"<html><head><title>T</title><style>p{color:red}</style></head>"
            "<body><p>Text</p></body></html>"_s
-        << u"Text"_s << true;
+        << u"Text"_s;
     QTest::newRow("entities") << u"A&amp;B &lt;c&gt; &eacute;&nbsp;x &#233; &#x1F600; &quot;"_s
-                              << u"A&B <c> é x é \U0001F600 \""_s << true;
-    QTest::newRow("unknown entity and bare ampersand")
-        << u"&unknown; & a"_s << u"&unknown; & a"_s << true;
-    QTest::newRow("line breaks") << u"a<br>b<br/>c<BR>d"_s << u"a\nb\nc\nd"_s << true;
-    QTest::newRow("list") << u"<ul><li>one</li><li>two</li></ul>"_s << u"one\ntwo"_s << true;
-    QTest::newRow("heading") << u"<h1>Title</h1>Text"_s << u"Title\nText"_s << true;
+                              << u"A&B <c> é x é \U0001F600 \""_s;
+    QTest::newRow("every named entity, legacy ones without semicolon")
+        << u"&alpha; &hearts; &check; &sum; &copy 2024 &amp x &NotNestedLessLess; &notit;"_s
+        << u"α ♥ ✓ ∑ © 2024 & x \u2AA1\u0338 ¬it;"_s;
+    QTest::newRow("numeric references in the Windows-1252 range, and out of range")
+        << u"&#x80;&#150;&#x9F; &#0;&#xD800;&#x110000;"_s << u"€–Ÿ \uFFFD\uFFFD\uFFFD"_s;
+    QTest::newRow("unknown entity and bare ampersand") << u"&unknown; & a"_s << u"&unknown; & a"_s;
+    QTest::newRow("line breaks") << u"a<br>b<br/>c<BR>d"_s << u"a\nb\nc\nd"_s;
+    QTest::newRow("list") << u"<ul><li>one</li><li>two</li></ul>"_s << u"one\ntwo"_s;
+    QTest::newRow("heading") << u"<h1>Title</h1>Text"_s << u"Title\nText"_s;
     QTest::newRow("white space collapses")
-        << u"<p>  lots   of\n\n spaces</p>"_s << u"lots of spaces"_s << true;
-    QTest::newRow("pre keeps white space") << u"<pre>  x\n  y</pre>"_s << u"  x\n  y"_s << true;
-    QTest::newRow("script, comment, picture")
+        << u"<p>  lots   of\n\n spaces</p>"_s << u"lots of spaces"_s;
+    QTest::newRow("pre keeps white space, not its first line break")
+        << u"<pre>\n  x\n  y</pre>"_s << u"  x\n  y"_s;
+    QTest::newRow("white-space in a style attribute")
+        << u"<span style=\"white-space: pre\">a  \tb</span> <span style='white-space:pre-line'>"
+           "c   d\n e</span>"_s
+        << u"a  \tb c d\ne"_s;
+    QTest::newRow("script, comment, picture without alternative text")
         << u"<script>var x = '<p>';</script>visible<!-- <p>no</p> --><img src=x>after"_s
-        << u"visibleafter"_s << true;
+        << u"visibleafter"_s;
     QTest::newRow("meta and doctype")
-        << u"<!DOCTYPE html><meta charset='utf-8'><b>Bold</b>"_s << u"Bold"_s << true;
+        << u"<!DOCTYPE html><meta charset='utf-8'><b>Bold</b>"_s << u"Bold"_s;
     QTest::newRow("quoted > in an attribute")
-        << u"<a title=\"a>b\" href='x'>link</a>"_s << u"link"_s << true;
-    QTest::newRow("lone less-than") << u"1 < 2 and 3 <4"_s << u"1 < 2 and 3 <4"_s << false;
-    QTest::newRow("unterminated comment") << u"a<!-- never closed"_s << u"a"_s << false;
-    QTest::newRow("unterminated script") << u"a<script>b"_s << u"a"_s << false;
-    QTest::newRow("numeric entity out of range")
-        << u"&#0;&#xD800;&#x110000;"_s << u"\uFFFD\uFFFD\uFFFD"_s << false;
-    QTest::newRow("empty") << QString() << QString() << true;
+        << u"<a title=\"a>b\" href='x'>link</a>"_s << u"link"_s;
+    QTest::newRow("an apostrophe in an unquoted attribute swallows nothing")
+        << u"<p><font face=Arial title=Bob's>Hello</font> there.</p><p>Second.</p>"_s
+        << u"Hello there.\n\nSecond."_s;
+    QTest::newRow("lone less-than") << u"1 < 2 and 3 <4"_s << u"1 < 2 and 3 <4"_s;
+    QTest::newRow("unterminated comment") << u"a<!-- never closed"_s << u"a"_s;
+    QTest::newRow("unterminated script") << u"a<script>b"_s << u"a"_s;
+    QTest::newRow("empty") << QString() << QString();
+    QTest::newRow("hidden elements")
+        << u"a<span style=\"display: none\">x</span><span hidden>x</span><noscript>x</noscript>"
+           "<span style=\"visibility:hidden\">x<b style=\"visibility: visible\">b</b></span>"
+           "<template>x</template><details><summary>s</summary>x</details>"_s
+        << u"ab\ns"_s;
+    QTest::newRow("blank lines of web mail")
+        << u"<div>Hello</div><div><br></div><div>Bye</div>"_s << u"Hello\n\n\nBye"_s;
+    QTest::newRow("select options one a line, textarea not shown")
+        << u"<select><option>Opt1</option><option>Opt2</option></select><textarea>t</textarea>"_s
+        << u"Opt1\nOpt2"_s;
     // Tables as browsers copy them: a row's cells on one line separated by tabs.
     QTest::newRow("table")
         << u"<table><tr><th>Name</th><th>Qty</th></tr>"
            "<tr><td>Apples</td><td>3</td></tr><tr><td>Pears</td><td>12</td></tr></table>"_s
-        << u"Name\tQty\nApples\t3\nPears\t12"_s << true;
+        << u"Name\tQty\nApples\t3\nPears\t12"_s;
     QTest::newRow("table between paragraphs, empty cell, spaces in cells")
         << u"<p>Before</p><table>\n <tr>\n  <td> a  b </td>\n  <td></td>\n  <td>c</td>\n </tr>\n"
            "</table><p>After</p>"_s
-        << u"Before\na b\t\tc\nAfter"_s << true;
+        << u"Before\n\na b\t\tc\n\nAfter"_s;
+    QTest::newRow("empty last cell, text after the table")
+        << u"<table><tr><td>a</td><td></td></tr><tr><td>b</td><td>c</td></tr></table>next"_s
+        << u"a\t\nb\tc\nnext"_s;
     QTest::newRow("row starting with an empty cell")
-        << u"<table><tr><td>x</td></tr><tr><td></td><td>y</td></tr></table>"_s << u"x\n\ty"_s
-        << true;
-    QTest::newRow("nested table: its cells join the row")
+        << u"<table><tr><td>x</td></tr><tr><td></td><td>y</td></tr></table>"_s << u"x\n\ty"_s;
+    QTest::newRow("nested table: a block inside the cell")
         << u"<table><tr><td>a</td><td><table><tr><td>b</td><td>c</td></tr></table></td>"
            "<td>d</td></tr></table>"_s
-        << u"a\tb\tc\td"_s << true;
+        << u"a\t\nb\tc\n\td"_s;
     QTest::newRow("paragraphs inside a cell")
         << u"<table><tr><td><p>one</p><p>two</p></td><td>three</td></tr></table>"_s
-        << u"one\ntwo\tthree"_s << true;
+        << u"one\n\ntwo\n\n\tthree"_s;
+    QTest::newRow("text foster-parented out of a table")
+        << u"<table>stray<tr><td>cell</td></tr></table>"_s << u"stray\ncell"_s;
     // A picture's alternative text stands in its place.
     QTest::newRow("picture with alternative text")
         << u"Logo: <img src=\"l.png\" alt=\"ACME &amp; Co\"> and <IMG ALT='x > y' src=a>!"_s
-        << u"Logo: ACME & Co and x > y!"_s << true;
+        << u"Logo: ACME & Co and x > y!"_s;
     QTest::newRow("picture with unquoted and empty alternative text")
-        << u"a<img alt=Cat>b<img alt=\"\">c<img src=x alt>d"_s << u"aCatbcd"_s << true;
+        << u"a<img alt=Cat>b<img alt=\"\">c<img src=x alt>d"_s << u"aCatbcd"_s;
+    QTest::newRow("long texts handed to the parser in one piece come back whole")
+        << u"<p title=\"x>an attribute long enough to stand in\">a paragraph long enough to stand "
+           "in</p><p>  \n  spaces around a long run of words  \n</p><pre>\n"
+           "a pre long enough to stand in\n</pre>"_s
+        << u"a paragraph long enough to stand in\n\nspaces around a long run of words\n\n"
+           "a pre long enough to stand in\n"_s;
+    QTest::newRow("characters of the private-use planes stay as they are")
+        << u"<p>\U000F0001\U000F0002 and a text long enough to be handed over in one piece</p>"_s
+        << u"\U000F0001\U000F0002 and a text long enough to be handed over in one piece"_s;
 }
 
 void TestTivHtmlText::plainText() {
     QFETCH(QString, html);
     QFETCH(QString, expected);
-    QFETCH(bool, qtAgrees);
-
-    QCOMPARE(TivHtmlText::toPlainTextLinear(html), expected);
-    if (qtAgrees)
-        QCOMPARE(TivHtmlText::toPlainText(html), expected);
+    QCOMPARE(TivHtmlText::toPlainText(html), expected);
 }
 
-void TestTivHtmlText::largeHtmlTakesTheOnePassReader() {
+void TestTivHtmlText::corpus_data() {
+    QTest::addColumn<QString>("name");
+    const QStringList fragments =
+        QDir(corpusDir()).entryList({u"*.html"_s}, QDir::Files, QDir::Name);
+    QVERIFY2(!fragments.isEmpty(), qPrintable(corpusDir()));
+    for (const QString &file : fragments) {
+        const QString name = file.chopped(5);
+        QTest::newRow(qPrintable(name)) << name;
+    }
+}
+
+// The converter's text against the browser's, through the same decoding of the bytes as a
+// clipboard read (byte order marks, <meta charset>).
+void TestTivHtmlText::corpus() {
+    QFETCH(QString, name);
+    const QByteArray bytes = readFile(corpusDir() + u'/' + name + u".html"_s);
+    const QString browser = QString::fromUtf8(readFile(corpusDir() + u'/' + name + u".txt"_s));
+    const QString ours = TivHtmlText::toPlainText(TivClipboardText::decodeHtml(bytes));
+    QCOMPARE(lightlyNormalised(ours), lightlyNormalised(browser));
+}
+
+// Not a check: how close the corpus comes to the browser's text, for the record.
+void TestTivHtmlText::corpusSummary() {
+    const QStringList fragments =
+        QDir(corpusDir()).entryList({u"*.html"_s}, QDir::Files, QDir::Name);
+    int identical = 0, nbspOnly = 0, normalised = 0;
+    for (const QString &file : fragments) {
+        const QString base = corpusDir() + u'/' + file.chopped(5);
+        const QString browser = QString::fromUtf8(readFile(base + u".txt"_s));
+        const QString ours =
+            TivHtmlText::toPlainText(TivClipboardText::decodeHtml(readFile(base + u".html"_s)));
+        identical += ours == browser;
+        nbspOnly += ours == QString(browser).replace(QChar(0x00A0), u' ');
+        normalised += lightlyNormalised(ours) == lightlyNormalised(browser);
+    }
+    qInfo("HTML corpus: %lld fragments; %d identical to the browser's text, %d identical but for "
+          "non-breaking spaces, %d equal under the light normalisation",
+          qlonglong(fragments.size()), identical, nbspOnly, normalised);
+}
+
+void TestTivHtmlText::largeHtml() {
+    // Several megabytes of the markup web pages put on the clipboard, and one long line.
     QString html = u"<html><body>"_s;
-    while (html.size() <= TivHtmlText::LargeHtml)
-        html += u"<div><span style=\"font-weight:bold\">x</span></div>"_s;
-    html += u"<p>last</p>"_s;
+    while (html.size() <= (4 << 20))
+        html += u"<div><span style=\"font-weight:bold\">x</span> &amp; <i>y</i></div>"_s;
+    html += u"<p>"_s + QString(1 << 20, u'w') + u"</p><p>last</p>"_s;
     const QString text = TivHtmlText::toPlainText(html);
-    QVERIFY(text.endsWith(u"x\nx\nlast"_s));
-    QCOMPARE(text, TivHtmlText::toPlainTextLinear(html));
+    QVERIFY(text.startsWith(u"x & y\nx & y\n"_s));
+    QVERIFY(text.endsWith(u"x & y\n\n"_s + QString(1 << 20, u'w') + u"\n\nlast"_s));
+}
+
+void TestTivHtmlText::hostileHtml_data() {
+    QTest::addColumn<QString>("html");
+    QTest::addColumn<QString>("expectedStart");
+    // Deeper than any stack that walks the tree by recursion.
+    QTest::newRow("deep nesting of inline elements")
+        << u"<b><i>"_s.repeated(100000) + u"deep"_s << u"deep"_s;
+    QTest::newRow("unclosed formatting elements by the thousand")
+        << u"<p><font><b>x"_s.repeated(20000) << u"x"_s;
+    QTest::newRow("tables in cells by the thousand")
+        << u"<table><tr><td>c"_s.repeated(5000) << u"c\nc\n"_s;
+    QTest::newRow("lone surrogates and NUL")
+        << u"a"_s + QChar(0xD800) + u"b"_s + QChar(0xDC00) + QChar(u'\0') + u"c"_s
+        << u"a\uFFFDb\uFFFD"_s;
+}
+
+// Markup no page would hold still ends, gives its text and crashes nothing.
+void TestTivHtmlText::hostileHtml() {
+    QFETCH(QString, html);
+    QFETCH(QString, expectedStart);
+    const QString text = TivHtmlText::toPlainText(html);
+    QVERIFY2(text.startsWith(expectedStart), qPrintable(text.left(40)));
+}
+
+// A pure function: copies converted on several threads at once give the same text.
+void TestTivHtmlText::concurrentCalls() {
+    const QString html =
+        u"<table><tr><td>&alpha;</td><td>b</td></tr></table><p>para</p>"_s.repeated(2000);
+    const QString expected = TivHtmlText::toPlainText(html);
+    std::vector<QString> results(4);
+    std::vector<std::unique_ptr<QThread>> threads;
+    for (QString &result : results)
+        threads.emplace_back(QThread::create([&] { result = TivHtmlText::toPlainText(html); }));
+    for (auto &thread : threads)
+        thread->start();
+    for (auto &thread : threads)
+        QVERIFY(thread->wait(60000));
+    for (const QString &result : results)
+        QCOMPARE(result, expected);
 }
 
 QTEST_MAIN(TestTivHtmlText)

@@ -3,7 +3,7 @@
 # Clipboard conversion in the real program, with another program's styled text on the clipboard
 # (tiv_richowner offers text/html and text/plain, as a word processor does):
 #  - Ctrl+Shift leaves plain text only, the characters unchanged byte for byte; an HTML-only
-#    clipboard gives the text the HTML shows; a picture-only clipboard is left alone;
+#    clipboard gives the text a browser gives for it; a picture-only clipboard is left alone;
 #  - an owner that never answers (stopped with SIGSTOP) costs about a second and freezes
 #    nothing: the window still shows, and a new owner afterwards is converted at once;
 #  - a double press brings the program to the front (the window stays shown) and converts
@@ -23,8 +23,12 @@ printf '%s' $'Bold \xc3\xa9t\xc3\xa9 and\n  an indented line\n\n' >"$work/text1.
 printf '%s' $'<p><b>Bold \xc3\xa9t\xc3\xa9</b> and</p><pre>  an indented line</pre>' >"$work/html1.html"
 printf '%s' $'Second copy \xe2\x82\xac 42' >"$work/text2.txt"
 printf '%s' $'<span style="color:red">Second copy \xe2\x82\xac 42</span>' >"$work/html2.html"
-printf '%s' '<p>Hello <b>bold</b> world</p><p>Second</p>' >"$work/htmlonly.html"
-printf '%s' $'Hello bold world\nSecond' >"$work/htmlonly.txt"
+# An HTML-only copy as a browser reads it: an apostrophe in an unquoted attribute, a table with an
+# empty last cell, entities of the full list, hidden text.
+printf '%s' "<p>Hello <b>bold</b> world</p><p><font face=Arial title=Bob's>Second</font></p>"\
+'<table><tr><td>a</td><td></td></tr><tr><td>b</td><td>c</td></tr></table>'\
+'<p>&alpha; &copy 2024<span style="display:none"> hidden</span></p>' >"$work/htmlonly.html"
+printf '%s' $'Hello bold world\n\nSecond\n\na\t\nb\tc\n\n\xce\xb1 \xc2\xa9 2024' >"$work/htmlonly.txt"
 printf '%s' $'stra\xc3\x9fe' >"$work/strasse.txt"
 printf '%s' $'<i>stra\xc3\x9fe</i>' >"$work/strasse.html"
 printf '%s' 'STRASSE' >"$work/strasse-upper.txt"
@@ -94,7 +98,7 @@ fi
 
 if e2e_owner_start htmlonly --html-file "$work/htmlonly.html"; then
     convert_with "HTML only" ctrl+shift htmlonly "$work/htmlonly.txt" &&
-        echo "ok: an HTML-only clipboard gives the text the HTML shows"
+        echo "ok: an HTML-only clipboard gives the text a browser gives for it"
     e2e_owner_stop htmlonly
 fi
 

@@ -233,7 +233,7 @@ if command -v cpack >/dev/null && command -v dpkg-shlibdeps >/dev/null && comman
             fail "the package holds files outside /usr"
         fi
         depends=$(dpkg-deb -f "$deb" Depends)
-        for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6; do
+        for needed in libqt6core6 libqt6gui6 libqt6widgets6 libqt6dbus6 libgumbo1; do
             [[ ", $depends" == *", $needed "* || ", $depends," == *", $needed,"* ]] ||
                 fail "the package does not depend on $needed (Depends: $depends)"
         done
