@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <string_view>
 #include <strings.h>
 #include <vector>
 
@@ -193,47 +194,206 @@ enum class TagRole {
 };
 
 TagRole tagRole(QStringView name) {
-    static constexpr const char16_t *Other[] = {
-        u"area",  u"base",   u"br",    u"col",      u"embed",    u"hr",      u"img",
-        u"image", u"input",  u"link",  u"meta",     u"param",    u"source",  u"track",
-        u"wbr",   u"keygen", u"p",     u"li",       u"dt",       u"dd",      u"tr",
-        u"td",    u"th",     u"tbody", u"thead",    u"tfoot",    u"option",  u"optgroup",
-        u"rb",    u"rt",     u"rp",    u"rtc",      u"colgroup", u"caption", u"html",
-        u"head",  u"body",   u"frame", u"basefont", u"bgsound",  u"menuitem"};
-    static constexpr const char16_t *RawText[] = {u"script",   u"style",    u"title",   u"textarea",
-                                                  u"xmp",      u"iframe",   u"noembed", u"noframes",
-                                                  u"noscript", u"plaintext"};
-    for (const char16_t *raw : RawText) {
-        if (name.compare(QStringView(raw), Qt::CaseInsensitive) == 0)
-            return TagRole::RawText;
+    // Compared in lower case; no name of either list is longer than 9 letters.
+    char lower[10];
+    if (name.size() > qsizetype(sizeof lower))
+        return TagRole::Nests;
+    for (qsizetype k = 0; k < name.size(); ++k) {
+        const char16_t u = name[k].unicode();
+        lower[k] = u >= u'A' && u <= u'Z' ? char(u - u'A' + u'a') : char(u);
     }
-    for (const char16_t *other : Other) {
-        if (name.compare(QStringView(other), Qt::CaseInsensitive) == 0)
-            return TagRole::Other;
-    }
+    const std::string_view lowered(lower, size_t(name.size()));
+    static constexpr std::string_view RawText[] = {"script",   "style",    "title",   "textarea",
+                                                   "xmp",      "iframe",   "noembed", "noframes",
+                                                   "noscript", "plaintext"};
+    static constexpr std::string_view Other[] = {
+        "area",  "base",   "br",    "col",      "embed",    "hr",      "img",
+        "image", "input",  "link",  "meta",     "param",    "source",  "track",
+        "wbr",   "keygen", "p",     "li",       "dt",       "dd",      "tr",
+        "td",    "th",     "tbody", "thead",    "tfoot",    "option",  "optgroup",
+        "rb",    "rt",     "rp",    "rtc",      "colgroup", "caption", "html",
+        "head",  "body",   "frame", "basefont", "bgsound",  "menuitem"};
+    if (std::find(std::begin(RawText), std::end(RawText), lowered) != std::end(RawText))
+        return TagRole::RawText;
+    if (std::find(std::begin(Other), std::end(Other), lowered) != std::end(Other))
+        return TagRole::Other;
     return TagRole::Nests;
 }
 
-// Position just after the tag that starts at s[from] == '<', or n: quoted attribute values may
-// hold '>'; a quote elsewhere (an apostrophe in a name) is an ordinary character, as for the
-// tokenizer.
-qsizetype tagEnd(const char16_t *s, qsizetype from, qsizetype n) {
-    bool afterEquals = false;
-    for (qsizetype i = from + 1; i < n; ++i) {
+// Which of a tag's attributes the parser's input keeps. gumbo's tree depends on few of them (an
+// input's type, an annotation's encoding, the presence of color, face or size on a font) and the
+// text on few more (style, alt, hidden, open); the others (links, classes, data of all kinds,
+// often most of a copy's bytes) are left out, which the parser would spend time on for nothing.
+enum class KeptAttribute { No, NameOnly, Value, Style };
+
+KeptAttribute keptAttribute(const char *name, qsizetype length) {
+    switch (length) {
+    case 3:
+        return std::memcmp(name, "alt", 3) == 0 ? KeptAttribute::Value : KeptAttribute::No;
+    case 4:
+        if (std::memcmp(name, "type", 4) == 0)
+            return KeptAttribute::Value;
+        return std::memcmp(name, "open", 4) == 0 || std::memcmp(name, "face", 4) == 0 ||
+                       std::memcmp(name, "size", 4) == 0
+                   ? KeptAttribute::NameOnly
+                   : KeptAttribute::No;
+    case 5:
+        if (std::memcmp(name, "style", 5) == 0)
+            return KeptAttribute::Style;
+        return std::memcmp(name, "color", 5) == 0 ? KeptAttribute::NameOnly : KeptAttribute::No;
+    case 6:
+        return std::memcmp(name, "hidden", 6) == 0 ? KeptAttribute::NameOnly : KeptAttribute::No;
+    case 8:
+        return std::memcmp(name, "encoding", 8) == 0 ? KeptAttribute::Value : KeptAttribute::No;
+    default:
+        return KeptAttribute::No;
+    }
+}
+
+// Of a style attribute's declarations, those the text depends on (display, visibility,
+// white-space), separated by ';'.
+void appendStyleKept(char *&out, const char16_t *s, qsizetype from, qsizetype to) {
+    bool first = true;
+    while (from < to) {
+        qsizetype end = from;
+        while (end < to && s[end] != u';')
+            ++end;
+        qsizetype a = from;
+        while (a < end && isHtmlSpace(s[a]))
+            ++a;
+        static constexpr QStringView Wanted[] = {u"display", u"visibility", u"white-space"};
+        const QStringView declaration(s + a, end - a);
+        const char16_t initial = a < end ? char16_t(s[a] | 0x20) : 0;
+        const bool wanted = (initial == u'd' || initial == u'v' || initial == u'w') &&
+                            std::any_of(std::begin(Wanted), std::end(Wanted), [&](QStringView w) {
+                                return declaration.startsWith(w, Qt::CaseInsensitive);
+                            });
+        const bool quoted = std::any_of(declaration.begin(), declaration.end(), [](QChar c) {
+            return c == u'"' || c == u'\'' || c == u'&';
+        });
+        if (wanted && !quoted) {
+            if (!first)
+                *out++ = ';';
+            appendUtf8(out, s, a, end);
+            first = false;
+        }
+        from = end + 1;
+    }
+}
+
+// Writes the tag that starts at s[from] == '<' (its name in s[nameStart, nameEnd)), keeping only
+// the attributes the tree and the text depend on; returns the position after it. The states are
+// the tokenizer's own, so the tag ends where the parser ends it (quoted values may hold '>'; a
+// quote elsewhere, as in an unquoted value with an apostrophe, is an ordinary character). A tag
+// the input ends inside is dropped, as the tokenizer drops it.
+qsizetype writeTag(char *&out, const char16_t *s, qsizetype from, qsizetype nameStart, qsizetype n,
+                   bool renameToNoframes) {
+    qsizetype i = nameStart;
+    while (i < n && !isHtmlSpace(s[i]) && s[i] != u'/' && s[i] != u'>')
+        ++i;
+    char *const tagStart = out;
+    appendUtf8(out, s, from, nameStart);
+    if (renameToNoframes) {
+        // A browser runs scripts, so it reads what <noscript> holds as text it does not show;
+        // gumbo reads it as markup, which would close the elements around it. <noframes> is
+        // read as text and not shown.
+        for (const char c : {'n', 'o', 'f', 'r', 'a', 'm', 'e', 's'})
+            *out++ = c;
+    } else {
+        appendUtf8(out, s, nameStart, i);
+    }
+    bool selfClosing = false;
+    while (i < n) {
         const char16_t c = s[i];
-        if (c == u'>')
-            return i + 1;
-        if (afterEquals && (c == u'"' || c == u'\'')) {
-            while (++i < n && s[i] != c) {
-            }
-            afterEquals = false;
+        if (isHtmlSpace(c)) {
+            selfClosing = false;
+            ++i;
             continue;
         }
-        if (c == u'=')
-            afterEquals = true;
-        else if (!isHtmlSpace(c))
-            afterEquals = false;
+        if (c == u'>') {
+            if (selfClosing)
+                *out++ = '/';
+            *out++ = '>';
+            return i + 1;
+        }
+        if (c == u'/') {
+            selfClosing = true;
+            ++i;
+            continue;
+        }
+        selfClosing = false;
+        // An attribute's name: up to white space, '/', '>' or '=' (a leading '=' belongs to it).
+        const qsizetype attrName = i;
+        ++i;
+        while (i < n && !isHtmlSpace(s[i]) && s[i] != u'/' && s[i] != u'>' && s[i] != u'=')
+            ++i;
+        char lower[8];
+        const qsizetype nameLength = i - attrName;
+        KeptAttribute kept = KeptAttribute::No;
+        if (nameLength <= qsizetype(sizeof lower)) {
+            for (qsizetype k = 0; k < nameLength; ++k) {
+                const char16_t u = s[attrName + k];
+                lower[k] = u >= u'A' && u <= u'Z' ? char(u - u'A' + u'a')
+                           : u < 0x80             ? char(u)
+                                                  : '?';
+            }
+            kept = keptAttribute(lower, nameLength);
+        }
+        qsizetype after = i;
+        while (after < n && isHtmlSpace(s[after]))
+            ++after;
+        if (after >= n || s[after] != u'=') {
+            // No value (what follows starts the next attribute, or ends the tag).
+            if (kept != KeptAttribute::No) {
+                *out++ = ' ';
+                appendUtf8(out, s, attrName, i);
+            }
+            continue;
+        }
+        i = after + 1;
+        while (i < n && isHtmlSpace(s[i]))
+            ++i;
+        qsizetype valueStart = i, valueEnd = i;
+        char16_t quote = 0;
+        if (i < n && (s[i] == u'"' || s[i] == u'\'')) {
+            quote = s[i];
+            valueStart = ++i;
+            while (i < n && s[i] != quote)
+                ++i;
+            valueEnd = i;
+            if (i < n)
+                ++i;
+        } else {
+            // Unquoted, up to white space or '>' (an empty one when '>' comes at once).
+            while (i < n && !isHtmlSpace(s[i]) && s[i] != u'>')
+                ++i;
+            valueEnd = i;
+        }
+        if (kept == KeptAttribute::No)
+            continue;
+        *out++ = ' ';
+        appendUtf8(out, s, attrName, attrName + nameLength);
+        if (kept == KeptAttribute::NameOnly)
+            continue;
+        *out++ = '=';
+        if (kept == KeptAttribute::Style) {
+            *out++ = '"';
+            char *const declarations = out;
+            appendStyleKept(out, s, valueStart, valueEnd);
+            if (out == declarations) // none the text depends on: no style attribute at all
+                out -= nameLength + 3;
+            else
+                *out++ = '"';
+        } else {
+            // As it was written, quotes and all (an unquoted value holds no space and no '>').
+            if (quote)
+                *out++ = char(quote);
+            appendUtf8(out, s, valueStart, valueEnd);
+            if (quote)
+                *out++ = char(quote);
+        }
     }
+    out = tagStart; // the input ends inside the tag: no tag
     return n;
 }
 
@@ -324,27 +484,22 @@ ParserInput prepareInput(QStringView html) {
         }
         const QStringView name = html.sliced(nameStart, nameEnd - nameStart);
         const TagRole role = tagRole(name);
-        const qsizetype next = tagEnd(s, i, n);
-        stretchCanStart = true;
+        if (!endTag && role == TagRole::Nests && depth >= MaxDepth) {
+            char *const before = out;
+            i = writeTag(out, s, i, nameStart, n, false);
+            out = before; // left out
+            stretchCanStart = true;
+            continue;
+        }
         if (endTag) {
             if (role == TagRole::Nests && depth > 0)
                 --depth;
-        } else if (role == TagRole::Nests && ++depth > MaxDepth) {
-            --depth;
-            i = next; // left out
-            continue;
+        } else if (role == TagRole::Nests) {
+            ++depth;
         }
-        if (name.compare(u"noscript", Qt::CaseInsensitive) == 0) {
-            // A browser runs scripts, so it reads what <noscript> holds as text it does not show;
-            // gumbo reads it as markup, which would close the elements around it. <noframes> is
-            // read as text and not shown, and has a name as long.
-            appendUtf8(out, s, i, nameStart);
-            for (const char c : {'n', 'o', 'f', 'r', 'a', 'm', 'e', 's'})
-                *out++ = c;
-            appendUtf8(out, s, nameEnd, next);
-        } else {
-            appendUtf8(out, s, i, next);
-        }
+        const qsizetype next =
+            writeTag(out, s, i, nameStart, n, name.compare(u"noscript", Qt::CaseInsensitive) == 0);
+        stretchCanStart = true;
         i = next;
         if (!endTag && role == TagRole::RawText && next < n) {
             // Its content up to its end tag, as it is (plaintext has none: the rest is text).
@@ -372,7 +527,8 @@ class TextWriter {
 public:
     TextWriter(const std::vector<QStringView> &stretches, qsizetype capacity)
         : mStretches(stretches) {
-        mOut.reserve(capacity);
+        mOut.resize(std::max<qsizetype>(capacity, 64));
+        mData = reinterpret_cast<char16_t *>(mOut.data());
     }
 
     // Text of the document, as gumbo gives it (UTF-8, with stand-ins).
@@ -429,14 +585,14 @@ public:
     // A line break of its own (<br>, the end of a table row, a kept line break).
     void lineBreak() {
         flushBreaks();
-        mOut.append(u'\n');
+        append(u'\n');
         mLineStart = true;
         mPendingSpace = false;
         mKeepSpace = false;
     }
     // The start or the end of a block: `count` line breaks before whatever text comes next.
     void requireBreaks(int count) {
-        if (!mOut.isEmpty())
+        if (mSize > 0)
             mRequired = std::max(mRequired, count);
         mLineStart = true;
         mPendingSpace = false;
@@ -445,7 +601,7 @@ public:
     // Between two cells of a row.
     void tab() {
         flushBreaks();
-        mOut.append(u'\t');
+        append(u'\t');
         mLineStart = true;
         mPendingSpace = false;
         mKeepSpace = false;
@@ -455,7 +611,7 @@ public:
     void atomicInline() {
         if (mPendingSpace && (!mLineStart || mKeepSpace)) {
             flushBreaks();
-            mOut.append(u' ');
+            append(u' ');
             mLineStart = false;
         }
         mPendingSpace = false;
@@ -472,14 +628,23 @@ public:
         mKeepSpace = true;
     }
 
-    QString take() { return std::move(mOut); }
+    QString take() {
+        mOut.truncate(mSize);
+        return std::move(mOut);
+    }
 
 private:
-    void flushBreaks() {
-        if (mRequired > 0) {
-            mOut.append(QString(mRequired, u'\n'));
-            mRequired = 0;
+    void append(char16_t c) {
+        if (mSize == mOut.size()) {
+            mOut.resize(mOut.size() * 2);
+            mData = reinterpret_cast<char16_t *>(mOut.data());
         }
+        mData[mSize++] = c;
+    }
+
+    void flushBreaks() {
+        for (; mRequired > 0; --mRequired)
+            append(u'\n');
     }
 
     void put(char16_t c, WhiteSpace ws) {
@@ -507,16 +672,18 @@ private:
         flushBreaks();
         if (mPendingSpace) {
             if (!mLineStart || mKeepSpace)
-                mOut.append(u' ');
+                append(u' ');
             mPendingSpace = false;
         }
-        mOut.append(QChar(c));
+        append(c);
         mLineStart = false;
         mKeepSpace = false;
     }
 
     const std::vector<QStringView> &mStretches;
-    QString mOut;
+    QString mOut; // mSize characters written, the rest room for more
+    char16_t *mData = nullptr;
+    qsizetype mSize = 0;
     int mRequired = 0;
     bool mLineStart = true;
     bool mPendingSpace = false;
