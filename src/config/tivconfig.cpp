@@ -39,6 +39,32 @@ std::optional<Store> DicConfig;
 std::optional<QString> myFile;
 QString myVersionText;
 
+// One descriptor kept back from the start for the save: a program that has run out of them (a
+// flood of connections, a leak) still saves its settings when it quits.
+class DescriptorReserve {
+public:
+    void take() {
+        if (mFd < 0)
+            mFd = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+    }
+    // Hands the descriptor back to the system for the duration of `work`.
+    template <typename Work> auto spend(Work &&work) {
+        const bool held = mFd >= 0;
+        if (held) {
+            ::close(mFd);
+            mFd = -1;
+        }
+        auto result = work();
+        if (held)
+            take();
+        return result;
+    }
+
+private:
+    int mFd = -1;
+};
+DescriptorReserve gReserve;
+
 constexpr QStringView KeyTag = u"<key>";
 constexpr QStringView KeyEnd = u"</key>";
 
@@ -341,8 +367,10 @@ namespace TivConfig {
 
 void Init(const std::optional<QString> &file) {
     DicConfig.emplace();
-    if (file)
+    if (file) {
         myFile = *file;
+        gReserve.take();
+    }
 }
 
 void Read() {
@@ -393,7 +421,8 @@ bool Write() {
     // The new text goes to a temporary file in the target's folder, is flushed to disk, and only
     // then renamed over the old file. On any failure the temporary file is removed and the old
     // file stays as it was.
-    return replaceFile(*target, FileText().toUtf8());
+    const QByteArray bytes = FileText().toUtf8();
+    return gReserve.spend([&] { return replaceFile(*target, bytes); });
 }
 
 void RemoveStaleSaveFiles() {

@@ -24,10 +24,15 @@ public:
     TivSingleInstance(const QString &folder, const QString &key, QObject *parent = nullptr);
     ~TivSingleInstance() override;
 
-    // The user's private runtime folder: $XDG_RUNTIME_DIR, or, when that is not set,
-    // /tmp/tiv-purlex-<uid> (made with mode 0700 when missing). Empty, with the reason in
-    // *problem, when the folder is not private.
+    // The user's private runtime folder: $XDG_RUNTIME_DIR (empty, with the reason in *problem,
+    // when that is not private), or, when it is not set, the first private one of
+    // /tmp/tiv-purlex-<uid>, tiv-purlex in the user's cache folder and ~/.tiv-purlex (each made
+    // with mode 0700 when missing): a folder in /tmp that another user made first is passed by.
     static QString RuntimeFolder(QString *problem);
+    // The same choice without XDG_RUNTIME_DIR, with the three parent folders given; empty, with
+    // every refusal in *problem, when none of them will do.
+    static QString FallbackRuntimeFolder(const QString &temporary, const QString &cache,
+                                         const QString &home, QString *problem);
     // A real folder (not a symbolic link) owned by this user that no one else may enter or read.
     static bool IsPrivateFolder(const QString &path, QString *problem);
     // The display this process talks to, made safe for a file name ("_0" for ":0.0").
@@ -37,7 +42,8 @@ public:
     QString SocketPath() const;
 
     // Takes the lock. True: this process is now the running instance and should Listen. False:
-    // another process holds it (or the lock file cannot be used; *problem then says why).
+    // another process holds it (or the lock file cannot be used; *problem then says why, naming
+    // what is in the lock's place when that is not a plain file).
     bool Claim(QString *problem = nullptr);
     // The running instance opens its socket, replacing a stale one. Requests arrive as
     // Request signals, each after its sender has been told that it was taken.
@@ -48,17 +54,25 @@ public:
 
     // The longest request line taken; longer ones are dropped.
     static constexpr int MaxLine = 64;
+    // The most connections held at once, each until its line or its deadline; more wait in the
+    // socket's queue. A program that keeps connecting cannot take the descriptors of this one.
+    static constexpr int MaxPending = 16;
+    // Connections held now (tests).
+    int PendingConnections() const { return mPending; }
 
 signals:
     void Request(const QByteArray &word);
 
 private:
     void acceptPending();
-    void readFrom(int fd);
+    void pauseListening();
+    void resumeListening();
 
     QString mFolder;
     QString mKey;
     int mLockFd = -1;
     int mListenFd = -1;
     QSocketNotifier *mListenNotifier = nullptr;
+    int mPending = 0;
+    bool mExhaustedWarned = false;
 };

@@ -9,7 +9,9 @@
 #include <QTest>
 
 #include <cstring>
+#include <fcntl.h>
 #include <future>
+#include <sys/resource.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -64,6 +66,28 @@ template <typename Work> auto whileServing(Work work) {
     while (result.wait_for(std::chrono::milliseconds(0)) != std::future_status::ready)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
     return result.get();
+}
+
+// A connection to `path` that sends nothing; -1 when the socket's queue is full.
+int connectQuietly(const QString &path) {
+    const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    sockaddr_un address{};
+    address.sun_family = AF_UNIX;
+    const QByteArray name = QFile::encodeName(path);
+    std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+    if (::connect(fd, reinterpret_cast<sockaddr *>(&address), sizeof address) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
+// CPU time (user and system) this process has used, in ms.
+qint64 cpuMs() {
+    rusage usage{};
+    ::getrusage(RUSAGE_SELF, &usage);
+    return qint64(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) * 1000 +
+           (usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) / 1000;
 }
 
 // What the log's tiv.instance category says, captured.
@@ -382,6 +406,209 @@ private slots:
         QCOMPARE(::waitpid(child, &status, 0), child);
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 0); // the request never reached it
+    }
+
+    // Without XDG_RUNTIME_DIR: the folder in /tmp when it is ours, else one that only we can
+    // have made; never none while one of them will do.
+    void fallbackRuntimeFolder_data() {
+        QTest::addColumn<QString>("inTemporary"); // what is at /tmp/tiv-purlex-<uid> beforehand
+        QTest::addColumn<QString>("cache");       // "ok" or "file": the cache folder is a file
+        QTest::addColumn<QString>("chosen");      // "temporary", "cache", "home" or "none"
+        QTest::addColumn<QString>("says");        // in the problem when none
+        QTest::newRow("nothing yet") << "missing"
+                                     << "ok"
+                                     << "temporary"
+                                     << "";
+        QTest::newRow("ours already") << "0700"
+                                      << "ok"
+                                      << "temporary"
+                                      << "";
+        QTest::newRow("another user's") << "foreign"
+                                        << "ok"
+                                        << "cache"
+                                        << "";
+        QTest::newRow("open to all") << "0777"
+                                     << "ok"
+                                     << "cache"
+                                     << "";
+        QTest::newRow("a file") << "file"
+                                << "ok"
+                                << "cache"
+                                << "";
+        QTest::newRow("a named pipe") << "fifo"
+                                      << "ok"
+                                      << "cache"
+                                      << "";
+        QTest::newRow("a link to a folder of ours") << "link"
+                                                    << "ok"
+                                                    << "cache"
+                                                    << "";
+        QTest::newRow("cache unusable too") << "foreign"
+                                            << "file"
+                                            << "home"
+                                            << "";
+        QTest::newRow("none at all") << "file"
+                                     << "file"
+                                     << "none"
+                                     << "is not a folder";
+    }
+
+    void fallbackRuntimeFolder() {
+        QFETCH(QString, inTemporary);
+        QFETCH(QString, cache);
+        QFETCH(QString, chosen);
+        QFETCH(QString, says);
+        QTemporaryDir base;
+        const QString temporary = base.filePath(QStringLiteral("tmp"));
+        QVERIFY(QDir().mkpath(temporary));
+        const QString ours =
+            QDir(temporary).filePath(QStringLiteral("tiv-purlex-%1").arg(::getuid()));
+        const QByteArray name = QFile::encodeName(ours);
+        if (inTemporary.startsWith(u'0')) {
+            QVERIFY(::mkdir(name.constData(), 0700) == 0);
+            QVERIFY(::chmod(name.constData(), mode_t(inTemporary.toUInt(nullptr, 8))) == 0);
+        } else if (inTemporary == QLatin1String("foreign")) {
+            if (::getuid() != 0)
+                QSKIP("needs root to give a folder away");
+            QVERIFY(::mkdir(name.constData(), 0700) == 0);
+            QVERIFY(::chown(name.constData(), kOtherUid, kOtherUid) == 0);
+        } else if (inTemporary == QLatin1String("file")) {
+            QFile file(ours);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        } else if (inTemporary == QLatin1String("fifo")) {
+            QVERIFY(::mkfifo(name.constData(), 0600) == 0);
+        } else if (inTemporary == QLatin1String("link")) {
+            QVERIFY(::mkdir(QFile::encodeName(base.filePath(QStringLiteral("real"))), 0700) == 0);
+            QVERIFY(QFile::link(base.filePath(QStringLiteral("real")), ours));
+        }
+        const QString cacheHome = base.filePath(QStringLiteral("cache"));
+        const QString home = base.filePath(QStringLiteral("home"));
+        if (cache == QLatin1String("file")) {
+            QFile file(cacheHome);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        if (chosen == QLatin1String("none")) {
+            QFile file(home);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+        }
+        QString problem;
+        const QString folder =
+            TivSingleInstance::FallbackRuntimeFolder(temporary, cacheHome, home, &problem);
+        const QString expected = chosen == QLatin1String("temporary") ? ours
+                                 : chosen == QLatin1String("cache")
+                                     ? QDir(cacheHome).filePath(QStringLiteral("tiv-purlex"))
+                                 : chosen == QLatin1String("home")
+                                     ? QDir(home).filePath(QStringLiteral(".tiv-purlex"))
+                                     : QString();
+        QCOMPARE(folder, expected);
+        if (folder.isEmpty()) {
+            QVERIFY2(problem.contains(says), qPrintable(problem));
+            return;
+        }
+        QVERIFY(TivSingleInstance::IsPrivateFolder(folder, nullptr));
+        // And the instance works there.
+        TivSingleInstance running(folder, QStringLiteral("fallback"));
+        QVERIFY(running.Claim());
+        QVERIFY2(running.Listen(&problem), qPrintable(problem));
+    }
+
+    // Whatever is in the lock's place other than a plain file is named, and never opened.
+    void lockPathNotAFile_data() {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("named pipe") << "fifo"
+                                    << "is a named pipe";
+        QTest::newRow("folder") << "folder"
+                                << "is a folder";
+        QTest::newRow("symbolic link") << "link"
+                                       << "is a symbolic link";
+        QTest::newRow("socket") << "socket"
+                                << "is a socket";
+    }
+
+    void lockPathNotAFile() {
+        QFETCH(QString, kind);
+        QFETCH(QString, named);
+        QTemporaryDir folder;
+        TivSingleInstance instance(folder.path(), QStringLiteral("odd"));
+        const QByteArray path = QFile::encodeName(instance.LockPath());
+        if (kind == QLatin1String("fifo"))
+            QVERIFY(::mkfifo(path.constData(), 0600) == 0);
+        else if (kind == QLatin1String("folder"))
+            QVERIFY(::mkdir(path.constData(), 0700) == 0);
+        else if (kind == QLatin1String("link"))
+            QVERIFY(::symlink("elsewhere", path.constData()) == 0);
+        else
+            QVERIFY(leaveStaleSocket(instance.LockPath()));
+        QString problem;
+        QVERIFY(!instance.Claim(&problem));
+        QVERIFY2(problem.contains(named), qPrintable(problem));
+    }
+
+    // A program that keeps connecting and never sends a line holds at most MaxPending
+    // connections of ours, and a real request still gets through once their deadlines pass.
+    void connectionFloodIsCapped() {
+        TivSingleInstance running(dir.path(), QStringLiteral("flood"));
+        QString problem;
+        QVERIFY(running.Claim());
+        QVERIFY2(running.Listen(&problem), qPrintable(problem));
+        QSignalSpy requests(&running, &TivSingleInstance::Request);
+        QList<int> quiet;
+        int most = 0;
+        for (int i = 0; i < 60; ++i) {
+            if (const int fd = connectQuietly(running.SocketPath()); fd >= 0)
+                quiet << fd;
+            QCoreApplication::processEvents();
+            most = std::max(most, running.PendingConnections());
+        }
+        QTRY_COMPARE(running.PendingConnections(), TivSingleInstance::MaxPending);
+        TivSingleInstance later(dir.path(), QStringLiteral("flood"));
+        const bool sent = whileServing([&] { return later.Send("show", 15000, &problem); });
+        QVERIFY2(sent, qPrintable(problem));
+        QTRY_COMPARE(requests.size(), 1);
+        QVERIFY2(most <= TivSingleInstance::MaxPending, qPrintable(QString::number(most)));
+        for (int fd : std::as_const(quiet))
+            ::close(fd);
+    }
+
+    // With no descriptor left the listener waits instead of spinning on the connection it
+    // cannot take, and takes it once descriptors are free again.
+    void descriptorExhaustionPauses() {
+        TivSingleInstance running(dir.path(), QStringLiteral("exhausted"));
+        QString problem;
+        QVERIFY(running.Claim());
+        QVERIFY2(running.Listen(&problem), qPrintable(problem));
+        rlimit original{};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &original) == 0);
+        const int client = connectQuietly(running.SocketPath());
+        QVERIFY(client >= 0);
+        // Every descriptor below a lowered limit taken, so that the instance's accept fails.
+        rlimit lowered = original;
+        lowered.rlim_cur = 256;
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &lowered) == 0);
+        QList<int> filler;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            filler << fd;
+        QCOMPARE(errno, EMFILE);
+        // Every failed attempt would be told in the log: it counts them, whatever the load.
+        QLoggingCategory::setFilterRules(QStringLiteral("tiv.instance=true"));
+        instanceLog.clear();
+        const QtMessageHandler previous = qInstallMessageHandler(captureInstanceLog);
+        const qint64 before = cpuMs();
+        QTest::qWait(1000);
+        const qint64 spent = cpuMs() - before;
+        qInstallMessageHandler(previous);
+        QLoggingCategory::setFilterRules(QString());
+        QCOMPARE(running.PendingConnections(), 0);
+        for (int fd : std::as_const(filler))
+            ::close(fd);
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &original) == 0);
+        QVERIFY2(spent < 300, qPrintable(QStringLiteral("%1 ms of CPU in 1 s").arg(spent)));
+        QCOMPARE(instanceLog.size(), 1);
+        QVERIFY2(instanceLog.at(0).contains(QLatin1String("trying again")),
+                 qPrintable(instanceLog.at(0)));
+        QTRY_COMPARE(running.PendingConnections(), 1);
+        ::close(client);
     }
 
     // A socket that cannot listen and a refused request say why in the log (tiv.instance),

@@ -25,9 +25,28 @@ namespace {
 constexpr char kRequestPrefix[] = "tiv-purlex ";
 // How long the running instance waits for a request line after a connection is made.
 constexpr int kReadDeadlineMs = 2000;
+// How long taking connections pauses when the system has no descriptor left for one.
+constexpr int kExhaustedPauseMs = 250;
 
 QString systemError(int error) {
     return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// What a path that should be a plain file is instead, in words.
+QString kindOf(mode_t mode) {
+    if (S_ISDIR(mode))
+        return QStringLiteral("a folder");
+    if (S_ISLNK(mode))
+        return QStringLiteral("a symbolic link");
+    if (S_ISFIFO(mode))
+        return QStringLiteral("a named pipe");
+    if (S_ISSOCK(mode))
+        return QStringLiteral("a socket");
+    if (S_ISCHR(mode))
+        return QStringLiteral("a character device");
+    if (S_ISBLK(mode))
+        return QStringLiteral("a block device");
+    return QStringLiteral("not a plain file");
 }
 
 // The uid of the process at the other end of a connected local socket; -1 when unknown.
@@ -171,15 +190,46 @@ bool TivSingleInstance::IsPrivateFolder(const QString &path, QString *problem) {
 }
 
 QString TivSingleInstance::RuntimeFolder(QString *problem) {
-    QString folder = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    if (folder.isEmpty()) {
-        folder = QStringLiteral("/tmp/tiv-purlex-%1").arg(::getuid());
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    if (!runtime.isEmpty())
+        return IsPrivateFolder(runtime, problem) ? runtime : QString();
+    QString cache = qEnvironmentVariable("XDG_CACHE_HOME");
+    if (!QDir::isAbsolutePath(cache))
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    return FallbackRuntimeFolder(QStringLiteral("/tmp"), cache, QDir::homePath(), problem);
+}
+
+QString TivSingleInstance::FallbackRuntimeFolder(const QString &temporary, const QString &cache,
+                                                 const QString &home, QString *problem) {
+    // The shared temporary folder first, where anyone may have made our folder before us; then
+    // folders that only we can have made.
+    const QList<QPair<QString, QString>> candidates{
+        {temporary, QStringLiteral("tiv-purlex-%1").arg(::getuid())},
+        {cache, QStringLiteral("tiv-purlex")},
+        {home, QStringLiteral(".tiv-purlex")},
+    };
+    QStringList refused;
+    for (const auto &[parent, name] : candidates) {
+        if (parent.isEmpty() || !QDir::isAbsolutePath(parent))
+            continue;
+        if (parent != temporary)
+            QDir().mkpath(parent);
+        const QString folder = QDir(parent).filePath(name);
         // mkdir fails on anything already there; the check below decides whether it will do.
         ::mkdir(QFile::encodeName(folder).constData(), 0700);
+        QString why;
+        if (IsPrivateFolder(folder, &why)) {
+            if (!refused.isEmpty())
+                qCWarning(tivInstance).noquote() << "Keeping the single-instance lock in" << folder
+                                                 << "because" << refused.join(QStringLiteral("; "));
+            return folder;
+        }
+        refused << why;
     }
-    if (!IsPrivateFolder(folder, problem))
-        return QString();
-    return folder;
+    if (problem)
+        *problem = QStringLiteral("no private folder for the single-instance lock (%1)")
+                       .arg(refused.join(QStringLiteral("; ")));
+    return QString();
 }
 
 QString TivSingleInstance::DisplayKey() {
@@ -200,19 +250,30 @@ QString TivSingleInstance::DisplayKey() {
 bool TivSingleInstance::Claim(QString *problem) {
     if (mLockFd >= 0)
         return true;
-    const int fd = ::open(QFile::encodeName(LockPath()).constData(),
-                          O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0) {
+    auto refuse = [&](const QString &why) {
         if (problem)
-            *problem = QStringLiteral("cannot open %1: %2").arg(LockPath(), systemError(errno));
+            *problem = why;
         return false;
-    }
+    };
+    const QByteArray path = QFile::encodeName(LockPath());
+    // Something other than a plain file in the lock's place is named for what it is; it is
+    // never opened (a named pipe or a device could block or act on the open).
     struct stat info {};
-    if (::fstat(fd, &info) != 0 || info.st_uid != ::getuid() || !S_ISREG(info.st_mode)) {
+    if (::lstat(path.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        return refuse(QStringLiteral("%1 is %2, not a lock file; remove it to start Tiv Purlex")
+                          .arg(LockPath(), kindOf(info.st_mode)));
+    const int fd =
+        ::open(path.constData(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0600);
+    if (fd < 0)
+        return refuse(QStringLiteral("cannot open %1: %2").arg(LockPath(), systemError(errno)));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        if (problem)
-            *problem = QStringLiteral("%1 belongs to another user").arg(LockPath());
-        return false;
+        return refuse(QStringLiteral("%1 is %2, not a lock file; remove it to start Tiv Purlex")
+                          .arg(LockPath(), kindOf(info.st_mode)));
+    }
+    if (info.st_uid != ::getuid()) {
+        ::close(fd);
+        return refuse(QStringLiteral("%1 belongs to another user").arg(LockPath()));
     }
     if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
         ::close(fd);
@@ -267,16 +328,26 @@ bool TivSingleInstance::Listen(QString *problem) {
 }
 
 void TivSingleInstance::acceptPending() {
-    for (;;) {
+    while (mPending < MaxPending) {
         const int fd = ::accept4(mListenFd, nullptr, nullptr, SOCK_CLOEXEC | SOCK_NONBLOCK);
         if (fd < 0) {
-            if (errno == EINTR)
+            const int error = errno;
+            if (error == EINTR || error == ECONNABORTED)
                 continue;
-            if (errno != EAGAIN && errno != EWOULDBLOCK)
+            if (error == EAGAIN || error == EWOULDBLOCK)
+                return;
+            // Out of descriptors (or memory): the connection stays queued, and the socket would
+            // report it again at once, for ever. Pause instead, and try again a little later.
+            if (!mExhaustedWarned)
                 qCWarning(tivInstance).noquote()
-                    << "Cannot take a later start's connection:" << systemError(errno);
+                    << "Cannot take a later start's connection:" << systemError(error)
+                    << "; trying again every" << kExhaustedPauseMs << "ms";
+            mExhaustedWarned = true;
+            pauseListening();
+            QTimer::singleShot(kExhaustedPauseMs, this, [this] { resumeListening(); });
             return;
         }
+        mExhaustedWarned = false;
         // Requests from other users are never carried out.
         if (peerUid(fd) != static_cast<long>(::getuid())) {
             qCWarning(tivInstance, "Refused a connection from another user");
@@ -284,6 +355,11 @@ void TivSingleInstance::acceptPending() {
             continue;
         }
         auto *connection = new Connection(fd, this);
+        ++mPending;
+        connect(connection, &QObject::destroyed, this, [this] {
+            --mPending;
+            resumeListening();
+        });
         auto onRequest = [this](const QByteArray &word) {
             // Carried out from the event loop, after the connection is closed.
             QTimer::singleShot(0, this, [this, word] { emit Request(word); });
@@ -291,6 +367,19 @@ void TivSingleInstance::acceptPending() {
         connect(connection->notifier(), &QSocketNotifier::activated, connection,
                 [connection, onRequest] { connection->read(onRequest); });
     }
+    // As many connections as are held at once: the next ones wait in the socket's queue until
+    // one of these ends (each within its deadline).
+    pauseListening();
+}
+
+void TivSingleInstance::pauseListening() {
+    if (mListenNotifier)
+        mListenNotifier->setEnabled(false);
+}
+
+void TivSingleInstance::resumeListening() {
+    if (mListenNotifier && mPending < MaxPending && !mListenNotifier->isEnabled())
+        mListenNotifier->setEnabled(true);
 }
 
 bool TivSingleInstance::Send(const QByteArray &word, int timeoutMs, QString *problem) {
