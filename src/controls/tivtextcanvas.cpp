@@ -62,10 +62,15 @@ double oneLineWidth(const QString &flat, const QFont &font, const QPaintDevice *
 }
 
 // Lays the text out in lines of `width`, breaking between words and inside a word that is wider
-// than a line; returns the total height. Used both to measure and to draw.
+// than a line; returns the total height. Used both to measure and to draw. A right-to-left text
+// (by its first strong character, as the layout itself decides) has its lines against the right
+// edge; any other against the left.
 double wrap(QTextLayout &layout, double width) {
     QTextOption option;
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    const bool rightToLeft = layout.text().isRightToLeft();
+    option.setTextDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+    option.setAlignment((rightToLeft ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignAbsolute);
     layout.setTextOption(option);
     double height = 0;
     layout.beginLayout();
@@ -99,11 +104,19 @@ TivTextCanvas::TivTextCanvas(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
 }
 
+qsizetype TivTextCanvas::KeptLength(const QString &text) {
+    // A character outside the basic plane is two UTF-16 units and counts once.
+    qsizetype at = 0;
+    for (int characters = 0; characters < MaxLength && at < text.size(); ++characters)
+        at += (text.at(at).isHighSurrogate() && at + 1 < text.size() &&
+               text.at(at + 1).isLowSurrogate())
+                  ? 2
+                  : 1;
+    return at;
+}
+
 void TivTextCanvas::setValue(const QString &text) {
-    qsizetype keep = qMin(text.size(), qsizetype(MaxLength));
-    if (keep < text.size() && keep > 0 && text.at(keep - 1).isHighSurrogate() &&
-        text.at(keep).isLowSurrogate())
-        --keep;
+    const qsizetype keep = KeptLength(text);
     mValue = text.left(keep);
     mCut = keep < text.size();
     update();
@@ -205,14 +218,22 @@ void TivTextCanvas::paintEvent(QPaintEvent *) {
                            : broken.mid(line.textStart(), line.textLength()).trimmed());
     }
 
-    // (x, y) is the first line's baseline.
-    const QPointF origin(mLastLayout.x, mLastLayout.y - layout.lineAt(0).ascent());
+    // (x, y) is the first line's baseline and the left edge of the text's block, w wide. The
+    // lines are laid out in the control's width against the side the text's direction wants:
+    // a right-to-left text's block ends at x + w, so its lines are moved to end there.
+    const bool rightToLeft = broken.isRightToLeft();
+    const double shift = rightToLeft ? mLastLayout.w - width() : 0;
+    const QPointF origin(mLastLayout.x + shift, mLastLayout.y - layout.lineAt(0).ascent());
     const auto drawLines = [&](QPainter &p, QPointF at) {
         for (int i = 0; i < shown; ++i) {
             const QTextLine line = layout.lineAt(i);
             if (more && i == shown - 1) {
                 p.setFont(font);
-                p.drawText(at + line.position() + QPointF(0, line.ascent()), lastLine);
+                p.setLayoutDirection(rightToLeft ? Qt::RightToLeft : Qt::LeftToRight);
+                const double inset =
+                    rightToLeft ? width() - QFontMetricsF(font, device).horizontalAdvance(lastLine)
+                                : 0;
+                p.drawText(at + line.position() + QPointF(inset, line.ascent()), lastLine);
             } else {
                 line.draw(&p, at);
             }

@@ -12,15 +12,17 @@
 
 class QPaintDevice;
 
-// Shows one text centred in light grey, at the largest even size from 98 down to 14 pixels at
-// which it fits on one line inside the control, or wrapped at the control's width at 12 pixels
-// when it fits at none of them; when even then it is taller than the control, or was cut to
+// Shows one text centred in light grey (a right-to-left text's lines against the right edge of
+// its block, a left-to-right one's against the left), at the largest even size from 98 down to 14
+// pixels at which it fits on one line inside the control, or wrapped at the control's width at 12
+// pixels when it fits at none of them; when even then it is taller than the control, or was cut to
 // MaxLength, the last line shown ends with "…". A soft dark outline keeps the text legible over
 // whatever shows through the window. Takes no input; the size is worked out again on every paint.
 class TivTextCanvas : public QWidget {
     Q_OBJECT
 public:
-    // The most UTF-16 code units kept; a cut never splits a surrogate pair.
+    // The most characters kept (code points: one outside the basic plane, such as an emoji,
+    // counts once although it is two UTF-16 units).
     static constexpr int MaxLength = 800;
     static constexpr int LargestSize = 98;
     static constexpr int SmallestSize = 12;
@@ -34,9 +36,10 @@ public:
     explicit TivTextCanvas(QWidget *parent = nullptr);
 
     QString Value() const { return mValue; }
-    // Keeps the first MaxLength code units (one fewer when the cut would split a surrogate pair)
-    // and repaints, also when the text is unchanged.
+    // Keeps the first MaxLength characters and repaints, also when the text is unchanged.
     void setValue(const QString &text);
+    // How many UTF-16 units of the text its first MaxLength characters take.
+    static qsizetype KeptLength(const QString &text);
 
     // Where and how big a paint draws the text: pixel size, the first line's baseline at (x, y),
     // and the clamped one-line width and wrapped height that placed it.

@@ -99,6 +99,8 @@ private slots:
     void moreThanFitsEndsWithEllipsis_data();
     void moreThanFitsEndsWithEllipsis();
     void outlineAroundTheText();
+    void linesAgainstTheirDirectionsSide_data();
+    void linesAgainstTheirDirectionsSide();
 };
 
 void TestTivTextCanvas::shortWordLargestAndCentred() {
@@ -195,15 +197,24 @@ void TestTivTextCanvas::keepsTheFirst800_data() {
     QTest::newRow("800") << paragraph(800) << paragraph(800);
     QTest::newRow("801") << paragraph(801) << paragraph(800);
     QTest::newRow("5000") << paragraph(5000) << paragraph(800);
-    QTest::newRow("pair across the cut")
-        << QString(799, u'a') + smile + QStringLiteral("bc") << QString(799, u'a');
-    QTest::newRow("pair just before the cut")
-        << QString(798, u'a') + smile + QStringLiteral("bc") << QString(798, u'a') + smile;
-    QTest::newRow("pair just after the cut") << QString(800, u'a') + smile << QString(800, u'a');
-    QTest::newRow("pair ends the text") << QString(798, u'a') + smile << QString(798, u'a') + smile;
+    // A character outside the basic plane (two UTF-16 units) counts as one.
+    QTest::newRow("the 800th is an emoji")
+        << QString(799, u'a') + smile + QStringLiteral("bc") << QString(799, u'a') + smile;
+    QTest::newRow("an emoji before the cut") << QString(798, u'a') + smile + QStringLiteral("bc")
+                                             << QString(798, u'a') + smile + QStringLiteral("b");
+    QTest::newRow("the 801st is an emoji") << QString(800, u'a') + smile << QString(800, u'a');
+    QTest::newRow("an emoji ends the text")
+        << QString(798, u'a') + smile << QString(798, u'a') + smile;
+    QTest::newRow("800 emoji") << smile.repeated(800) << smile.repeated(800);
+    QTest::newRow("1000 emoji") << smile.repeated(1000) << smile.repeated(800);
+    QTest::newRow("emoji and letters")
+        << (smile + u'a').repeated(450) << (smile + u'a').repeated(400);
+    // A lone surrogate half is a character of its own.
+    QTest::newRow("lone high half") << QString(799, u'a') + QChar(0xD83D) + QStringLiteral("bc")
+                                    << QString(799, u'a') + QChar(0xD83D);
 }
 
-// At most 800 UTF-16 units are kept, and never half of a character outside the basic plane.
+// The first 800 characters are kept: code points, whatever their UTF-16 length.
 void TestTivTextCanvas::keepsTheFirst800() {
     QFETCH(QString, text);
     QFETCH(QString, kept);
@@ -386,6 +397,68 @@ void TestTivTextCanvas::outlineAroundTheText() {
              qPrintable(QStringLiteral("%1 %2").arg(qAlpha(beside)).arg(qGray(beside))));
     QCOMPARE(qAlpha(image.pixel(ink.left() - 6, y)), 0);
     QCOMPARE(qAlpha(image.pixel(5, 5)), 0);
+}
+
+void TestTivTextCanvas::linesAgainstTheirDirectionsSide_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("rightToLeft");
+    // Each wraps to several lines of different lengths at the smallest size.
+    const QString hebrew =
+        QStringLiteral("\u05D6\u05D4\u05D5 \u05D8\u05E7\u05E1\u05D8 \u05E2\u05D1\u05E8\u05D9 "
+                       "\u05D0\u05E8\u05D5\u05DA \u05DE\u05D0\u05D5\u05D3 ");
+    const QString arabic =
+        QStringLiteral("\u0647\u0630\u0627 \u0646\u0635 \u0639\u0631\u0628\u064A "
+                       "\u0637\u0648\u064A\u0644 \u062C\u062F\u0627 ");
+    QTest::newRow("Hebrew") << hebrew.repeated(14) + QStringLiteral("\u05E1\u05D5\u05E3") << true;
+    QTest::newRow("Arabic") << arabic.repeated(14) +
+                                   QStringLiteral("\u0646\u0647\u0627\u064A\u0629")
+                            << true;
+    QTest::newRow("Latin") << paragraph(400) + QStringLiteral("\nthe end") << false;
+    QTest::newRow("Hebrew lines") << (hebrew + u'\n' + hebrew.repeated(3) + u'\n').repeated(3)
+                                  << true;
+}
+
+// A wrapped text's lines start at the side its direction reads from: a right-to-left text's
+// lines all end at the right edge, its short last line far from the left; a left-to-right text
+// the other way round.
+void TestTivTextCanvas::linesAgainstTheirDirectionsSide() {
+    QFETCH(QString, text);
+    QFETCH(bool, rightToLeft);
+    TivTextCanvas canvas;
+    canvas.resize(kWindowArea);
+    canvas.setValue(text);
+    const QImage image = shot(canvas);
+    QCOMPARE(canvas.lastLayout().size, int(TivTextCanvas::SmallestSize));
+    QVERIFY(canvas.lastLines().size() >= 3);
+
+    // The ink of each line, band by band of the line height.
+    const QFontMetricsF metrics(pixelFont(canvas, TivTextCanvas::SmallestSize), &canvas);
+    const QRect ink = inkBounds(image);
+    QList<QRect> lines;
+    const double step = metrics.height();
+    for (double top = ink.top() - 1; top < ink.bottom(); top += step) {
+        QRect band;
+        for (int y = int(top); y < int(top + step) && y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const QRgb p = image.pixel(x, y);
+                if (qAlpha(p) > 40 && qGray(p) > 90)
+                    band |= QRect(x, y, 1, 1);
+            }
+        if (!band.isEmpty())
+            lines << band;
+    }
+    QVERIFY2(lines.size() >= 3, qPrintable(QString::number(lines.size())));
+    int nearStart = 0;
+    int shortLineGap = 0;
+    for (const QRect &line : lines) {
+        const int startGap = rightToLeft ? kWindowArea.width() - 1 - line.right() : line.left();
+        const int endGap = rightToLeft ? line.left() : kWindowArea.width() - 1 - line.right();
+        if (startGap <= 12)
+            ++nearStart;
+        shortLineGap = qMax(shortLineGap, endGap);
+    }
+    QCOMPARE(nearStart, lines.size());
+    QVERIFY2(shortLineGap > 100, qPrintable(QString::number(shortLineGap)));
 }
 
 QTEST_MAIN(TestTivTextCanvas)
