@@ -62,6 +62,10 @@ int main(int argc, char *argv[]) {
     // Wayland desktop) unless the user chose a platform.
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "xcb");
+    // A session that asks every program for Wayland still gets the window, through XWayland.
+    const QString steered = TivPlatform::steerToX11();
+    if (!steered.isEmpty())
+        printLine(stderr, steered + u'\n');
 
     // Without a display Qt would abort with advice to reinstall: say what is wrong instead.
     const QString displayProblem = TivPlatform::displayProblem();

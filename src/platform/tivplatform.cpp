@@ -82,10 +82,34 @@ void TivPlatform::setWindowAlpha(QWidget *window, double alpha) {
         window->setWindowOpacity(alpha);
 }
 
+namespace {
+bool asksForWayland(const QString &platform) {
+    return platform.startsWith(QLatin1String("wayland"));
+}
+} // namespace
+
+QString TivPlatform::steerToX11() {
+    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    if (!asksForWayland(platform) || qEnvironmentVariableIsEmpty("DISPLAY"))
+        return QString();
+    qputenv("QT_QPA_PLATFORM", "xcb");
+    return QStringLiteral("tiv-purlex: QT_QPA_PLATFORM=%1 asks for Wayland; the window runs "
+                          "through XWayland (xcb) on DISPLAY %2, as it watches the modifier keys "
+                          "through the X server")
+        .arg(platform, qEnvironmentVariable("DISPLAY"));
+}
+
 QString TivPlatform::displayProblem() {
     const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
+    // A Wayland choice runs through xcb wherever an X server is named (steerToX11); without
+    // one, Qt's Wayland platform would not give the window what it needs.
+    if (asksForWayland(platform) && qEnvironmentVariableIsEmpty("DISPLAY"))
+        return QStringLiteral("Tiv Purlex needs an X11 session (XWayland on a Wayland desktop): "
+                              "QT_QPA_PLATFORM=%1 is set and DISPLAY is not")
+            .arg(platform);
     // Qt picks xcb on Linux when nothing is chosen, and "xcb:wayland" tries xcb first.
-    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")))
+    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) &&
+        !asksForWayland(platform))
         return QString();
 #ifdef TIV_BACKEND_x11
     return TivX11Platform::displayProblem();

@@ -38,6 +38,11 @@ public:
     // is about to use (one line for the user), or an empty text when it can. Only the X11
     // platform needs a check; the platform chosen through QT_QPA_PLATFORM decides.
     static QString displayProblem();
+    // A session may ask every Qt program for Wayland (QT_QPA_PLATFORM=wayland...). The window
+    // needs the X server (XWayland on a Wayland desktop), so where DISPLAY is set this switches
+    // QT_QPA_PLATFORM to xcb and returns one line for the user saying why; otherwise it changes
+    // nothing and returns an empty text (displayProblem() then says what is missing).
+    static QString steerToX11();
 
     // The processor architecture the program runs as, as the about page names it: "x86-64",
     // "ARM64", ... from QSysInfo::buildCpuArchitecture()'s names; an unlisted one as Qt names it.
