@@ -120,6 +120,12 @@ QString TivPlatform::displayProblem() {
 
 void TivPlatform::setSkipTaskbar(QWidget *) {}
 
+void TivPlatform::setFloating(QWidget *) {}
+
+bool TivPlatform::compositing() {
+    return true;
+}
+
 void TivPlatform::watchAppearance(std::function<void()>) {}
 
 bool TivPlatform::seesKeyPresses() {

@@ -99,8 +99,15 @@ public:
     // Keeps the window out of task bars and pagers (it is a panel, not a document window).
     // Called each time before the window is shown and once it is on the screen.
     virtual void setSkipTaskbar(QWidget *window);
-    // Sets the whole window's opacity, 0.0 (invisible) to 1.0.
+    // Sets the whole window's opacity, 0.0 (invisible) to 1.0, and sends it to the window
+    // system at once: each step of a fade reaches the screen when it is taken.
     virtual void setWindowAlpha(QWidget *window, double alpha);
+    // Asks window managers that tile to float the window at its own size and place, as a small
+    // dialog (stacking managers treat it as before). Called each time before it is shown.
+    virtual void setFloating(QWidget *window);
+    // Whether something composites the desktop, so that the window's transparent parts and its
+    // opacity show; without it the window draws its own shape opaque. Asked at each show.
+    virtual bool compositing();
 
     // Process activity that keeps the desktop from slowing the program's timers down. Linux has
     // no such thing; the backends just keep the last options for inspection.

@@ -46,10 +46,10 @@ Main::Main(QWidget *parent) : QWidget(parent) {
     // Showing the panel after a conversion must not take the focus from the user's program. The
     // first show, when the user has just started the program, is the exception (see Open).
     setAttribute(Qt::WA_ShowWithoutActivating);
-    // The height animation goes one step (20 points) below the smallest page height.
-    setMinimumSize(DesignWidth, 180);
-    setMaximumSize(32000, 32000);
-    resize(DesignWidth, DesignHeight);
+    // Its size is its own: the window manager is told the smallest and largest size are the size
+    // it has (tiling managers float such a window instead of giving it a tile), and each step
+    // of the height animation (down to 20 points below the smallest page) tells it again.
+    setFixedSize(DesignWidth, DesignHeight);
 
     OpenUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     ShowHelpDialog = [this] { RunHelpDialog(); };
@@ -141,6 +141,7 @@ void Main::KeepPlace() {
 
 void Main::showEvent(QShowEvent *event) {
     KeepPlace();
+    SubShape();
     QWidget::showEvent(event);
     if (mFirstShow) {
         mFirstShow = false;
@@ -253,8 +254,8 @@ void Main::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setPen(Qt::NoPen);
-    p.setBrush(backgroundColor);
-    p.drawRoundedRect(QRectF(rect()), 8, 8);
+    p.setBrush(mCompositing ? backgroundColor : TivPresentation::OpaqueBackground(backgroundColor));
+    p.drawRoundedRect(QRectF(rect()), CornerRadius, CornerRadius);
 
     myAccentColor =
         TivColor::AppActive ? TivColor::TivaccentColor() : TivColor::TivdisabledControlColor();
@@ -278,23 +279,39 @@ void Main::SubAppearance() {
     update();
 }
 
+void Main::SubShape() {
+    // Without a compositor the transparent corners would show black and the opacity nothing: the
+    // window takes the rounded shape itself and fills it opaque. A compositor started or ended
+    // while the program runs is seen here, at the next show.
+    mCompositing = TivPlatform::instance().compositing();
+    if (mCompositing)
+        clearMask();
+    else
+        setMask(TivPresentation::RoundedRegion(size(), CornerRadius));
+    update();
+}
+
 // ---- Height ----
 
 void Main::setWindowHeight(int h) {
     KeepPlace();
-    resize(width(), h);
+    setFixedHeight(h);
     // A hidden window gets its resize event only when shown; place the controls now.
     ApplyAnchors();
 }
 
 void Main::NudgeHeight() {
-    setWindowHeight(Height() + 1);
-    setWindowHeight(Height() - 1);
+    // What a height of one more and back at once is for: the controls laid out and the window
+    // redrawn now. Done without sending the window system two sizes in a row, which a tiling
+    // manager answers one by one and could leave the panel a pixel taller.
+    ApplyAnchors();
     update();
 }
 
 void Main::resizeEvent(QResizeEvent *event) {
     ApplyAnchors();
+    if (!mCompositing)
+        setMask(TivPresentation::RoundedRegion(size(), CornerRadius));
     QWidget::resizeEvent(event);
 }
 

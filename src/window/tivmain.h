@@ -108,8 +108,13 @@ private:
     // place through fades, page changes and height animations.
     void SubPlace(QPoint place);
     QPoint WindowPlace() const { return mPlace; }
-    // Height + 1 and back at once: lays out and redraws the controls now.
+    // The height nudge (height + 1 and back at once): lays out and redraws the controls now.
     void NudgeHeight();
+    // The rounded shape: drawn translucent where a compositor shows it, else an opaque fill in a
+    // window shaped to it (asked at each show).
+    void SubShape();
+    bool Compositing() const { return mCompositing; }
+    static constexpr int CornerRadius = 8;
     // Gives the window and its standard controls the palette of the current appearance (dark or
     // light), when it changed since the last time.
     void SubAppearance();
@@ -297,6 +302,7 @@ private:
     Settings mSettings;
     TivPanelState mPanel{DesignHeight};
     double mNativeAlpha = 1.0;
+    bool mCompositing = true;
     int mPaletteDark = -1; // the appearance of the palette in use; -1 before the first
 
     bool mDragging = false;

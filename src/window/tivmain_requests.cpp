@@ -16,7 +16,8 @@
 namespace {
 
 // The window manager forgets a window's states whenever it leaves the screen, and the panel
-// leaves it after every fade: ask again before each show, and once it is mapped.
+// leaves it after every fade: ask again before each show, and once it is mapped. Before each
+// show, too, the panel asks tiling managers to float it.
 class SkipTaskbarOnShow : public QObject {
 public:
     explicit SkipTaskbarOnShow(QWidget *window) : QObject(window), mWindow(window) {
@@ -26,6 +27,7 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override {
         if (watched == mWindow && event->type() == QEvent::Show) {
+            TivPlatform::instance().setFloating(mWindow);
             TivPlatform::instance().setSkipTaskbar(mWindow);
             QTimer::singleShot(0, this, [this] {
                 if (mWindow->isVisible())

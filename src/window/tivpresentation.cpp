@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivpresentation.h"
 
+#include <QPainterPath>
+#include <QPolygon>
+
 #include <algorithm>
 #include <cmath>
 
@@ -44,6 +47,16 @@ QColor BackgroundColor(bool active, bool dark) {
     else
         transparency = dark ? 64 : 128;
     return WithTransparency(QColor(0, 0, 0), transparency);
+}
+
+QColor OpaqueBackground(const QColor &background) {
+    return Over(background, QColor(64, 64, 64));
+}
+
+QRegion RoundedRegion(QSize size, int radius) {
+    QPainterPath path;
+    path.addRoundedRect(QRectF(QPointF(0, 0), QSizeF(size)), radius, radius);
+    return QRegion(path.toFillPolygon().toPolygon());
 }
 
 QColor Over(const QColor &top, const QColor &bottom) {

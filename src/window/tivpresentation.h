@@ -2,6 +2,8 @@
 #pragma once
 
 #include <QColor>
+#include <QRegion>
+#include <QSize>
 
 // The window's presentation arithmetic, kept apart from the widgets so it can be checked step
 // by step.
@@ -16,6 +18,13 @@ bool HeightStep(int &height, int target);
 
 // Fill of the window's rounded background: black, more opaque when active and when dark.
 QColor BackgroundColor(bool active, bool dark);
+
+// The background made opaque, for a desktop where nothing composites the window's
+// translucency: as if laid over a dark grey, so that the light text stays legible.
+QColor OpaqueBackground(const QColor &background);
+// The window's rounded outline at this size (corner radius in pixels), as a region: the shape
+// the window keeps where its transparent corners cannot show.
+QRegion RoundedRegion(QSize size, int radius);
 
 // `top` with its alpha laid over the opaque `bottom`, as a compositor shows it.
 QColor Over(const QColor &top, const QColor &bottom);

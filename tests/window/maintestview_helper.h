@@ -119,6 +119,7 @@ struct MainTestView {
     void setHeight(int height) { main.setHeight(height); }
     QPoint WindowPlace() const { return main.WindowPlace(); }
     double NativeAlpha() const { return main.NativeAlpha(); }
+    bool Compositing() const { return main.Compositing(); }
     void setAlphaOpaque(bool transparent) { main.setAlphaOpaque(transparent); }
     void MoveByBackground(bool movable) { main.MoveByBackground(movable); }
     MainMenu *Menu() const { return main.Menu(); }

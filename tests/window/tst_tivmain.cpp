@@ -481,6 +481,49 @@ private slots:
         QCOMPARE(platform->activateCount, askedBefore);
     }
 
+    // Each show asks tiling window managers to float the panel, with its size as both its
+    // smallest and largest, through the height animation too; without a compositor the panel
+    // is shaped to its rounded outline and filled opaque, and a compositor that starts or ends
+    // is followed at the next show.
+    void floatsAndFollowsTheCompositorAtEachShow() {
+        platform->composited = false;
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QVERIFY(platform->floating);
+        QCOMPARE(main->minimumSize(), main->size());
+        QCOMPARE(main->maximumSize(), main->size());
+        QVERIFY(!ui().Compositing());
+        QCOMPARE(main->mask(), TivPresentation::RoundedRegion(main->size(), 8));
+        QImage drawn(main->size(), QImage::Format_ARGB32_Premultiplied);
+        drawn.fill(Qt::transparent);
+        main->render(&drawn);
+        QCOMPARE(drawn.pixelColor(main->width() / 2, 2).alpha(), 255);
+
+        // The mask follows the height animation, and so do the size hints.
+        ui().MainPanel->setValue(TivPage::Settings);
+        fire(ui().TimerWinHeight);
+        QCOMPARE(main->maximumHeight(), main->height());
+        QCOMPARE(main->mask(), TivPresentation::RoundedRegion(main->size(), 8));
+        finishHeight();
+        QCOMPARE(main->size(), QSize(600, 400));
+        QCOMPARE(main->mask(), TivPresentation::RoundedRegion(main->size(), 8));
+
+        platform->composited = true;
+        main->hide();
+        main->show();
+        QVERIFY(ui().Compositing());
+        QVERIFY(main->mask().isEmpty());
+        drawn.fill(Qt::transparent);
+        main->render(&drawn);
+        QVERIFY(drawn.pixelColor(main->width() / 2, 2).alpha() < 255);
+
+        platform->composited = false;
+        main->hide();
+        main->show();
+        QVERIFY(!ui().Compositing());
+        QVERIFY(!main->mask().isEmpty());
+    }
+
     // The panel comes back where it was, whatever happened before it faded out, even when the
     // window system lost the place of the window while it was off the screen (a window manager
     // that releases an unmapped window reports it at 0, 0 inside its old frame).

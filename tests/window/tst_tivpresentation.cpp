@@ -126,18 +126,53 @@ private slots:
                                   active ? "active" : "inactive",
                                   behind == Qt::white ? "white" : "black")
                         << dark << active << behind;
+        // No compositor: nothing shows behind, the panel is filled opaque (an invalid colour).
+        for (const bool dark : {false, true})
+            for (const bool active : {true, false})
+                QTest::addRow("%s %s, no compositor", dark ? "dark" : "light",
+                              active ? "active" : "inactive")
+                    << dark << active << QColor();
     }
 
     void textStandsOut() {
         QFETCH(bool, dark);
         QFETCH(bool, active);
         QFETCH(QColor, behind);
-        const QColor panel =
-            TivPresentation::Over(TivPresentation::BackgroundColor(active, dark), behind);
+        const QColor background = TivPresentation::BackgroundColor(active, dark);
+        const QColor panel = behind.isValid() ? TivPresentation::Over(background, behind)
+                                              : TivPresentation::OpaqueBackground(background);
+        QCOMPARE(panel.alpha(), 255);
         const QColor outline = TivPresentation::Over(
             TivPresentation::Faded(TivTextCanvas::HaloColor, TivTextCanvas::HaloOpacity), panel);
         const double ratio = TivPresentation::ContrastRatio(TivTextCanvas::TextColor, outline);
         QVERIFY2(ratio >= 4.5, qPrintable(QString::number(ratio)));
+    }
+
+    // Without a compositor the window is shaped to its rounded outline: the corners' pixels are
+    // the desktop's, the edges between them and the inside the panel's.
+    void roundedRegion_data() {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("a page") << QSize(600, 200);
+        QTest::newRow("the settings page") << QSize(600, 400);
+        QTest::newRow("a height step below a page") << QSize(600, 180);
+    }
+
+    void roundedRegion() {
+        QFETCH(QSize, size);
+        const QRegion shape = TivPresentation::RoundedRegion(size, 8);
+        const int right = size.width() - 1, bottom = size.height() - 1;
+        for (const QPoint corner :
+             {QPoint(0, 0), QPoint(1, 1), QPoint(right, 0), QPoint(right - 1, 1), QPoint(0, bottom),
+              QPoint(1, bottom - 1), QPoint(right, bottom), QPoint(right - 1, bottom - 1)})
+            QVERIFY2(!shape.contains(corner),
+                     qPrintable(QStringLiteral("%1,%2").arg(corner.x()).arg(corner.y())));
+        for (const QPoint inside :
+             {QPoint(size.width() / 2, 0), QPoint(size.width() / 2, bottom),
+              QPoint(0, size.height() / 2), QPoint(right, size.height() / 2), QPoint(4, 4),
+              QPoint(right - 4, bottom - 4), QPoint(size.width() / 2, size.height() / 2)})
+            QVERIFY2(shape.contains(inside),
+                     qPrintable(QStringLiteral("%1,%2").arg(inside.x()).arg(inside.y())));
+        QCOMPARE(shape.boundingRect(), QRect(QPoint(0, 0), size));
     }
 };
 

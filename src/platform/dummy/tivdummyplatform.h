@@ -27,6 +27,8 @@ public:
     void setOnAllDesktops(QWidget *window, bool all) override;
     void setSkipTaskbar(QWidget *) override { skipTaskbar = true; }
     void setWindowAlpha(QWidget *, double alpha) override { windowAlpha = alpha; }
+    void setFloating(QWidget *) override { floating = true; }
+    bool compositing() override { return composited; }
     void beginActivity(quint64 options, const QString &reason) override;
     void endActivity() override;
 
@@ -45,6 +47,8 @@ public:
     bool onAllDesktops = false;
     bool skipTaskbar = false;
     double windowAlpha = 1.0;
+    bool floating = false;
+    bool composited = true;
     bool activityOpen = false;
     int activitiesBegun = 0;
     quint64 activityOptions = 0;

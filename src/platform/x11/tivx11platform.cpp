@@ -271,3 +271,68 @@ void TivX11Platform::setSkipTaskbar(QWidget *window) {
     }
     xcb_flush(c);
 }
+
+void TivX11Platform::setWindowAlpha(QWidget *window, double alpha) {
+    if (!window)
+        return;
+    // Qt writes _NET_WM_WINDOW_OPACITY into its connection's buffer and sends it with the next
+    // batch of requests, which during a fade is the end of the fade: every 20 ms step would reach
+    // the compositor at once. Send each step as it is taken.
+    window->setWindowOpacity(alpha);
+    if (xcb_connection_t *c = x11Connection())
+        xcb_flush(c);
+}
+
+void TivX11Platform::setFloating(QWidget *window) {
+    xcb_connection_t *c = x11Connection();
+    if (!c || !window)
+        return;
+    const auto w = static_cast<xcb_window_t>(window->winId());
+    // Window managers read the type when the window maps; a mapped window keeps its type.
+    xcb_get_window_attributes_reply_t *attributes =
+        xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr);
+    const bool mapped = attributes && attributes->map_state != XCB_MAP_STATE_UNMAPPED;
+    free(attributes);
+    if (mapped)
+        return;
+    // Tiling managers (i3, sway through XWayland) float dialogs at their own size and place
+    // instead of giving them a tile; stacking managers, GNOME's included, focus and place a
+    // dialog without a parent as a normal window. Qt's own types stay after it (a desktop that
+    // knows none of ours takes the next one it knows); Qt's "normal" goes.
+    const xcb_atom_t typeAtom = internAtom(c, "_NET_WM_WINDOW_TYPE");
+    const xcb_atom_t dialog = internAtom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
+    const xcb_atom_t normal = internAtom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
+    std::vector<xcb_atom_t> types{dialog};
+    xcb_get_property_reply_t *reply = xcb_get_property_reply(
+        c, xcb_get_property(c, 0, w, typeAtom, XCB_ATOM_ATOM, 0, 64), nullptr);
+    if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
+        const auto *data = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
+        for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
+            if (data[i] != normal && data[i] != dialog)
+                types.push_back(data[i]);
+    }
+    free(reply);
+    xcb_change_property(c, XCB_PROP_MODE_REPLACE, w, typeAtom, XCB_ATOM_ATOM, 32,
+                        static_cast<uint32_t>(types.size()), types.data());
+    xcb_flush(c);
+}
+
+bool TivX11Platform::compositing() {
+    xcb_connection_t *c = x11Connection();
+    if (!c)
+        return true;
+    // A compositing manager owns the selection _NET_WM_CM_S<screen> while it runs.
+    int screen = 0;
+    if (auto *x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>())
+        if (Display *display = x11->display())
+            screen = DefaultScreen(display);
+    const QByteArray name = "_NET_WM_CM_S" + QByteArray::number(screen);
+    const xcb_atom_t selection = internAtom(c, name.constData());
+    if (selection == XCB_ATOM_NONE)
+        return false;
+    xcb_get_selection_owner_reply_t *owner =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, selection), nullptr);
+    const bool owned = owner && owner->owner != XCB_NONE;
+    free(owner);
+    return owned;
+}

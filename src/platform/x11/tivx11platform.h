@@ -29,6 +29,9 @@ public:
     void activateWindow(QWidget *window) override;
     void setOnAllDesktops(QWidget *window, bool all) override;
     void setSkipTaskbar(QWidget *window) override;
+    void setWindowAlpha(QWidget *window, double alpha) override;
+    void setFloating(QWidget *window) override;
+    bool compositing() override;
 
     // Empty when the X display in DISPLAY can be opened; otherwise the line to show the user.
     static QString displayProblem();
