@@ -2,7 +2,9 @@
 # Installation and the Debian package.
 #
 # Installed layout (relative to the prefix, /usr for the package):
-#   bin/tiv-purlex                                  the program
+#   bin/tiv-purlex                                  the command: hands an action to the
+#                                                   running instance, or loads the program
+#   libexec/tiv-purlex/tiv-purlex.so                the program
 #   share/tiv-purlex/Info.plist                     read by the program for its version
 #   share/tiv-purlex/autostart/tiv-purlex.desktop   login entry as the tray's "start at login"
 #                                                   writes it (not enabled for anyone)
@@ -40,8 +42,10 @@ endif()
 
 # The program links only system libraries, so it needs no run path (Qt's project setup would
 # otherwise ask for $ORIGIN ones).
-set_target_properties(tiv-purlex PROPERTIES INSTALL_RPATH "")
+set_target_properties(tiv-purlex tiv-purlex-program PROPERTIES INSTALL_RPATH "")
 install(TARGETS tiv-purlex RUNTIME DESTINATION "${CMAKE_INSTALL_BINDIR}")
+# The program itself, which bin/tiv-purlex loads from ../libexec/tiv-purlex.
+install(TARGETS tiv-purlex-program LIBRARY DESTINATION libexec/tiv-purlex)
 install(FILES "${TIV_BUILD_DATA_DIR}/Info.plist" DESTINATION "${TIV_DATA_SUBDIR}")
 
 # Manual page and the package's documentation, compressed the way Debian wants them (gzip -9n:

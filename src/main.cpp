@@ -36,7 +36,9 @@ void printLine(FILE *stream, const QString &text) {
 
 } // namespace
 
-int main(int argc, char *argv[]) {
+// The program, loaded by bin/tiv-purlex (src/launcher.cpp) when no running instance took the
+// start's action at once.
+extern "C" __attribute__((visibility("default"))) int tivProgramMain(int argc, char *argv[]) {
     // The command line first: help and version need no display and no running instance.
     using Action = TivCommandLine::Action;
     const TivCommandLine::Parsed parsed = TivCommandLine::Parse(argumentsOf(argc, argv));

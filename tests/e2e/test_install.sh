@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Installation: `cmake --install` into a fresh prefix lays out exactly the documented files (the
-# program as bin/tiv-purlex, its Info.plist under share/tiv-purlex, the menu entry, the AppStream
-# file, the icons, the login entry, the manual page, the copyright file and the change log), no
-# bundle folders and nothing else from the build tree; the desktop files and the AppStream file
+# command bin/tiv-purlex and the program it loads, libexec/tiv-purlex/tiv-purlex.so, its
+# Info.plist under share/tiv-purlex, the menu entry, the AppStream file, the icons, the login
+# entry, the manual page, the copyright file and the change log), no bundle folders and nothing
+# else from the build tree; the desktop files and the AppStream file
 # validate and agree with each other; the manual page and the change log are compressed
 # reproducibly; the installed command answers --help and --version without a display; --version,
 # the manual page, the AppStream file, the change log and the package all state one version; the
@@ -70,6 +71,7 @@ fi
 
 {
     echo "bin/tiv-purlex"
+    echo "libexec/tiv-purlex/tiv-purlex.so"
     echo "share/tiv-purlex/Info.plist"
     echo "share/applications/$app_id.desktop"
     echo "share/metainfo/$app_id.metainfo.xml"
@@ -88,9 +90,9 @@ else
     fail "the installed files differ from the layout (- missing, + unexpected)"
     tail -n +3 "$work/layout.diff" | grep '^[-+]' | indent
 fi
-# No bundle folders, not even empty ones, and no folder of the program's own under lib/.
+# No bundle folders, not even empty ones.
 bundle_dirs=$(cd "$prefix" && find . -type d \( -name Contents -o -name MacOS -o -name Resources \
-    -o -path ./lib/tiv-purlex \) -printf '%P\n')
+    \) -printf '%P\n')
 [ -z "$bundle_dirs" ] || fail "bundle folders are installed: $bundle_dirs"
 # The command is the program itself, not a script that starts it.
 [ -x "$prefix/bin/tiv-purlex" ] || fail "bin/tiv-purlex is not executable"
@@ -255,14 +257,17 @@ if command -v cpack >/dev/null && command -v dpkg-shlibdeps >/dev/null && comman
         # Hardened as Debian builds: read-only relocations bound at start, checked buffers.
         mkdir -p "$work/unpacked"
         dpkg-deb -x "$deb" "$work/unpacked"
-        binary="$work/unpacked/usr/bin/tiv-purlex"
-        # (Read whole first: grep -q would stop readelf early, which pipefail counts as failure.)
-        segments=$(readelf -lW "$binary")
-        dynamic=$(readelf -dW "$binary")
-        symbols=$(readelf -W --dyn-syms "$binary")
-        grep -q GNU_RELRO <<<"$segments" || fail "the program has no RELRO segment"
-        grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fail "the program is not linked with -z now"
-        grep -q '__stack_chk_fail@' <<<"$symbols" || fail "the program is not built with stack protection"
+        # The command and the program it loads.
+        for binary in "$work/unpacked/usr/bin/tiv-purlex" "$work/unpacked/usr/libexec/tiv-purlex/tiv-purlex.so"; do
+            # (Read whole first: grep -q would stop readelf early, which pipefail counts as failure.)
+            segments=$(readelf -lW "$binary")
+            dynamic=$(readelf -dW "$binary")
+            symbols=$(readelf -W --dyn-syms "$binary")
+            name=${binary#"$work/unpacked"}
+            grep -q GNU_RELRO <<<"$segments" || fail "$name has no RELRO segment"
+            grep -Eq 'FLAGS.*BIND_NOW|FLAGS_1.*NOW' <<<"$dynamic" || fail "$name is not linked with -z now"
+            grep -q '__stack_chk_fail@' <<<"$symbols" || fail "$name is not built with stack protection"
+        done
         # _FORTIFY_SOURCE shows in the binary only where a call's buffer size is unknown at
         # compile time, which the program may not have: check that the build asks for it.
         grep -q -- '-D_FORTIFY_SOURCE=2' "$TIV_BUILD_DIR/CMakeFiles/tiv-purlex.dir/flags.make" ||
