@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Clipboard conversion (src/conversion): the key-combination watcher and its scheduler, the
-// conversion with its case changes and HTML-to-text step. Uses config (the stored choices),
-// platform and controls (the timer).
+// conversion with its case changes and HTML-to-text step. Uses config (the stored choices) and
+// platform.
 #pragma once
 
 #include "config/tivchoices.h"

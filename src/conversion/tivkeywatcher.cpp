@@ -10,7 +10,6 @@ constexpr qint64 SecondPressTicks = 15;
 constexpr qint64 QuietTicksHeld = 20;
 // The combination held for this many ticks brings the program to the front (about 1.9 s).
 constexpr qint64 HeldTicks = 26;
-constexpr int HeldEventsMs = 200;
 } // namespace
 
 bool TivKeyWatcher::combinationDown(TivKeyCombination combination, const TivModifiers &keys) {
@@ -27,14 +26,14 @@ bool TivKeyWatcher::combinationDown(TivKeyCombination combination, const TivModi
     return false;
 }
 
-bool TivKeyWatcher::tapTaken(bool down) {
+bool TivKeyWatcher::tapTaken(bool down, TivWatcherReadings &readings) {
     // Read after the modifiers, so that an ordinary key pressed before the keys went up is in.
-    const quint64 presses = mHost.keyPresses();
+    const quint64 presses = readings.keyPresses();
     if (down && !mComboDown) {
         // Presses before the combination went down do not count. The last tick with it up
         // bounds them, and so does the moment the modifiers held now began to be held, which
         // is the nearer one when ticks are far apart (or none ran for a while).
-        mPressesBefore = std::max(mPressesBefore, mHost.keyPressesBeforeModifiers());
+        mPressesBefore = std::max(mPressesBefore, readings.keyPressesBeforeModifiers());
     }
     // Any ordinary key since then spoils the press. Keys typed between that moment and the
     // combination's going down spoil it too: better a tap missed now and then than another
@@ -65,20 +64,18 @@ bool TivKeyWatcher::tapTaken(bool down) {
     return false;
 }
 
-void TivKeyWatcher::convert() {
-    mHost.ConvertClipboard();
+void TivKeyWatcher::converted(const std::optional<QString> &written) {
     // What the conversion wrote is no copy of the user's. With a case change it differs from
     // the text seen before, and the automatic check would convert it once more.
-    std::optional<QString> written = mHost.takeConvertedText();
-    if (written && mHost.switchCopyOn())
-        myLastClipboard = std::move(*written);
+    if (written && mAutomatic)
+        myLastClipboard = *written;
 }
 
 bool TivKeyWatcher::atRest() const {
     return !KeySts && KeyCount == QuietTicksHeld && KeyActivCount == 0;
 }
 
-void TivKeyWatcher::TimerKeyboard_Action() {
+void TivKeyWatcher::tick(const Situation &situation, TivWatcherReadings &readings, const Act &act) {
     if (mInTick)
         return;
     mInTick = true;
@@ -89,9 +86,10 @@ void TivKeyWatcher::TimerKeyboard_Action() {
 
     // Automatic conversion: a clipboard text other than the last one seen is a copy. The
     // settings page is left alone so that switching the option on does not fire at once.
+    mAutomatic = situation.automatic;
     bool copied = false;
-    if (mHost.switchCopyOn() && mHost.page() != TivPage::Settings) {
-        const QString text = mHost.clipboardChangedText();
+    if (situation.automatic && !situation.settingsShown) {
+        const QString text = readings.clipboardText();
         if (text != myLastClipboard) {
             myLastClipboard = text;
             copied = true;
@@ -99,37 +97,36 @@ void TivKeyWatcher::TimerKeyboard_Action() {
     }
 
     // The key combination, read once for the whole tick.
-    const bool down = combinationDown(mHost.keysSelection(), mHost.modifiers());
-    const bool keyPressed = mHost.seesKeyPresses() ? tapTaken(down) : down;
+    const bool down = combinationDown(situation.keys, readings.modifiers());
+    const bool keyPressed = readings.seesKeyPresses() ? tapTaken(down, readings) : down;
 
     // A copy always converts: the user copied that text to have it plain. During a show cycle
     // the text page just shows the newer text.
     if (copied) {
-        convert();
+        act(TivWatcherIntent::Convert);
         if (!KeySts) {
             KeySts = true;
-            mHost.startFade();
+            act(TivWatcherIntent::ShowCycleStarted);
         }
-        mHost.nudgeHeight();
+        act(TivWatcherIntent::Redraw);
     }
 
+    // A copy has started a show cycle by now, so the page read at the start still holds here.
     if (keyPressed && !KeySts) {
-        if (KeyCount < SecondPressTicks && mHost.page() != TivPage::Buttons) {
+        if (KeyCount < SecondPressTicks && !situation.buttonsShown) {
             // Second press: the button page, in front.
-            mHost.Activate();
-            mHost.setPage(TivPage::Buttons);
-            if (!mHost.isActive())
-                mHost.setKeyActived(true);
+            act(TivWatcherIntent::BringToFront);
+            act(TivWatcherIntent::ShowButtons);
         } else {
-            convert();
+            act(TivWatcherIntent::Convert);
         }
         KeySts = true;
         KeyCount = 0;
-        mHost.startFade();
-        mHost.nudgeHeight();
-    } else if (!keyPressed && !copied && KeySts && mHost.alphaMode() == TivTimerMode::Off) {
+        act(TivWatcherIntent::ShowCycleStarted);
+        act(TivWatcherIntent::Redraw);
+    } else if (!keyPressed && !copied && KeySts && !situation.fading) {
         KeySts = false;
-        mHost.resetHide();
+        act(TivWatcherIntent::ShowCycleEnded);
     }
 
     // Copies leave the counters alone: they are never a second press, nor part of a hold.
@@ -137,8 +134,8 @@ void TivKeyWatcher::TimerKeyboard_Action() {
         KeyCount = 0;
         ++KeyActivCount;
         if (KeyActivCount == HeldTicks) {
-            mHost.Activate();
-            mHost.invalidateAndProcessEvents(HeldEventsMs);
+            act(TivWatcherIntent::BringToFront);
+            act(TivWatcherIntent::Settle);
         }
     } else {
         KeyCount = std::min(QuietTicksHeld, KeyCount + 1);

@@ -1,24 +1,61 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // Clipboard conversion (src/conversion): the key-combination watcher and its scheduler, the
-// conversion with its case changes and HTML-to-text step. Uses config (the stored choices),
-// platform and controls (the timer).
+// conversion with its case changes and HTML-to-text step. Uses config (the stored choices) and
+// platform.
 #pragma once
 
-#include "conversion/tivwatcherhost.h"
+#include "config/tivchoices.h"
 #include "platform/tivplatform.h"
 
 #include <QString>
 #include <QtGlobal>
 
-// The program's main loop: one call of TimerKeyboard_Action per 75 ms tick decides whether the
-// chosen key combination was pressed, pressed a second time, held, or whether the clipboard's
-// text changed while automatic conversion is on, and drives the window through its host.
+#include <functional>
+#include <optional>
+
+// What the watcher asks its holder to do, in the order a tick decides it.
+enum class TivWatcherIntent {
+    Convert,          // convert the clipboard, show the result, then tell converted()
+    BringToFront,     // bring the program to the front
+    ShowButtons,      // the button page, in front; raised by the program if another was active
+    ShowCycleStarted, // a show cycle starts: the panel fades in
+    Redraw,           // lay the panel out and redraw it now
+    ShowCycleEnded,   // the keys are up and the fade is over: the display countdown starts
+    Settle,           // redraw, then let pending events run for SettleMs (a held combination)
+};
+
+// What a tick reads as it goes, in the order it needs: the keys and the clipboard. The program
+// answers from the platform and the clipboard; tests answer from a script.
+class TivWatcherReadings {
+public:
+    virtual ~TivWatcherReadings() = default;
+    // The four modifier keys as they are down right now, whichever program has the focus.
+    virtual TivModifiers modifiers() = 0;
+    // Whether ordinary presses (keys other than modifiers, pointer buttons) in every program are
+    // seen. When they are, a press of the combination counts only as a tap: nothing else
+    // pressed while it is down.
+    virtual bool seesKeyPresses() { return false; }
+    // The number of ordinary presses so far, including all that came before this call; only
+    // grows. Read only when seesKeyPresses().
+    virtual quint64 keyPresses() { return 0; }
+    // keyPresses() as it stood when the modifier keys held now began to be held; 0 when unknown.
+    // Read only when seesKeyPresses(), after keyPresses().
+    virtual quint64 keyPressesBeforeModifiers() { return 0; }
+    // The clipboard's text now, empty when it holds none. Read on every tick that watches
+    // copies; it may answer from what it read before as long as the clipboard has not changed
+    // since.
+    virtual QString clipboardText() = 0;
+};
+
+// The program's main loop: one tick per 75 ms decides whether the chosen key combination was
+// pressed, pressed a second time, held, or whether the clipboard's text changed while automatic
+// conversion is on, and says what follows as intents, in order, to the one who ticks it.
 //
 // A press of the combination is a tap: both keys go down and come up again with no ordinary key
 // (nor pointer button) pressed meanwhile, so that the shortcuts of other programs (Ctrl+Shift+V,
 // Alt+Shift+Tab, Ctrl+Shift+click) are not presses. The press is taken on the tick that sees the
-// keys up, or on the 26th tick of a hold. Where the host cannot see ordinary key presses, every
-// tick with both keys down is a press, as the combination alone is all there is to go by.
+// keys up, or on the 26th tick of a hold. Where ordinary key presses cannot be seen, every tick
+// with both keys down is a press, as the combination alone is all there is to go by.
 //
 // A single press converts the clipboard; a press that comes at most 14 quiet ticks after the
 // previous one shows the button page instead; holding the keys for 26 ticks brings the program
@@ -26,11 +63,32 @@
 // a show cycle, and is never taken for a press.
 class TivKeyWatcher {
 public:
-    explicit TivKeyWatcher(TivWatcherHost &host) : mHost(host) {}
+    // What the tick goes by from the window's side, as it is when the tick starts.
+    struct Situation {
+        // Automatic conversion: every copy converts.
+        bool automatic = false;
+        // The settings page is shown: copies are not looked at, so that switching automatic
+        // conversion on does not fire at once.
+        bool settingsShown = false;
+        // The button page is shown: a second press converts instead of showing it again.
+        bool buttonsShown = false;
+        // The chosen key combination; a value outside the four is never down.
+        TivKeyCombination keys = TivKeyCombination::ControlShift;
+        // The panel's fade still runs: a show cycle ends only once it is over.
+        bool fading = false;
+    };
+    using Act = std::function<void(TivWatcherIntent)>;
 
-    // One tick. A tick that starts while another is still running (the window processes events
-    // for 200 ms after a held combination, and the timer may fire meanwhile) returns at once.
-    void TimerKeyboard_Action();
+    // A held combination lets events run this long (Settle).
+    static constexpr int SettleMs = 200;
+
+    // One tick. `act` carries out each intent as it comes, before the tick goes on. A tick that
+    // starts while another is still running (the holder lets events run after a held
+    // combination, and its timer may fire meanwhile) returns at once.
+    void tick(const Situation &situation, TivWatcherReadings &readings, const Act &act);
+    // After a Convert intent: the text the conversion put on the clipboard, nothing when it
+    // wrote none.
+    void converted(const std::optional<QString> &written);
 
     // Whether both keys of `combination` are down. Other keys do not matter; a value outside the
     // four is never down.
@@ -41,8 +99,8 @@ public:
     // trigger leaves it exactly as it is.
     bool atRest() const;
 
-    // Show-cycle latch: set when a trigger starts a show cycle, cleared on the first tick without
-    // a trigger once the fade has stopped. The window reads it to choose the fade direction.
+    // Show-cycle latch: set when a trigger starts a show cycle (ShowCycleStarted), cleared on
+    // the first tick without a trigger once the fade has stopped (ShowCycleEnded).
     bool KeySts = false;
     // Consecutive ticks without a key press, held at 20.
     qint64 KeyCount = 0;
@@ -54,12 +112,11 @@ public:
 
 private:
     // Whether this tick takes a press of the combination, by the tap rule.
-    bool tapTaken(bool down);
-    // ConvertClipboard, and the written text taken as seen by the automatic check.
-    void convert();
+    bool tapTaken(bool down, TivWatcherReadings &readings);
 
-    TivWatcherHost &mHost;
     bool mInTick = false;
+    // Automatic conversion as the running tick found it.
+    bool mAutomatic = false;
     // The combination was down on the previous tick (tap rule only).
     bool mComboDown = false;
     // Ticks the combination has been down so far, this tick included.

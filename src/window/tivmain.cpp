@@ -14,7 +14,6 @@
 #include "controls/tivtimer.h"
 #include "conversion/tivclipboard.h"
 #include "conversion/tivkeywatcher.h"
-#include "conversion/tivwatcherhost.h"
 #include "conversion/tivwatcherscheduler.h"
 #include "platform/tivplatform.h"
 #include "strings/tivstrings.h"

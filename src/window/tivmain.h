@@ -29,7 +29,8 @@ class MainMenu;
 class TivClipboard;
 class TivIcButton;
 class TivKeyWatcher;
-class TivWatcherHost;
+class TivWatcherReadings;
+enum class TivWatcherIntent;
 class TivWatcherScheduler;
 class TivLabel;
 class TivListBox;
@@ -268,9 +269,11 @@ private:
     // texts (tivmain_texts.cpp).
     void ConnectSettingsHandlers();
     void ConnectTextsHandlers();
-    // The clipboard, the watcher and the watcher's view of this window (tivmain_watcher.cpp).
-    class WatcherHost;
+    // The clipboard, the watcher and what its tick reads (tivmain_watcher.cpp).
+    class WatcherReadings;
     void CreateWatcher();
+    // Carries out what the watcher's tick decided: the panel, the conversion, the pages.
+    void CarryOut(TivWatcherIntent intent);
     // The changes of settings and pages that the watcher's tick reads wake it (after the
     // controls exist).
     void ConnectWatcher();
@@ -312,7 +315,7 @@ private:
     bool mFirstShow = false; // the next show is the one at start-up
     MainMenu *mMenu = nullptr;
     std::unique_ptr<TivClipboard> mClipboard;
-    std::unique_ptr<TivWatcherHost> mWatcherHost;
+    std::unique_ptr<TivWatcherReadings> mWatcherReadings;
     std::unique_ptr<TivKeyWatcher> mWatcher;
     // The fifteen slots the editor's rows show, in the rows' order (tivmain_texts.cpp).
     TivTextSlots mSlots;

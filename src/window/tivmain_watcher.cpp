@@ -9,7 +9,6 @@
 #include "conversion/tivclipboard.h"
 #include "conversion/tivconversion.h"
 #include "conversion/tivkeywatcher.h"
-#include "conversion/tivwatcherhost.h"
 #include "conversion/tivwatcherscheduler.h"
 #include "platform/tivplatform.h"
 #include "strings/tivstrings.h"
@@ -22,54 +21,27 @@
 #include <optional>
 #include <utility>
 
-// The watcher's view of the window: its settings value, its page and its timers.
-class Main::WatcherHost : public TivWatcherHost {
+// What the watcher's tick reads as it goes: the platform's keys and the clipboard.
+class Main::WatcherReadings : public TivWatcherReadings {
 public:
-    explicit WatcherHost(Main &main, TivClipboard &clipboard)
-        : mMain(main), mClipboard(clipboard) {}
+    explicit WatcherReadings(TivClipboard &clipboard) : mClipboard(clipboard) {}
 
-    bool switchCopyOn() override { return mMain.settings().automatic; }
-    TivPage page() override { return mMain.MainPanel->Value(); }
-    void setPage(TivPage page) override { mMain.MainPanel->setValue(page); }
-    TivKeyCombination keysSelection() override { return mMain.settings().keys; }
     TivModifiers modifiers() override { return TivPlatform::instance().queryModifiers(); }
     bool seesKeyPresses() override { return TivPlatform::instance().seesKeyPresses(); }
     quint64 keyPresses() override { return TivPlatform::instance().keyPresses(); }
     quint64 keyPressesBeforeModifiers() override {
         return TivPlatform::instance().keyPressesBeforeModifiers();
     }
-    QString clipboardChangedText() override { return mClipboard.changedText(); }
-    void ConvertClipboard() override { mConverted = mMain.ConvertClipboard(); }
-    std::optional<QString> takeConvertedText() override { return std::exchange(mConverted, {}); }
-    void Activate() override { mMain.Activate(); }
-    bool isActive() override { return mMain.isActive(); }
-    void setKeyActived(bool actived) override {
-        if (actived)
-            mMain.panelInput({TivPanelState::Input::CalledToFront});
-    }
-    TivTimerMode alphaMode() override {
-        return mMain.panel().fading() ? TivTimerMode::Repeating : TivTimerMode::Off;
-    }
-    void startFade() override { mMain.panelInput({TivPanelState::Input::ShowCycleStarted}); }
-    void nudgeHeight() override { mMain.NudgeHeight(); }
-    void resetHide() override { mMain.panelInput({TivPanelState::Input::ShowCycleEnded}); }
-    void invalidateAndProcessEvents(int ms) override {
-        mMain.update();
-        QEventLoop loop;
-        QTimer::singleShot(ms, &loop, &QEventLoop::quit);
-        loop.exec();
-    }
+    QString clipboardText() override { return mClipboard.changedText(); }
 
 private:
-    Main &mMain;
     TivClipboard &mClipboard;
-    std::optional<QString> mConverted;
 };
 
 void Main::CreateWatcher() {
     mClipboard = std::make_unique<TivClipboard>();
-    mWatcherHost = std::make_unique<WatcherHost>(*this, *mClipboard);
-    mWatcher = std::make_unique<TivKeyWatcher>(*mWatcherHost);
+    mWatcherReadings = std::make_unique<WatcherReadings>(*mClipboard);
+    mWatcher = std::make_unique<TivKeyWatcher>();
     TivPlatform &platform = TivPlatform::instance();
     mScheduler = std::make_unique<TivWatcherScheduler>(platform.deliversInputEvents());
     if (mScheduler->eventDriven()) {
@@ -123,7 +95,14 @@ void Main::WatcherWake() {
 
 void Main::RunWatcherTick() {
     mInWatcherTick = true;
-    mWatcher->TimerKeyboard_Action();
+    TivKeyWatcher::Situation situation;
+    situation.automatic = mSettings.automatic;
+    situation.settingsShown = MainPanel->Value() == TivPage::Settings;
+    situation.buttonsShown = MainPanel->Value() == TivPage::Buttons;
+    situation.keys = mSettings.keys;
+    situation.fading = mPanel.fading();
+    mWatcher->tick(situation, *mWatcherReadings,
+                   [this](TivWatcherIntent intent) { CarryOut(intent); });
     mInWatcherTick = false;
     switch (mScheduler->tickDone(WatcherAtRest())) {
     case TivWatcherScheduler::Timer::Keep:
@@ -138,6 +117,41 @@ void Main::RunWatcherTick() {
         // the last conversion freed; conversions in quick succession keep reusing it.
         mReleaseMemory->start();
         break;
+    }
+}
+
+// A key press reads from here on: the watcher's intent moves the panel, which converts and
+// writes the clipboard.
+void Main::CarryOut(TivWatcherIntent intent) {
+    using Input = TivPanelState::Input;
+    switch (intent) {
+    case TivWatcherIntent::Convert:
+        mWatcher->converted(ConvertClipboard());
+        break;
+    case TivWatcherIntent::BringToFront:
+        Activate();
+        break;
+    case TivWatcherIntent::ShowButtons:
+        MainPanel->setValue(TivPage::Buttons);
+        panelInput({Input::CalledToFront});
+        break;
+    case TivWatcherIntent::ShowCycleStarted:
+        panelInput({Input::ShowCycleStarted});
+        break;
+    case TivWatcherIntent::Redraw:
+        NudgeHeight();
+        break;
+    case TivWatcherIntent::ShowCycleEnded:
+        panelInput({Input::ShowCycleEnded});
+        break;
+    case TivWatcherIntent::Settle: {
+        update();
+        // Ticks that come meanwhile are left out (mInWatcherTick).
+        QEventLoop loop;
+        QTimer::singleShot(TivKeyWatcher::SettleMs, &loop, &QEventLoop::quit);
+        loop.exec();
+        break;
+    }
     }
 }
 

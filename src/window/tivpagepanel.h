@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
-#include "conversion/tivpage.h"
+#include "window/tivpage.h"
 
 #include <QStackedWidget>
 

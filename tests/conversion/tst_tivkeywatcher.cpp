@@ -22,20 +22,18 @@
 //   auto:on/off   the automatic-conversion switch
 //   active:1/0    whether the program is the active one
 //   upper:on/off  whether a conversion writes the text in upper case (it writes it unchanged)
-//   fading        the fade timer is still running during this tick (otherwise it has stopped)
+//   fading        the panel's fade is still running during this tick (otherwise it has stopped)
 //   nested        the 200 ms of event processing runs the keyboard timer once more
 // Expected, in call order:
 //   read convert activate page4 actived fade nudge hide events200
 //   =stsN =countN =actN   the watcher's KeySts, KeyCount, KeyActivCount after the tick
-class ScriptHost : public TivWatcherHost {
+// The pages a script names by number (page:N), as the window numbers them.
+enum Page : int { TextPage = 0, SettingsPage = 1, InformationPage = 3, ButtonsPage = 4 };
+
+// Answers the watcher's readings from the script and carries out its intents as the window
+// would, noting each as the call it stands for.
+class ScriptHost : public TivWatcherReadings {
 public:
-    bool switchCopyOn() override { return autoOn; }
-    TivPage page() override { return currentPage; }
-    void setPage(TivPage p) override {
-        currentPage = p;
-        calls << QStringLiteral("page%1").arg(static_cast<int>(p));
-    }
-    TivKeyCombination keysSelection() override { return selection; }
     TivModifiers modifiers() override {
         ++modifierReads;
         return keys;
@@ -43,44 +41,67 @@ public:
     bool seesKeyPresses() override { return tapsOn; }
     quint64 keyPresses() override { return tapsOn ? presses : 0; }
     quint64 keyPressesBeforeModifiers() override { return tapsOn ? beforeModifiers : 0; }
-    QString clipboardChangedText() override {
+    QString clipboardText() override {
         calls << QStringLiteral("read");
         return clip;
     }
-    void ConvertClipboard() override {
-        calls << QStringLiteral("convert");
-        converted.reset();
-        if (!clip.isEmpty()) {
-            if (upper)
-                clip = clip.toUpper();
-            converted = clip;
-            currentPage = TivPage::Text;
+
+    void tick() {
+        TivKeyWatcher::Situation situation;
+        situation.automatic = autoOn;
+        situation.settingsShown = currentPage == SettingsPage;
+        situation.buttonsShown = currentPage == ButtonsPage;
+        situation.keys = selection;
+        situation.fading = fading;
+        watcher->tick(situation, *this, [this](TivWatcherIntent intent) { act(intent); });
+    }
+
+    void act(TivWatcherIntent intent) {
+        switch (intent) {
+        case TivWatcherIntent::Convert: {
+            calls << QStringLiteral("convert");
+            std::optional<QString> converted;
+            if (!clip.isEmpty()) {
+                if (upper)
+                    clip = clip.toUpper();
+                converted = clip;
+                currentPage = TextPage;
+            }
+            watcher->converted(converted);
+            break;
         }
-    }
-    std::optional<QString> takeConvertedText() override { return std::exchange(converted, {}); }
-    void Activate() override { calls << QStringLiteral("activate"); }
-    bool isActive() override { return active; }
-    void setKeyActived(bool actived) override {
-        if (actived)
-            calls << QStringLiteral("actived");
-    }
-    TivTimerMode alphaMode() override { return alpha; }
-    void startFade() override {
-        alpha = TivTimerMode::Repeating;
-        calls << QStringLiteral("fade");
-    }
-    void nudgeHeight() override { calls << QStringLiteral("nudge"); }
-    void resetHide() override { calls << QStringLiteral("hide"); }
-    void invalidateAndProcessEvents(int ms) override {
-        calls << QStringLiteral("events%1").arg(ms);
-        // The timer fires while events are processed.
-        if (nestedTick && watcher)
-            watcher->TimerKeyboard_Action();
+        case TivWatcherIntent::BringToFront:
+            calls << QStringLiteral("activate");
+            break;
+        case TivWatcherIntent::ShowButtons:
+            // The window shows the page, and counts as raised by the program when another one
+            // was active.
+            currentPage = ButtonsPage;
+            calls << QStringLiteral("page%1").arg(int(ButtonsPage));
+            if (!active)
+                calls << QStringLiteral("actived");
+            break;
+        case TivWatcherIntent::ShowCycleStarted:
+            calls << QStringLiteral("fade");
+            break;
+        case TivWatcherIntent::Redraw:
+            calls << QStringLiteral("nudge");
+            break;
+        case TivWatcherIntent::ShowCycleEnded:
+            calls << QStringLiteral("hide");
+            break;
+        case TivWatcherIntent::Settle:
+            calls << QStringLiteral("events%1").arg(TivKeyWatcher::SettleMs);
+            // The timer fires while events run.
+            if (nestedTick)
+                tick();
+            break;
+        }
     }
 
     TivKeyWatcher *watcher = nullptr;
     bool autoOn = false;
-    TivPage currentPage = TivPage::Information;
+    int currentPage = InformationPage;
     TivKeyCombination selection = TivKeyCombination::ControlShift;
     TivModifiers keys;
     bool tapsOn = false;
@@ -88,9 +109,8 @@ public:
     quint64 beforeModifiers = 0;
     QString clip;
     bool upper = false;
-    std::optional<QString> converted;
     bool active = false;
-    TivTimerMode alpha = TivTimerMode::Off;
+    bool fading = false;
     bool nestedTick = false;
     int modifierReads = 0;
     QStringList calls;
@@ -315,7 +335,7 @@ void TestTivKeyWatcher::ticks() {
     QFETCH(QStringList, script);
 
     ScriptHost host;
-    TivKeyWatcher watcher(host);
+    TivKeyWatcher watcher;
     host.watcher = &watcher;
     host.selection = static_cast<TivKeyCombination>(selection);
 
@@ -344,7 +364,7 @@ void TestTivKeyWatcher::ticks() {
             } else if (input.startsWith(u"clip:")) {
                 host.clip = input.mid(5);
             } else if (input.startsWith(u"page:")) {
-                host.currentPage = static_cast<TivPage>(input.mid(5).toInt());
+                host.currentPage = input.mid(5).toInt();
             } else if (input.startsWith(u"auto:")) {
                 host.autoOn = input == u"auto:on";
             } else if (input.startsWith(u"upper:")) {
@@ -375,10 +395,10 @@ void TestTivKeyWatcher::ticks() {
         for (int r = 0; r < repeat; ++r) {
             ++tickNumber;
             // The fade of a show cycle has stopped by the next tick unless the script says not.
-            host.alpha = fading ? TivTimerMode::Repeating : TivTimerMode::Off;
+            host.fading = fading;
             host.calls.clear();
             host.modifierReads = 0;
-            watcher.TimerKeyboard_Action();
+            host.tick();
             const QString where = QStringLiteral("tick %1: %2").arg(tickNumber).arg(line);
             QVERIFY2(host.calls == expectedCalls,
                      qPrintable(where + QStringLiteral(" -> got: ") + host.calls.join(u' ')));

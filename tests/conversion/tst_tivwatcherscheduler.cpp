@@ -20,12 +20,15 @@ constexpr int FadeInMs = 100;
 constexpr int HideCountdownMs = 500;
 constexpr int FadeOutMs = 200;
 
+// The pages a script names by number (page:N), as the window numbers them.
+enum Page : int { TextPage = 0, SettingsPage = 1, InformationPage = 3, ButtonsPage = 4 };
+
 // What the user does during one 75 ms step: the state seen by the polled tick at the step's end.
 struct Step {
     TivModifiers keys;
     std::optional<QString> clip; // a new copy during this step
     std::optional<bool> autoOn;
-    std::optional<TivPage> page;
+    std::optional<int> page;
 };
 
 // A script is a list of tokens, each one step unless it starts with a count "N*":
@@ -50,7 +53,7 @@ std::vector<Step> parseScript(const QString &script) {
             else if (part == u"auto:on" || part == u"auto:off")
                 step.autoOn = part == u"auto:on";
             else if (part.startsWith(u"page:"))
-                step.page = static_cast<TivPage>(part.mid(5).toInt());
+                step.page = part.mid(5).toInt();
             else if (part != u"-") {
                 step.keys.option = part.contains(u'o');
                 step.keys.shift = part.contains(u's');
@@ -71,7 +74,7 @@ std::vector<Step> parseScript(const QString &script) {
 // clipboard, the modifier keys, and the keyboard timer driven by a scheduler. The changes of
 // step k happen `lead` ms before the polled tick of step k (at k * 75 ms); the platform reports
 // each change of the keys or of the clipboard's owner at that moment.
-class Simulation : public TivWatcherHost {
+class Simulation : public TivWatcherReadings {
 public:
     Simulation(bool eventDriven, int lead, std::vector<Step> steps, bool upperCase)
         : mScheduler(eventDriven), mLead(lead), mSteps(std::move(steps)), mUpperCase(upperCase) {}
@@ -85,60 +88,67 @@ public:
 
     QStringList decisions;
     int ticks = 0;
-    TivKeyWatcher watcher{*this};
+    TivKeyWatcher watcher;
 
-    bool switchCopyOn() override { return mAutoOn; }
-    TivPage page() override { return mPage; }
-    void setPage(TivPage p) override {
-        if (p == TivPage::Buttons)
-            note(u"page4"_s);
-        mPage = p;
-        mWakePending = true;
-    }
-    TivKeyCombination keysSelection() override { return TivKeyCombination::ControlShift; }
     TivModifiers modifiers() override { return mKeys; }
-    QString clipboardChangedText() override {
+    QString clipboardText() override {
         mReadAt = mClipChanges;
         return mClip;
     }
-    void ConvertClipboard() override {
-        note(u"convert"_s);
-        mConverted.reset();
-        if (mClip.isEmpty())
-            return;
-        // Our own write: the platform does not report it as a change of owner.
-        if (mUpperCase) {
-            mClip = mClip.toUpper();
-            ++mClipChanges;
+
+    // The window's side of the watcher's intents.
+    void act(TivWatcherIntent intent) {
+        switch (intent) {
+        case TivWatcherIntent::Convert: {
+            note(u"convert"_s);
+            std::optional<QString> converted;
+            if (!mClip.isEmpty()) {
+                // Our own write: the platform does not report it as a change of owner.
+                if (mUpperCase) {
+                    mClip = mClip.toUpper();
+                    ++mClipChanges;
+                }
+                converted = mClip;
+                if (mPage != TextPage)
+                    setPage(TextPage);
+            }
+            watcher.converted(converted);
+            break;
         }
-        mConverted = mClip;
-        if (mPage != TivPage::Text)
-            setPage(TivPage::Text);
-    }
-    std::optional<QString> takeConvertedText() override { return std::exchange(mConverted, {}); }
-    void Activate() override { note(u"activate"_s); }
-    bool isActive() override { return false; }
-    void setKeyActived(bool) override {}
-    TivTimerMode alphaMode() override {
-        return mNow < mFadeInEnd || (mNow >= mHideEnd && mNow < mHideEnd + FadeOutMs)
-                   ? TivTimerMode::Repeating
-                   : TivTimerMode::Off;
-    }
-    void startFade() override {
-        note(u"fade"_s);
-        mFadeInEnd = mNow + FadeInMs;
-    }
-    void nudgeHeight() override {}
-    void resetHide() override {
-        note(u"countdown"_s);
-        mHideEnd = mNow + HideCountdownMs;
-    }
-    void invalidateAndProcessEvents(int ms) override {
-        note(u"events"_s);
-        runUntil(mNow + ms);
+        case TivWatcherIntent::BringToFront:
+            note(u"activate"_s);
+            break;
+        case TivWatcherIntent::ShowButtons:
+            note(u"page4"_s);
+            setPage(ButtonsPage);
+            break;
+        case TivWatcherIntent::ShowCycleStarted:
+            note(u"fade"_s);
+            mFadeInEnd = mNow + FadeInMs;
+            break;
+        case TivWatcherIntent::Redraw:
+            break;
+        case TivWatcherIntent::ShowCycleEnded:
+            note(u"countdown"_s);
+            mHideEnd = mNow + HideCountdownMs;
+            break;
+        case TivWatcherIntent::Settle:
+            note(u"events"_s);
+            runUntil(mNow + TivKeyWatcher::SettleMs);
+            break;
+        }
     }
 
 private:
+    void setPage(int page) {
+        mPage = page;
+        mWakePending = true;
+    }
+
+    bool fading() const {
+        return mNow < mFadeInEnd || (mNow >= mHideEnd && mNow < mHideEnd + FadeOutMs);
+    }
+
     // Each decision with the step whose tick took it. A tick moved earlier by an event belongs
     // to the step whose changes it saw.
     void note(const QString &what) {
@@ -174,15 +184,21 @@ private:
         TivWatcherScheduler::Rest rest;
         rest.watcherAtRest = watcher.atRest();
         rest.anyKeyDown = mKeys != TivModifiers();
-        rest.timersRunning = alphaMode() != TivTimerMode::Off || mNow < mHideEnd;
-        rest.clipboardPending = mAutoOn && mPage != TivPage::Settings && mReadAt != mClipChanges;
+        rest.timersRunning = fading() || mNow < mHideEnd;
+        rest.clipboardPending = mAutoOn && mPage != SettingsPage && mReadAt != mClipChanges;
         return TivWatcherScheduler::atRest(rest);
     }
 
     void tick() {
         mInTick = true;
         ++ticks;
-        watcher.TimerKeyboard_Action();
+        TivKeyWatcher::Situation situation;
+        situation.automatic = mAutoOn;
+        situation.settingsShown = mPage == SettingsPage;
+        situation.buttonsShown = mPage == ButtonsPage;
+        situation.keys = TivKeyCombination::ControlShift;
+        situation.fading = fading();
+        watcher.tick(situation, *this, [this](TivWatcherIntent intent) { act(intent); });
         mInTick = false;
         switch (mScheduler.tickDone(atRest())) {
         case TivWatcherScheduler::Timer::Keep:
@@ -238,11 +254,10 @@ private:
 
     TivModifiers mKeys;
     QString mClip;
-    std::optional<QString> mConverted;
     quint64 mClipChanges = 0;
     quint64 mReadAt = 0;
     bool mAutoOn = false;
-    TivPage mPage = TivPage::Information;
+    int mPage = InformationPage;
     int mFadeInEnd = -1;
     int mHideEnd = -INT_MAX / 2;
 };
