@@ -17,11 +17,13 @@
 #include "conversion/tivwatcherscheduler.h"
 #include "platform/tivplatform.h"
 #include "strings/tivstrings.h"
+#include "tivaboutpage.h"
 #include "tivlabel.h"
 #include "tivlistbox.h"
 #include "tivpagepanel.h"
 #include "tivpresentation.h"
 #include "tivshape.h"
+#include "tivtextpage.h"
 #include "tivwaylandtriggers.h"
 
 #include <QCloseEvent>
@@ -59,7 +61,7 @@ Main::Main(QWidget *parent) : QWidget(parent) {
     ConnectWatcher();
     BuildMenu();
     BuildDesktopManners();
-    LabelVersion_Open();
+    ShowVersion();
 
     // Centred on the main screen.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -317,7 +319,7 @@ void Main::resizeEvent(QResizeEvent *event) {
 // ---- End of the deletion notice ----
 
 void Main::TimerInfo_Action() {
-    TivText->setValue(QString());
+    mTextPage->showText(QString());
     MainPanel->setValue(TivPage::Information);
     TimerInfo->setMode(TivTimerMode::Off);
 }
@@ -369,7 +371,7 @@ void Main::ConnectHandlers() {
     connect(TivAbout, &TivIcButton::Action, this, &Main::TivAbout_Action);
     connect(TivGrid, &TivIcButton::Action, this, &Main::TivGrid_Action);
     connect(TivHelp, &TivIcButton::Action, this, &Main::TivHelp_Action);
-    connect(TivDelete, &TivIcButton::Action, this, &Main::TivDelete_Action);
+    connect(mTextPage, &TivTextPage::clearChosen, this, &Main::TivDelete_Action);
 
     // Controls that take presses switch dragging by the background off while the pointer is
     // over them.
@@ -378,9 +380,10 @@ void Main::ConnectHandlers() {
         connect(control, &Control::MouseEnter, this, [this] { MoveByBackground(false); });
         connect(control, &Control::MouseExit, this, [this] { MoveByBackground(true); });
     };
-    for (TivIcButton *button : {TivQuit, TivSettings, TivAbout, TivGrid, TivHelp, TivDelete})
+    for (TivIcButton *button :
+         {TivQuit, TivSettings, TivAbout, TivGrid, TivHelp, mTextPage->clearButton()})
         dragOffOver(button);
-    dragOffOver(TextWeb);
+    dragOffOver(mAboutPage->link());
     dragOffOver(TivSwitchCopy);
     dragOffOver(TivsliderTime);
     dragOffOver(ListButton);

@@ -41,6 +41,11 @@ class TivSwitch;
 class TivTextCanvas;
 class TivTimer;
 class TivExactText;
+class TivAboutPage;
+class TivButtonPage;
+class TivInfoPage;
+class TivPanelPage;
+class TivTextPage;
 
 // The program's one window: a translucent floating panel with a header row and five pages (see
 // TivPage: text, settings, about, information, predefined-text buttons).
@@ -138,18 +143,15 @@ private:
 
     // ---- Settings page and about page ----
     void TivSwitchCopy_Action();
-    void SubKeysPic(TivKeyCombination keys);
     void PopupKeys_Change();
     void TivsliderTime_ValueChanged(int value);
     bool LabelCase_MouseDown(int index);
     void LoadSettings();
     void SaveSettings();
-    void LabelVersion_Open();
-    bool TextWeb_MouseDown(QPoint pos);
-    void TextWeb_MouseUp(QPoint pos);
+    // The about page's version line: this build's version and the processor it runs on.
+    void ShowVersion();
     // Opens a web address in the user's browser; tests replace it.
     std::function<void(const QUrl &)> OpenUrl;
-    static const QUrl ProductPage;
 
     // ---- Key watcher and conversion ----
     void TimerKeyboard_Action();
@@ -181,10 +183,13 @@ private:
     TivIcButton *TivAbout = nullptr;
     TivIcButton *TivSettings = nullptr;
     TivPagePanel *MainPanel = nullptr;
-    // Page 0
-    TivTextCanvas *TivText = nullptr;
-    TivIcButton *TivDelete = nullptr;
-    // Page 1
+    // The pages, in the panel's order.
+    TivTextPage *mTextPage = nullptr;
+    TivPanelPage *mSettingsPage = nullptr;
+    TivAboutPage *mAboutPage = nullptr;
+    TivInfoPage *mInfoPage = nullptr;
+    TivButtonPage *mButtonPage = nullptr;
+    // The settings page's controls
     TivShape *RoundRecSettings = nullptr;
     TivLabel *Label5 = nullptr;
     QComboBox *PopupKeys = nullptr;
@@ -207,19 +212,6 @@ private:
     // A text longer than this many characters is stored after a pause in typing, not at once.
     static constexpr qsizetype DetailAtOnceSize = 64 * 1024;
     static constexpr int DetailPauseMs = 300;
-    // Page 2
-    TivShape *Canvas1 = nullptr;
-    TivLabel *TextSoftware = nullptr;
-    TivLabel *LabelVersion = nullptr;
-    TivLabel *TextWeb = nullptr;
-    TivLabel *LabelCopyright = nullptr;
-    TivLabel *LabelAllRight = nullptr;
-    // Page 3
-    TivLabel *LabelInfo = nullptr;
-    TivShape *CanvasKeys = nullptr;
-    TivLabel *LabelInfo1 = nullptr;
-    // Page 4
-    std::array<QPushButton *, 15> ButtonClip{};
 
     // ---- Timers ----
     TivTimer *TimerKeyboard = nullptr;

@@ -10,10 +10,15 @@
 #include "controls/tivtextcanvas.h"
 #include "controls/tivtimer.h"
 #include "strings/tivstrings.h"
+#include "tivaboutpage.h"
+#include "tivbuttonpage.h"
+#include "tivinfopage.h"
 #include "tivlabel.h"
 #include "tivlistbox.h"
+#include "tivpagekit.h"
 #include "tivpagepanel.h"
 #include "tivshape.h"
+#include "tivtextpage.h"
 
 #include <QComboBox>
 #include <QHeaderView>
@@ -21,52 +26,7 @@
 #include <QPushButton>
 #include <QRadioButton>
 
-namespace {
-
-constexpr Qt::Edges LT = Qt::LeftEdge | Qt::TopEdge;
-constexpr Qt::Edges LTR = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
-constexpr Qt::Edges LTRB = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
-constexpr Qt::Edges TR = Qt::TopEdge | Qt::RightEdge;
-constexpr Qt::Edges RB = Qt::RightEdge | Qt::BottomEdge;
-
-constexpr int PanelTop = 24;
-
-QColor rgb(unsigned value) {
-    return QColor::fromRgb(value);
-}
-
-// A transparent, single-line, left-aligned label in one colour.
-// A size is in the window's points, one pixel each at 1× (typographic points would come out a
-// third larger on a 96 dpi desktop and overflow the design's boxes).
-TivLabel *makeLabel(QWidget *parent, const QString &text, const QColor &color, int size = 0) {
-    auto *label = new TivLabel(text, parent);
-    QPalette pal = label->palette();
-    pal.setColor(QPalette::WindowText, color);
-    label->setPalette(pal);
-    label->setAttribute(Qt::WA_TranslucentBackground);
-    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    label->setTextInteractionFlags(Qt::NoTextInteraction);
-    if (size > 0) {
-        QFont font = label->font();
-        font.setPixelSize(size);
-        label->setFont(font);
-    }
-    return label;
-}
-
-TivIcButton *makeIconButton(QWidget *parent, TivIcon type, bool isSwitch, const QColor &select,
-                            bool useActiveColor) {
-    auto *button = new TivIcButton(parent);
-    button->setButtonType(type);
-    button->setSwitch(isSwitch);
-    button->setIconColor(rgb(0xFFFFFF));
-    button->setSelectColor(select);
-    button->setUseActiveColor(useActiveColor);
-    button->setFocusPolicy(Qt::NoFocus);
-    return button;
-}
-
-} // namespace
+using namespace TivPageKit;
 
 void Main::Place(QWidget *control, int left, int top, int width, int height, Qt::Edges anchors) {
     mAnchored.push_back({control, QRect(left, top, width, height), anchors});
@@ -94,6 +54,13 @@ void Main::ApplyAnchors() {
             r.translate(0, -PanelTop);
         a.control->setGeometry(r);
     }
+    // The pages place their own controls, the hidden ones as well.
+    for (const TivPanelPage *page :
+         {static_cast<TivPanelPage *>(mTextPage), mSettingsPage,
+          static_cast<TivPanelPage *>(mAboutPage), static_cast<TivPanelPage *>(mInfoPage),
+          static_cast<TivPanelPage *>(mButtonPage)})
+        if (page)
+            page->layOut(size());
 }
 
 void Main::BuildLayout() {
@@ -113,19 +80,22 @@ void Main::BuildLayout() {
     TivSettings = makeIconButton(this, TivIcon::Settings, true, rgb(0x0080FF), true);
     Place(TivSettings, 576, 6, 16, 16, TR);
 
-    MainPanel = new TivPagePanel(5, this);
+    MainPanel = new TivPagePanel(this);
     MainPanel->setAttribute(Qt::WA_TranslucentBackground);
     Place(MainPanel, 0, PanelTop, 600, 376, LTRB);
-
-    // Page 0: the text page.
-    QWidget *textPage = MainPanel->Page(TivPage::Text);
-    TivText = new TivTextCanvas(textPage);
-    Place(TivText, 20, 30, 560, 350, LTRB);
-    TivDelete = makeIconButton(textPage, TivIcon::Delete, false, rgb(0xFF0000), false);
-    Place(TivDelete, 576, 376, 16, 16, RB);
+    // The pages, in the order of TivPage's values. The settings page's controls are the
+    // window's own (below).
+    mTextPage = new TivTextPage;
+    mSettingsPage = new TivPanelPage;
+    mAboutPage = new TivAboutPage;
+    mInfoPage = new TivInfoPage;
+    mButtonPage = new TivButtonPage;
+    for (QWidget *page : std::initializer_list<QWidget *>{mTextPage, mSettingsPage, mAboutPage,
+                                                          mInfoPage, mButtonPage})
+        MainPanel->addPage(page);
 
     // Page 1: the settings page. The rounded frame is drawn behind the page's controls.
-    QWidget *settingsPage = MainPanel->Page(TivPage::Settings);
+    QWidget *settingsPage = mSettingsPage;
     RoundRecSettings = new TivShape(settingsPage);
     RoundRecSettings->setFillColor(rgb(0x383838));
     RoundRecSettings->setBorder(rgb(0x202020), 1);
@@ -203,53 +173,6 @@ void Main::BuildLayout() {
     // Its colours come from the window's palette: black on white in a light appearance, light on
     // dark in a dark one.
     Place(DetailArea, 320, 225, 250, 155, LT);
-
-    // Page 2: the about page.
-    QWidget *aboutPage = MainPanel->Page(TivPage::About);
-    Canvas1 = new TivShape(aboutPage);
-    Place(Canvas1, 36, 44, 128, 128, LT);
-    TextSoftware = makeLabel(aboutPage, Cons_Title(), rgb(0xFFFFFF), 32);
-    {
-        QFont font = TextSoftware->font();
-        font.setBold(true);
-        TextSoftware->setFont(font);
-    }
-    Place(TextSoftware, 200, 32, 380, 50, LT);
-    LabelVersion = makeLabel(aboutPage, QStringLiteral("Version"), grey);
-    Place(LabelVersion, 200, 82, 380, 20, LT);
-    TextWeb = makeLabel(aboutPage, ProductPage.host(), rgb(0x66CCFF));
-    {
-        QFont font = TextWeb->font();
-        font.setUnderline(true);
-        TextWeb->setFont(font);
-    }
-    TextWeb->setTakesPresses(true);
-    Place(TextWeb, 200, 118, 300, 20, LT);
-    LabelCopyright = makeLabel(aboutPage, Cons_Copyright(), grey);
-    Place(LabelCopyright, 200, 150, 380, 15, LT);
-    LabelAllRight = makeLabel(aboutPage, Cons_AllRights(), grey);
-    Place(LabelAllRight, 200, 165, 380, 15, LT);
-
-    // Page 3: the information page.
-    QWidget *infoPage = MainPanel->Page(TivPage::Information);
-    LabelInfo = makeLabel(infoPage, Cons_Info(), grey);
-    LabelInfo->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    Place(LabelInfo, 20, 30, 560, 60, LTR);
-    CanvasKeys = new TivShape(infoPage);
-    Place(CanvasKeys, 250, 100, 100, 34, LT);
-    LabelInfo1 = makeLabel(infoPage, Cons_Info1(), rgb(0x66CCFF), 16);
-    LabelInfo1->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
-    LabelInfo1->setWordWrap(true);
-    Place(LabelInfo1, 20, 145, 560, 50, LTR);
-
-    // Page 4: fifteen buttons in three columns of five.
-    QWidget *buttonPage = MainPanel->Page(TivPage::Buttons);
-    for (int i = 0; i < 15; ++i) {
-        ButtonClip[i] = new QPushButton(QStringLiteral("Button"), buttonPage);
-        ButtonClip[i]->setAutoDefault(false);
-        ButtonClip[i]->setDefault(false);
-        Place(ButtonClip[i], 18 + 192 * (i / 5), 35 + 32 * (i % 5), 180, 20, LT);
-    }
 
     // Timers, in their modes as created.
     TimerKeyboard = new TivTimer(TivTimerMode::Repeating, 75, this);

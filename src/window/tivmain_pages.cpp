@@ -9,6 +9,7 @@
 #include "strings/tivstrings.h"
 #include "tivlabel.h"
 #include "tivpagepanel.h"
+#include "tivtextpage.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -54,15 +55,16 @@ TivPage pageAfterToggle(bool on, TivPage page, const QString &lastText) {
 } // namespace
 
 void Main::TivSettings_Action() {
-    MainPanel->setValue(pageAfterToggle(TivSettings->Value(), TivPage::Settings, TivText->Value()));
+    MainPanel->setValue(
+        pageAfterToggle(TivSettings->Value(), TivPage::Settings, mTextPage->text()));
 }
 
 void Main::TivAbout_Action() {
-    MainPanel->setValue(pageAfterToggle(TivAbout->Value(), TivPage::About, TivText->Value()));
+    MainPanel->setValue(pageAfterToggle(TivAbout->Value(), TivPage::About, mTextPage->text()));
 }
 
 void Main::TivGrid_Action() {
-    MainPanel->setValue(pageAfterToggle(TivGrid->Value(), TivPage::Buttons, TivText->Value()));
+    MainPanel->setValue(pageAfterToggle(TivGrid->Value(), TivPage::Buttons, mTextPage->text()));
 }
 
 void Main::TivQuit_Action() {

@@ -12,6 +12,8 @@
 #include "controls/tivtimer.h"
 #include "platform/tivplatform.h"
 #include "strings/tivstrings.h"
+#include "tivaboutpage.h"
+#include "tivinfopage.h"
 #include "tivlabel.h"
 #include "tivpictures.h"
 #include "tivshape.h"
@@ -21,9 +23,6 @@
 #include <QRadioButton>
 
 #include <algorithm>
-
-const QUrl Main::ProductPage(
-    QStringLiteral("https://www.morvanesoftware.com/apps/products-purlex/index.html"));
 
 void Main::ConnectSettingsHandlers() {
     // Each control writes its change into the settings value, which is what the rest reads.
@@ -38,9 +37,10 @@ void Main::ConnectSettingsHandlers() {
         });
         connect(LabelCase[i], &TivLabel::MouseDown, this, [this, i] { LabelCase_MouseDown(i); });
     }
-    connect(TextWeb, &TivLabel::MouseDown, this, [this](QPoint pos) { TextWeb_MouseDown(pos); });
-    connect(TextWeb, &TivLabel::MouseUp, this, [this](QPoint pos) { TextWeb_MouseUp(pos); });
-    Canvas1->setBackdrop(TivPictures::Get(QStringLiteral("PicLogo")));
+    connect(mAboutPage, &TivAboutPage::productPageChosen, this, [this] {
+        if (OpenUrl)
+            OpenUrl(TivAboutPage::ProductPage);
+    });
 }
 
 void Main::LoadSettings() {
@@ -91,21 +91,8 @@ void Main::PopupKeys_Change() {
     // a program can take it away) the combination stays the one chosen last.
     if (PopupKeys->currentIndex() >= 0)
         mSettings.keys = static_cast<TivKeyCombination>(PopupKeys->currentIndex());
-    QString info = Cons_Info1();
-    const qsizetype marker = info.indexOf(QLatin1String("$$"));
-    if (marker >= 0)
-        info.replace(marker, 2, PopupKeys->currentText());
-    LabelInfo1->setText(info);
-    SubKeysPic(static_cast<TivKeyCombination>(PopupKeys->currentIndex()));
-}
-
-void Main::SubKeysPic(TivKeyCombination keys) {
-    // One picture per combination, in the order of their values.
-    static const char *const names[] = {"PicKeysA", "PicKeysB", "PicKeysC", "PicKeysD"};
-    const int index = static_cast<int>(keys);
-    if (index < 0 || index > 3)
-        return;
-    CanvasKeys->setBackdrop(TivPictures::Get(QString::fromLatin1(names[index])));
+    mInfoPage->showKeys(static_cast<TivKeyCombination>(PopupKeys->currentIndex()),
+                        PopupKeys->currentText());
 }
 
 bool Main::LabelCase_MouseDown(int index) {
@@ -113,22 +100,11 @@ bool Main::LabelCase_MouseDown(int index) {
     return false;
 }
 
-void Main::LabelVersion_Open() {
-    const QString processor = QStringLiteral(" - ") + TivPlatform::processorLabel();
+void Main::ShowVersion() {
     QString version;
     if (App *app = App::instance(); app && app->TivVersion)
         version = app->TivVersion->FullVersion;
     else
         version = TivBundleVersion().FullVersion;
-    LabelVersion->setText(QStringLiteral("Version ") + version + processor);
-}
-
-bool Main::TextWeb_MouseDown(QPoint) {
-    return true;
-}
-
-void Main::TextWeb_MouseUp(QPoint pos) {
-    if (pos.x() > 0 && pos.x() < TextWeb->width() && pos.y() > 0 && pos.y() < TextWeb->height())
-        if (OpenUrl)
-            OpenUrl(ProductPage);
+    mAboutPage->showVersion(version, TivPlatform::processorLabel());
 }

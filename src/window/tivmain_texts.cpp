@@ -9,9 +9,11 @@
 #include "controls/tivtimer.h"
 #include "strings/tivstrings.h"
 #include "texts/tivtextslots.h"
+#include "tivbuttonpage.h"
 #include "tivexacttext.h"
 #include "tivlistbox.h"
 #include "tivpagepanel.h"
+#include "tivtextpage.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>
@@ -24,8 +26,7 @@ void Main::ConnectTextsHandlers() {
     mDetailPause->setSingleShot(true);
     mDetailPause->setInterval(DetailPauseMs);
     connect(mDetailPause, &QTimer::timeout, this, &Main::StoreDetailEdit);
-    for (int i = 0; i < 15; ++i)
-        connect(ButtonClip[i], &QPushButton::clicked, this, [this, i] { ButtonClip_Action(i); });
+    connect(mButtonPage, &TivButtonPage::textChosen, this, &Main::ButtonClip_Action);
     connect(ListButton, &QTreeWidget::itemSelectionChanged, this, &Main::ListButton_Change);
     connect(ListButton, &QTreeWidget::itemChanged, this, [this](QTreeWidgetItem *item, int column) {
         ListButton_CellAction(ListButton->indexOfTopLevelItem(item), column);
@@ -39,20 +40,14 @@ void Main::ConnectTextsHandlers() {
 // it is now, not the editor's slots, which follow the editor's rows.
 void Main::SubReadButtons() {
     StoreDetailEdit();
-    const TivTextSlots records = TivTextSlots::FromStore();
-    for (int i = 0; i < TivTextSlots::Count; ++i) {
-        QPushButton *button = ButtonClip[i];
-        // The caption shows the name as it is: a "&" is not a shortcut marker here.
-        button->setText(records.Name(i).replace(QLatin1Char('&'), QStringLiteral("&&")));
-        button->setEnabled(records.IsUsable(i));
-    }
+    mButtonPage->showTexts(TivTextSlots::FromStore());
 }
 
 // The clicked slot's text goes to the clipboard and to the text page. The window stays where it
 // is: nothing here starts the hide countdown.
 void Main::ButtonClip_Action(int index) {
     const QString text = TivTextSlots::FromStore().Text(index);
-    TivText->setValue(text);
+    mTextPage->showText(text);
     WritePlainClipboard(text);
     MainPanel->setValue(TivPage::Text);
     NudgeHeight();
@@ -63,7 +58,7 @@ void Main::ButtonClip_Action(int index) {
 void Main::TivDelete_Action() {
     WritePlainClipboard(QString());
     const QString pad(10, QLatin1Char(' '));
-    TivText->setValue(pad + Cons_Deleted() + pad);
+    mTextPage->showText(pad + Cons_Deleted() + pad);
     NudgeHeight();
     TimerInfo->setMode(TivTimerMode::Once);
 }

@@ -13,6 +13,7 @@
 #include "platform/tivplatform.h"
 #include "strings/tivstrings.h"
 #include "tivpagepanel.h"
+#include "tivtextpage.h"
 
 #include <QComboBox>
 #include <QEventLoop>
@@ -182,7 +183,7 @@ std::optional<QString> Main::ConvertClipboard() {
         const bool converted = TivConversion::Convert(
             *mClipboard, caseMode,
             [this, &written](const QString &text) {
-                TivText->setValue(text);
+                mTextPage->showText(text);
                 written = text;
             },
             toTextPage);
@@ -190,7 +191,7 @@ std::optional<QString> Main::ConvertClipboard() {
             // A picture or nothing on the clipboard: the panel that fades in says so instead of
             // showing the previous text as if it had just been converted. The clipboard is left
             // as it is.
-            TivText->setValue(Cons_NothingToConvert());
+            mTextPage->showText(Cons_NothingToConvert());
             toTextPage();
         }
     });

@@ -1,14 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivpagepanel.h"
 
-TivPagePanel::TivPagePanel(int pages, QWidget *parent) : QStackedWidget(parent) {
-    for (int i = 0; i < pages; ++i) {
-        auto *page = new QWidget(this);
-        page->setAttribute(Qt::WA_TranslucentBackground);
-        addWidget(page);
-    }
-    setCurrentIndex(0);
-}
+TivPagePanel::TivPagePanel(QWidget *parent) : QStackedWidget(parent) {}
 
 void TivPagePanel::setValue(TivPage page) {
     const int index = static_cast<int>(page);

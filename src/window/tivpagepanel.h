@@ -5,12 +5,13 @@
 
 #include <QStackedWidget>
 
-// The window's page panel: five pages, one shown at a time. Change is raised whenever the page
-// actually changes.
+// The window's page panel: its pages, one shown at a time, added in the order of TivPage's
+// values. Change is raised whenever the page actually changes.
 class TivPagePanel : public QStackedWidget {
     Q_OBJECT
 public:
-    explicit TivPagePanel(int pages, QWidget *parent = nullptr);
+    explicit TivPagePanel(QWidget *parent = nullptr);
+    void addPage(QWidget *page) { addWidget(page); }
 
     TivPage Value() const { return static_cast<TivPage>(currentIndex()); }
     // A value outside the panel's pages changes nothing.

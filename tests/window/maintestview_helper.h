@@ -1,15 +1,19 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "window/tivaboutpage.h"
+#include "window/tivbuttonpage.h"
+#include "window/tivinfopage.h"
 #include "window/tivmain.h"
+#include "window/tivtextpage.h"
 
 #include <QColor>
+#include <QComboBox>
 #include <QUrl>
 #include <array>
 #include <functional>
 #include <optional>
 
-class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
 class QRadioButton;
@@ -35,24 +39,27 @@ struct MainTestView {
     explicit MainTestView(Main &window)
         : main(window), TivQuit(window.TivQuit), LabelTitle(window.LabelTitle),
           TivGrid(window.TivGrid), TivAbout(window.TivAbout), TivSettings(window.TivSettings),
-          MainPanel(window.MainPanel), TivText(window.TivText), TivDelete(window.TivDelete),
-          RoundRecSettings(window.RoundRecSettings), Label5(window.Label5),
-          PopupKeys(window.PopupKeys), Label2(window.Label2), TivSwitchCopy(window.TivSwitchCopy),
-          Label4(window.Label4), RadioCase(window.RadioCase), LabelCase(window.LabelCase),
-          Label3(window.Label3), LabelTimeSet(window.LabelTimeSet),
+          MainPanel(window.MainPanel), TivText(window.mTextPage->canvas()),
+          TivDelete(window.mTextPage->clearButton()), RoundRecSettings(window.RoundRecSettings),
+          Label5(window.Label5), PopupKeys(window.PopupKeys), Label2(window.Label2),
+          TivSwitchCopy(window.TivSwitchCopy), Label4(window.Label4), RadioCase(window.RadioCase),
+          LabelCase(window.LabelCase), Label3(window.Label3), LabelTimeSet(window.LabelTimeSet),
           TivsliderTime(window.TivsliderTime), Label6(window.Label6), Label7(window.Label7),
           TivHelp(window.TivHelp), ListButton(window.ListButton), DetailArea(window.DetailArea),
-          DetailText(window.DetailText), Canvas1(window.Canvas1), TextSoftware(window.TextSoftware),
-          LabelVersion(window.LabelVersion), TextWeb(window.TextWeb),
-          LabelCopyright(window.LabelCopyright), LabelAllRight(window.LabelAllRight),
-          LabelInfo(window.LabelInfo), CanvasKeys(window.CanvasKeys), LabelInfo1(window.LabelInfo1),
-          ButtonClip(window.ButtonClip), TimerKeyboard(window.TimerKeyboard),
-          TimerHide(window.mCountdownClock), TimerAlpha(window.mFadeClock),
-          TimerWinHeight(window.mHeightClock), TimerInfo(window.TimerInfo),
-          TimerUpdateButtons(window.TimerUpdateButtons),
+          DetailText(window.DetailText), Canvas1(window.mAboutPage->logo()),
+          TextSoftware(window.mAboutPage->name()), LabelVersion(window.mAboutPage->versionLine()),
+          TextWeb(window.mAboutPage->link()), LabelCopyright(window.mAboutPage->copyright()),
+          LabelAllRight(window.mAboutPage->rights()), LabelInfo(window.mInfoPage->headline()),
+          CanvasKeys(window.mInfoPage->keysPicture()), LabelInfo1(window.mInfoPage->keysLine()),
+          TimerKeyboard(window.TimerKeyboard), TimerHide(window.mCountdownClock),
+          TimerAlpha(window.mFadeClock), TimerWinHeight(window.mHeightClock),
+          TimerInfo(window.TimerInfo), TimerUpdateButtons(window.TimerUpdateButtons),
           TimerDeactivated(window.mDeactivationClock), MovableBackground(window.MovableBackground),
           backgroundColor(window.backgroundColor), myAccentColor(window.myAccentColor),
-          ShowHelpDialog(window.ShowHelpDialog), OpenUrl(window.OpenUrl) {}
+          ShowHelpDialog(window.ShowHelpDialog), OpenUrl(window.OpenUrl) {
+        for (int i = 0; i < TivButtonPage::Count; ++i)
+            ButtonClip[std::size_t(i)] = window.mButtonPage->button(i);
+    }
 
     Main &main;
 
@@ -91,7 +98,7 @@ struct MainTestView {
     TivLabel *LabelInfo;
     TivShape *CanvasKeys;
     TivLabel *LabelInfo1;
-    std::array<QPushButton *, 15> &ButtonClip;
+    std::array<QPushButton *, TivButtonPage::Count> ButtonClip{};
     static constexpr qsizetype DetailAtOnceSize = Main::DetailAtOnceSize;
 
     // ---- Timers; the panel's clocks feed the panel state (firing one ticks it) ----
@@ -128,7 +135,9 @@ struct MainTestView {
     void TivSettings_Action() { main.TivSettings_Action(); }
     void TivAbout_Action() { main.TivAbout_Action(); }
     void TivHelp_Action() { main.TivHelp_Action(); }
-    void SubKeysPic(TivKeyCombination keys) { main.SubKeysPic(keys); }
+    void SubKeysPic(TivKeyCombination keys) {
+        main.mInfoPage->showKeys(keys, main.PopupKeys->currentText());
+    }
     void ButtonClip_Action(int index) { main.ButtonClip_Action(index); }
     bool ListButton_DragReorderRows() { return main.ListButton_DragReorderRows(); }
     void StoreDetailEdit() { main.StoreDetailEdit(); }

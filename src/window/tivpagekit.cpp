@@ -1,0 +1,67 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tivpagekit.h"
+
+#include "tivlabel.h"
+
+#include <algorithm>
+
+namespace TivPageKit {
+
+TivLabel *makeLabel(QWidget *parent, const QString &text, const QColor &color, int size) {
+    auto *label = new TivLabel(text, parent);
+    QPalette pal = label->palette();
+    pal.setColor(QPalette::WindowText, color);
+    label->setPalette(pal);
+    label->setAttribute(Qt::WA_TranslucentBackground);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    label->setTextInteractionFlags(Qt::NoTextInteraction);
+    if (size > 0) {
+        QFont font = label->font();
+        font.setPixelSize(size);
+        label->setFont(font);
+    }
+    return label;
+}
+
+TivIcButton *makeIconButton(QWidget *parent, TivIcon type, bool isSwitch, const QColor &select,
+                            bool useActiveColor) {
+    auto *button = new TivIcButton(parent);
+    button->setButtonType(type);
+    button->setSwitch(isSwitch);
+    button->setIconColor(rgb(0xFFFFFF));
+    button->setSelectColor(select);
+    button->setUseActiveColor(useActiveColor);
+    button->setFocusPolicy(Qt::NoFocus);
+    return button;
+}
+
+void Anchors::place(QWidget *control, int left, int top, int width, int height, Qt::Edges anchors) {
+    mAnchored.push_back({control, QRect(left, top, width, height), anchors});
+}
+
+void Anchors::apply(QSize windowSize) const {
+    const int dx = windowSize.width() - DesignWidth;
+    const int dy = windowSize.height() - DesignHeight;
+    for (const Anchored &a : mAnchored) {
+        QRect r = a.design;
+        if (a.anchors.testFlag(Qt::RightEdge)) {
+            if (a.anchors.testFlag(Qt::LeftEdge))
+                r.setWidth(r.width() + dx);
+            else
+                r.moveLeft(r.left() + dx);
+        }
+        if (a.anchors.testFlag(Qt::BottomEdge)) {
+            if (a.anchors.testFlag(Qt::TopEdge))
+                r.setHeight(std::max(0, r.height() + dy));
+            else
+                r.moveTop(r.top() + dy);
+        }
+        a.control->setGeometry(r.translated(-mOrigin));
+    }
+}
+
+} // namespace TivPageKit
+
+TivPanelPage::TivPanelPage(QWidget *parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TranslucentBackground);
+}

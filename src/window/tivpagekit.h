@@ -1,0 +1,76 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "controls/tiviconbutton.h"
+
+#include <QColor>
+#include <QRect>
+#include <QString>
+#include <QWidget>
+#include <vector>
+
+class TivLabel;
+
+// What the window and its pages are built from: places that follow the window's size, and the
+// window's styles of labels and icon buttons.
+namespace TivPageKit {
+
+// The window's design size, and where the page panel starts below the header.
+constexpr int DesignWidth = 600;
+constexpr int DesignHeight = 400;
+constexpr int PanelTop = 24;
+
+constexpr Qt::Edges LT = Qt::LeftEdge | Qt::TopEdge;
+constexpr Qt::Edges LTR = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge;
+constexpr Qt::Edges LTRB = Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge | Qt::BottomEdge;
+constexpr Qt::Edges TR = Qt::TopEdge | Qt::RightEdge;
+constexpr Qt::Edges RB = Qt::RightEdge | Qt::BottomEdge;
+
+inline QColor rgb(unsigned value) {
+    return QColor::fromRgb(value);
+}
+
+// A transparent, single-line, left-aligned label in one colour. A size is in the window's
+// points, one pixel each at 1x (typographic points would come out a third larger on a 96 dpi
+// desktop and overflow the design's boxes).
+TivLabel *makeLabel(QWidget *parent, const QString &text, const QColor &color, int size = 0);
+
+TivIcButton *makeIconButton(QWidget *parent, TivIcon type, bool isSwitch, const QColor &select,
+                            bool useActiveColor);
+
+// Controls at their design rectangles, given in window coordinates at the design size. Each
+// keeps its distances to the edges it is anchored to as the window's size changes; a control
+// whose parent sits at `origin` in window coordinates (a page below the header) is placed
+// relative to it.
+class Anchors {
+public:
+    explicit Anchors(QPoint origin = QPoint()) : mOrigin(origin) {}
+
+    void place(QWidget *control, int left, int top, int width, int height, Qt::Edges anchors);
+    // Places every control for a window of this size.
+    void apply(QSize windowSize) const;
+
+private:
+    struct Anchored {
+        QWidget *control;
+        QRect design;
+        Qt::Edges anchors;
+    };
+    QPoint mOrigin;
+    std::vector<Anchored> mAnchored;
+};
+
+} // namespace TivPageKit
+
+// One page of the page panel: a transparent widget whose controls keep their design places as
+// the window's size changes. The window lays out every page, also the hidden ones, whenever
+// its size changes.
+class TivPanelPage : public QWidget {
+    Q_OBJECT
+public:
+    explicit TivPanelPage(QWidget *parent = nullptr);
+    void layOut(QSize windowSize) const { mAnchors.apply(windowSize); }
+
+protected:
+    TivPageKit::Anchors mAnchors{QPoint(0, TivPageKit::PanelTop)};
+};

@@ -1,0 +1,28 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "window/tivpagekit.h"
+
+class TivIcButton;
+class TivTextCanvas;
+
+// The text page: the text last converted or chosen, and the button that empties the clipboard.
+class TivTextPage : public TivPanelPage {
+    Q_OBJECT
+public:
+    explicit TivTextPage(QWidget *parent = nullptr);
+
+    void showText(const QString &text);
+    QString text() const;
+
+    TivTextCanvas *canvas() const { return mCanvas; }
+    TivIcButton *clearButton() const { return mClear; }
+
+signals:
+    // The user asked for the clipboard to be emptied.
+    void clearChosen();
+
+private:
+    TivTextCanvas *mCanvas = nullptr;
+    TivIcButton *mClear = nullptr;
+};
