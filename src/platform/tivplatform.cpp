@@ -1,45 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivplatform.h"
 
-#include "dummy/tivdummyplatform.h"
-#ifdef TIV_BACKEND_x11
-#include "x11/tivx11platform.h"
-#endif
-
 #include <QGuiApplication>
 #include <QStandardPaths>
 #include <QSysInfo>
 #include <QWidget>
 
-namespace {
-std::unique_ptr<TivPlatform> &slot() {
-    static std::unique_ptr<TivPlatform> platform;
-    return platform;
-}
-
-std::unique_ptr<TivPlatform> createForRunningPlatform() {
-#ifdef TIV_BACKEND_x11
-    if (QGuiApplication::platformName() == QLatin1String("xcb"))
-        return std::make_unique<TivX11Platform>();
-#endif
-    return std::make_unique<TivDummyPlatform>();
-}
-} // namespace
-
 TivPlatform::~TivPlatform() = default;
-
-TivPlatform &TivPlatform::instance() {
-    auto &platform = slot();
-    if (!platform)
-        platform = createForRunningPlatform();
-    return *platform;
-}
-
-std::unique_ptr<TivPlatform> TivPlatform::setInstance(std::unique_ptr<TivPlatform> platform) {
-    auto previous = std::move(slot());
-    slot() = std::move(platform);
-    return previous;
-}
 
 QString TivPlatform::processorLabel(const QString &buildCpuArchitecture) {
     // The architecture's usual name: the instruction set, never a chip maker (an x86-64 machine
@@ -97,25 +64,6 @@ QString TivPlatform::steerToX11() {
                           "through XWayland (xcb) on DISPLAY %2, as it watches the modifier keys "
                           "through the X server")
         .arg(platform, qEnvironmentVariable("DISPLAY"));
-}
-
-QString TivPlatform::displayProblem() {
-    const QString platform = qEnvironmentVariable("QT_QPA_PLATFORM");
-    // A Wayland choice runs through xcb wherever an X server is named (steerToX11); without
-    // one, Qt's Wayland platform would not give the window what it needs.
-    if (asksForWayland(platform) && qEnvironmentVariableIsEmpty("DISPLAY"))
-        return QStringLiteral("Tiv Purlex needs an X11 session (XWayland on a Wayland desktop): "
-                              "QT_QPA_PLATFORM=%1 is set and DISPLAY is not")
-            .arg(platform);
-    // Qt picks xcb on Linux when nothing is chosen, and "xcb:wayland" tries xcb first.
-    if (!platform.isEmpty() && !platform.startsWith(QLatin1String("xcb")) &&
-        !asksForWayland(platform))
-        return QString();
-#ifdef TIV_BACKEND_x11
-    return TivX11Platform::displayProblem();
-#else
-    return QString();
-#endif
 }
 
 void TivPlatform::setSkipTaskbar(QWidget *) {}

@@ -27,6 +27,7 @@
 #include "tivwaylandtriggers.h"
 
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QDesktopServices>
 #include <QGuiApplication>
@@ -98,7 +99,8 @@ void Main::Open() {
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     mFirstShow = true;
 
-    TivWaylandTriggers::install(*this);
+    TivWaylandTriggers::install(PopupKeys, this,
+                                [this](TivCommandLine::Action action) { RunRequest(action); });
 }
 
 // ---- Native alpha ----

@@ -8,7 +8,6 @@
 #include "config/tivsettings.h"
 #include "texts/tivtextslots.h"
 #include "window/tivpanelstate.h"
-#include "window/tivwaylandtriggers.h"
 
 #include <QColor>
 #include <QUrl>
@@ -93,8 +92,6 @@ public:
 private:
     // Tests reach the controls and the state they click and inspect through this view alone.
     friend struct MainTestView;
-    // The line under the key-combination pop-up on a Wayland session.
-    friend void TivWaylandTriggers::install(Main &window);
 
     // ---- Presentation ----
     void setAlphaOpaque(bool transparent);

@@ -3,11 +3,9 @@
 
 #include "platform/tivportalshortcuts.h"
 #include "tivlabel.h"
-#include "tivmain.h"
-#include "tivpagepanel.h"
 
-#include <QComboBox>
 #include <QCoreApplication>
+#include <QWidget>
 
 namespace {
 
@@ -37,20 +35,22 @@ QString TivWaylandTriggers::settingsLine(bool portalShortcuts) {
                 "--convert »");
 }
 
-void TivWaylandTriggers::run(Main &window, const QString &shortcut) {
+std::optional<TivCommandLine::Action> TivWaylandTriggers::action(const QString &shortcut) {
     // The same as the remote actions a desktop shortcut can run (tiv-purlex --convert, --texts).
     if (shortcut == QLatin1String("convert"))
-        window.RunRequest(TivCommandLine::Action::Convert);
-    else if (shortcut == QLatin1String("texts"))
-        window.RunRequest(TivCommandLine::Action::Texts);
+        return TivCommandLine::Action::Convert;
+    if (shortcut == QLatin1String("texts"))
+        return TivCommandLine::Action::Texts;
+    return std::nullopt;
 }
 
-void TivWaylandTriggers::install(Main &window) {
+void TivWaylandTriggers::install(QWidget *popupKeys, QObject *owner,
+                                 std::function<void(TivCommandLine::Action)> run) {
     if (!isWaylandSession())
         return;
 
     // Under the pop-up, across the page, in a smaller type than the settings' own texts.
-    auto *line = new TivLabel(settingsLine(false), window.PopupKeys->parentWidget());
+    auto *line = new TivLabel(settingsLine(false), popupKeys->parentWidget());
     QPalette palette = line->palette();
     palette.setColor(QPalette::WindowText, QColor(0x99, 0x99, 0x99));
     line->setPalette(palette);
@@ -60,20 +60,23 @@ void TivWaylandTriggers::install(Main &window) {
     QFont font = line->font();
     font.setPixelSize(10);
     line->setFont(font);
-    const QRect popup = window.PopupKeys->geometry();
+    const QRect popup = popupKeys->geometry();
     line->setGeometry(30, popup.bottom() + 1, popup.right() - 30, 12);
     line->setObjectName(QStringLiteral("LabelWaylandTrigger"));
     line->setToolTip(line->text());
     line->show();
 
-    auto *shortcuts = new TivPortalShortcuts(&window);
+    auto *shortcuts = new TivPortalShortcuts(owner);
     QObject::connect(shortcuts, &TivPortalShortcuts::stateChanged, line,
                      [line](TivPortalShortcuts::State state) {
                          line->setText(settingsLine(state == TivPortalShortcuts::State::Bound));
                          line->setToolTip(line->text());
                      });
-    QObject::connect(shortcuts, &TivPortalShortcuts::activated, &window,
-                     [&window](const QString &id) { run(window, id); });
+    QObject::connect(shortcuts, &TivPortalShortcuts::activated, owner,
+                     [run = std::move(run)](const QString &id) {
+                         if (const std::optional<TivCommandLine::Action> asked = action(id))
+                             run(*asked);
+                     });
     // No preferred keys: every pair of keys is some program's already (Ctrl+Shift+V pastes in
     // terminals); the desktop's dialog lets the user choose.
     shortcuts->start({

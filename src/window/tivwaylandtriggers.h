@@ -1,9 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/tivcommandline.h"
+
 #include <QString>
 
-class Main;
+#include <functional>
+#include <optional>
+
+class QObject;
+class QWidget;
 
 // The triggers of a Wayland session, where the key combination is seen only while an X11
 // window has the focus: the desktop portal's global shortcuts "Convert the clipboard" and
@@ -13,13 +19,15 @@ namespace TivWaylandTriggers {
 // Whether the program runs in a Wayland session (its window through XWayland).
 bool isWaylandSession();
 
-// On a Wayland session: registers the shortcuts with the portal (in the background) and puts
-// the line under the key-combination pop-up of the settings page. Does nothing elsewhere.
-void install(Main &window);
+// On a Wayland session: registers the shortcuts with the portal (in the background), for as
+// long as `owner` lives, and puts the line under `popupKeys`, the key-combination pop-up of the
+// settings page; a press of a shortcut hands its action to `run`. Does nothing elsewhere.
+void install(QWidget *popupKeys, QObject *owner, std::function<void(TivCommandLine::Action)> run);
 
-// What a press of the desktop shortcut `shortcut` does: "convert" converts the clipboard and
-// shows the result, "texts" shows the button page in front (as tiv-purlex --convert, --texts).
-void run(Main &window, const QString &shortcut);
+// What a press of the desktop shortcut `shortcut` asks for: "convert" converts the clipboard and
+// shows the result, "texts" shows the button page in front (as tiv-purlex --convert, --texts);
+// nothing for an id that is not ours.
+std::optional<TivCommandLine::Action> action(const QString &shortcut);
 
 // The line under the key-combination pop-up: whether the desktop took the shortcuts.
 QString settingsLine(bool portalShortcuts);
