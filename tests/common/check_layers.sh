@@ -1,8 +1,14 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# The subsystems keep to their layers: a file under src/NAME includes another subsystem's header
-# only when tiv_subsystem(NAME ... DEPENDS ...) in the CMake files names that subsystem, so what
-# the public headers say each subsystem uses stays true.
+# The subsystems keep to their layers:
+#  - a file under src/NAME includes another subsystem's header only when
+#    tiv_subsystem(NAME ... DEPENDS ...) in the CMake files names that subsystem, so what the
+#    public headers say each subsystem uses stays true;
+#  - no include circle: taking a class's header and source as one, no file reaches itself
+#    through the files it includes (a factory that knows the backends lives in a file of its own);
+#  - the platform's backends (x11/, wayland/, unix/, dummy/) are the platform's own: no other
+#    subsystem includes their headers;
+#  - config and strings use Qt Core alone, and their libraries link only it.
 #   check_layers.sh SOURCE_DIR
 set -uo pipefail
 root=${1:?source dir}
@@ -27,5 +33,39 @@ for name in "${!depends[@]}"; do
     done < <(grep -rHoE '#include "[a-z]+/' "$root/src/$name" --include='*.h' --include='*.cpp' |
         sed -E 's|^([^:]*):#include "([a-z]+)/$|\1:\2|')
 done
-[ "$failures" = 0 ] && echo "every subsystem includes only what it depends on"
+
+# Include circles. Each file stands for its class (its name without .h or .cpp); a quoted include
+# names a file under src/ or beside the including one.
+edges=$(cd "$root/src" && find . \( -name '*.h' -o -name '*.cpp' \) | sed 's|^\./||' | sort |
+    while read -r file; do
+        dir=$(dirname "$file")
+        sed -n 's/^#include "\([^"]*\)".*/\1/p' "$file" | while read -r included; do
+            if [ -f "$included" ]; then target=$included
+            elif [ -f "$dir/$included" ]; then target=$dir/$included
+            else continue; fi
+            [ "${file%.*}" != "${target%.*}" ] && echo "${file%.*} ${target%.*}"
+        done
+    done)
+if ! loops=$(printf '%s\n' "$edges" | tsort 2>&1 >/dev/null) || [ -n "$loops" ]; then
+    echo "FAIL: include circle: these files reach themselves through what they include:"
+    printf '%s\n' "$loops" | sed -n 's/^tsort: \([a-z][^:]*\)$/    \1/p' | sort -u
+    failures=$((failures + 1))
+fi
+
+# The backends stay inside the platform layer.
+while IFS= read -r hit; do
+    echo "FAIL: ${hit#"$root"/} reaches a platform backend; only src/platform may"
+    failures=$((failures + 1))
+done < <(grep -rHnE '#include "platform/(x11|wayland|unix|dummy)/' "$root/src" \
+    --include='*.h' --include='*.cpp' | grep -v "^$root/src/platform/")
+
+# Qt Core alone for the configuration and the interface texts.
+for name in config strings; do
+    if ! cat "$root/CMakeLists.txt" | grep -qE "^tiv_subsystem\($name( .*)? QT Core( |\))"; then
+        echo "FAIL: tiv_subsystem($name ...) does not say QT Core: it would link Qt's GUI"
+        failures=$((failures + 1))
+    fi
+done
+
+[ "$failures" = 0 ] && echo "every subsystem includes only what it depends on, no include circles, backends private, config and strings on Qt Core"
 exit $((failures > 0))

@@ -93,7 +93,7 @@ private slots:
         QGuiApplication::clipboard()->setMimeData(data);
         ui().MainPanel->setValue(TivPage::Information);
 
-        TivWaylandTriggers::run(*main, u"convert"_s);
+        press(u"convert"_s);
         QCOMPARE(ui().TivText->Value(), u"bold text"_s);
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_s});
         QCOMPARE(ui().MainPanel->Value(), TivPage::Text);
@@ -106,18 +106,24 @@ private slots:
         main = WindowTestStore::OpenWindow();
         QGuiApplication::clipboard()->setText(u"untouched"_s);
         ui().MainPanel->setValue(TivPage::Text);
-        TivWaylandTriggers::run(*main, u"texts"_s);
+        press(u"texts"_s);
         QCOMPARE(ui().MainPanel->Value(), TivPage::Buttons);
         QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
         QVERIFY(main->isVisible());
         QCOMPARE(QGuiApplication::clipboard()->text(), u"untouched"_s);
         // An id that is not ours does nothing.
         ui().MainPanel->setValue(TivPage::Text);
-        TivWaylandTriggers::run(*main, u"other"_s);
+        press(u"other"_s);
         QCOMPARE(ui().MainPanel->Value(), TivPage::Text);
     }
 
 private:
+    // A press of the desktop shortcut `id`, as the portal reports it.
+    void press(const QString &id) {
+        if (const std::optional<TivCommandLine::Action> action = TivWaylandTriggers::action(id))
+            main->RunRequest(*action);
+    }
+
     WindowTestStore store;
     std::unique_ptr<Main> main;
     // The window's insides that the checks below reach.
