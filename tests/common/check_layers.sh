@@ -7,7 +7,7 @@
 #  - no include circle: taking a class's header and source as one, no file reaches itself
 #    through the files it includes (a factory that knows the backends lives in a file of its own);
 #  - the platform's backends (x11/, wayland/, unix/, dummy/) are the platform's own: no other
-#    subsystem includes their headers;
+#    subsystem includes their headers (the entry points, src/*.cpp, put the parts together);
 #  - config and strings use Qt Core alone, and their libraries link only it.
 #   check_layers.sh SOURCE_DIR
 set -uo pipefail
@@ -52,11 +52,12 @@ if ! loops=$(printf '%s\n' "$edges" | tsort 2>&1 >/dev/null) || [ -n "$loops" ];
     failures=$((failures + 1))
 fi
 
-# The backends stay inside the platform layer.
+# The backends stay inside the platform layer: no other subsystem reaches them. (The program's
+# entry points beside the subsystems, src/*.cpp, put the parts together and may.)
 while IFS= read -r hit; do
     echo "FAIL: ${hit#"$root"/} reaches a platform backend; only src/platform may"
     failures=$((failures + 1))
-done < <(grep -rHnE '#include "platform/(x11|wayland|unix|dummy)/' "$root/src" \
+done < <(grep -rHnE '#include "platform/(x11|wayland|unix|dummy)/' "$root"/src/*/ \
     --include='*.h' --include='*.cpp' | grep -v "^$root/src/platform/")
 
 # Qt Core alone for the configuration and the interface texts.
