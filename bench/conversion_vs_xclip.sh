@@ -3,21 +3,28 @@
 # Converting 1 KB, 1 MB and 10 MB of styled text that another program owns, side by side with
 # the shell's way of making it plain:
 #     xclip -selection clipboard -o | xclip -selection clipboard -i
-# Both are timed until the new owner holds the data (XFixes reports the new owner):
-#  - the program from its first request to the owner (after the Ctrl+Shift press; the wait for
-#    its next 75 ms poll is not part of the conversion, and is shown separately);
-#  - the pipeline from its start.
-# Prints the median of REPEAT runs each (default 7) and the ratio program / pipeline.
+# and with the floor of any X11 program: a bare Xlib client (bench_platform_x11probe fetch) that
+# reads the same text from the same owner and takes the clipboard. All are timed until the new
+# owner holds the data (XFixes reports the new owner):
+#  - the program's conversion and the floor from the owner's first request;
+#  - the program as a user waits for it: from the release of a Ctrl+Shift tap (held 100 ms);
+#  - the pipeline from its start, its processes' start-up included.
+# Then the remote action a desktop shortcut runs, `tiv-purlex --convert` beside the running
+# program, from its start, pair by pair with the pipeline on 1 KB (REMOTE_RUNS, default 21).
+# Prints the median of REPEAT runs each (default 7) and the ratios.
 #
 #   bash bench/conversion_vs_xclip.sh        (TIV_BUILD_DIR: the build, default build/)
 source "$(dirname "$0")/x11_common.sh"
 repeat=${REPEAT:-7}
+remote_runs=${REMOTE_RUNS:-21}
 pipeline='xclip -selection clipboard -o | xclip -selection clipboard -i >/dev/null 2>&1'
 
 e2e_start
 e2e_wait_visible || fail "the program showed no window"
 e2e_unfocus # the panel shown at the start fades out, as in daily use
 bench_require "set-up"
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }'; }
 
 rows=()
 for size in 1024 1048576 10485760; do
@@ -31,35 +38,43 @@ for size in 1024 1048576 10485760; do
     name="owner$size"
     e2e_owner_start "$name" --text-file "$work/text.txt" --html-file "$work/text.html"
     bench_require "the owner of $label did not take the clipboard"
-    : >"$work/program.txt"
-    : >"$work/press.txt"
-    : >"$work/pipeline.txt"
+    for column in program tap floor pipeline; do : >"$work/$column.txt"; done
     for run in $(seq "$repeat"); do
-        # The program: a single press, then its conversion.
+        # The program: a tap, then its conversion.
         e2e_settle
         [ "$run" -gt 1 ] && e2e_owner_take "$name"
-        read -r start end < <("$probe" press ctrl+shift 75)
+        read -r start end < <("$probe" tap ctrl+shift 100 75)
         e2e_last_press=$(e2e_now)
         request=$(e2e_owner_time "$name" request)
-        if [ -n "${end:-}" ] && [ -n "$request" ]; then
+        if [ -n "${end:-}" ] && [ "$start" != timeout ] && [ -n "$request" ]; then
             bench_ms "$request" "$end" >>"$work/program.txt"
-            bench_ms "$start" "$end" >>"$work/press.txt"
+            bench_ms "$start" "$end" >>"$work/tap.txt"
         else
             echo "$label run $run: the program did not replace the clipboard" >&2
+        fi
+        # The floor, from the same owner.
+        e2e_owner_take "$name"
+        read -r start end bytes < <("$probe" fetch)
+        request=$(e2e_owner_time "$name" request)
+        if [ -n "${end:-}" ] && [ "$start" != timeout ] && [ -n "$request" ]; then
+            bench_ms "$request" "$end" >>"$work/floor.txt"
+            [ "$bytes" = "$(wc -c <"$work/text.txt")" ] ||
+                echo "$label run $run: the floor read $bytes bytes" >&2
         fi
         # The pipeline, from the same owner.
         e2e_owner_take "$name"
         read -r start end < <("$probe" run "$pipeline")
-        if [ -n "${end:-}" ]; then
+        if [ -n "${end:-}" ] && [ "$start" != timeout ]; then
             bench_ms "$start" "$end" >>"$work/pipeline.txt"
         else
             echo "$label run $run: the pipeline did not replace the clipboard" >&2
         fi
+        e2e_owner_take "$name"
         bench_require "the owner of $label did not take the clipboard again"
     done
     # The program's copy must be whole: compare it once with what the owner offered.
-    e2e_owner_take "$name"
-    "$probe" press ctrl+shift 0 >/dev/null
+    e2e_settle
+    "$probe" tap ctrl+shift 100 0 >/dev/null
     e2e_last_press=$(e2e_now)
     e2e_clip_save "$work/converted.txt"
     cmp -s "$work/text.txt" "$work/converted.txt" ||
@@ -67,14 +82,56 @@ for size in 1024 1048576 10485760; do
     e2e_owner_stop "$name"
 
     program=$(bench_median <"$work/program.txt")
-    press=$(bench_median <"$work/press.txt")
+    tapped=$(bench_median <"$work/tap.txt")
+    floor=$(bench_median <"$work/floor.txt")
     piped=$(bench_median <"$work/pipeline.txt")
-    ratio=$(awk -v a="$program" -v b="$piped" 'BEGIN { printf "%.2f", (b > 0 ? a / b : 0) }')
-    rows+=("$(printf '%-6s | %12s | %14s | %14s | %5s' "$label" "$program" "$press" "$piped" "$ratio")")
+    rows+=("$(printf '%-6s | %12s | %10s | %11s | %14s | %16s | %14s' "$label" "$program" \
+        "$floor" "$tapped" "$piped" "$(ratio "$program" "$piped")" "$(ratio "$program" "$floor")")")
 done
 
+# The remote action, pair by pair with the pipeline, on 1 KB.
+bench_text 1024 "$work/text.txt"
+bench_html "$work/text.txt" "$work/text.html"
+e2e_owner_start remote --text-file "$work/text.txt" --html-file "$work/text.html"
+bench_require "the owner of the remote action's text did not take the clipboard"
+: >"$work/remote.txt"
+: >"$work/remote-pipeline.txt"
+: >"$work/remote-ratio.txt"
+for run in $(seq "$remote_runs"); do
+    e2e_settle
+    e2e_owner_take remote
+    read -r start end < <("$probe" run "$TIV_BIN --convert")
+    e2e_last_press=$(e2e_now)
+    [ -n "${end:-}" ] && [ "$start" != timeout ] || {
+        echo "remote run $run: the clipboard was not replaced" >&2
+        continue
+    }
+    mine=$(bench_ms "$start" "$end")
+    e2e_owner_take remote
+    read -r start end < <("$probe" run "$pipeline")
+    [ -n "${end:-}" ] && [ "$start" != timeout ] || continue
+    theirs=$(bench_ms "$start" "$end")
+    echo "$mine" >>"$work/remote.txt"
+    echo "$theirs" >>"$work/remote-pipeline.txt"
+    ratio "$mine" "$theirs" >>"$work/remote-ratio.txt"
+    echo >>"$work/remote-ratio.txt"
+done
+e2e_owner_stop remote
+read -r _ _ remote50 remote95 _ _ < <(bench_stats <"$work/remote.txt")
+read -r _ _ piped50 piped95 _ _ < <(bench_stats <"$work/remote-pipeline.txt")
+read -r n _ _ _ _ _ < <(bench_stats <"$work/remote.txt")
+pair_ratio=$(sed '/^$/d' "$work/remote-ratio.txt" | sort -g |
+    awk '{ v[NR] = $1 } END { if (NR) printf "%.2f", v[int(0.5 * NR + 0.999999)] }')
+
 echo "Conversion of another program's styled text, median of $repeat runs (ms):"
-echo "size   | program conv | press to done  | xclip pipeline | ratio"
-echo "-------|--------------|----------------|----------------|------"
+echo "size   | program conv | bare floor | tap to done | xclip pipeline | program/pipeline | program/floor"
+echo "-------|--------------|------------|-------------|----------------|------------------|--------------"
 printf '%s\n' "${rows[@]}"
-echo "(goals: ratio <= 0.30 at 1 KB, <= 1.00 at 10 MB)"
+echo "(program conv and bare floor: from the owner's first request; tap to done: from the release"
+echo " of the keys; pipeline: from its start)"
+echo
+echo "Remote action, 1 KB, $n pairs (ms): tiv-purlex --convert to the clipboard replaced," \
+    "p50 / p95 $remote50 / $remote95;" \
+    "the pipeline in the same run $piped50 / $piped95; median of the pairs' ratios $pair_ratio"
+echo "(goals: program/pipeline <= 0.30 at 1 MB, <= 0.40 at 10 MB; program/floor <= 1.5;" \
+    "remote action <= 1.00x the pipeline)"

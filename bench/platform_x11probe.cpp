@@ -10,6 +10,9 @@
 //   bench_platform_x11probe tap KEYS [HOLD_MS] [JITTER_MS]  waits a random 0..JITTER_MS, holds
 //       KEYS for HOLD_MS (default 100), lets them go and times from that moment
 //   bench_platform_x11probe run COMMAND              runs COMMAND with /bin/sh and waits for it
+//   bench_platform_x11probe fetch                    for reference, the floor of a conversion: a
+//       bare Xlib client reads the clipboard's UTF8_STRING whole (INCR included) and takes the
+//       clipboard; times from its request, then prints the bytes read
 //   bench_platform_x11probe watch                    prints every owner change until killed
 //   bench_platform_x11probe poll [modifiers]         for reference: a Qt program that only runs
 //       a 75 ms timer (reading the modifier keys through Qt at each tick) until killed
@@ -246,6 +249,68 @@ int run(Probe &probe, const char *command) {
     return 0;
 }
 
+// The floor of a conversion: the least any X11 program does to replace another program's text
+// by a plain copy of it. A bare Xlib client asks for UTF8_STRING, reads it whole (through INCR
+// when the owner sends it in pieces) and takes the clipboard; timed from its request to the new
+// ownership. It serves nothing afterwards, and prints the bytes it read after the times.
+int fetch(Probe &probe) {
+    Display *display = probe.display;
+    const Window window =
+        XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
+    XSelectInput(display, window, PropertyChangeMask);
+    const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
+    const Atom incr = XInternAtom(display, "INCR", False);
+    const Atom property = XInternAtom(display, "TIV_PROBE_TEXT", False);
+    XSync(display, False);
+    std::vector<unsigned char> text;
+    // Takes the property's value, deleting it (which asks an INCR owner for the next piece).
+    auto take = [&](Atom *type) {
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char *data = nullptr;
+        XGetWindowProperty(display, window, property, 0, 1L << 26, True, AnyPropertyType, type,
+                           &format, &items, &after, &data);
+        const std::size_t bytes = items * std::size_t(format / 8);
+        if (data && *type != incr)
+            text.insert(text.end(), data, data + bytes);
+        if (data)
+            XFree(data);
+        return bytes;
+    };
+
+    const double start = now();
+    XConvertSelection(display, probe.clipboard, utf8, property, window, CurrentTime);
+    XEvent event;
+    do
+        XNextEvent(display, &event);
+    while (event.type != SelectionNotify);
+    if (event.xselection.property == None) {
+        std::printf("refused\n");
+        return 1;
+    }
+    Atom type = None;
+    take(&type);
+    if (type == incr) {
+        for (;;) {
+            XNextEvent(display, &event);
+            if (event.type != PropertyNotify || event.xproperty.atom != property ||
+                event.xproperty.state != PropertyNewValue)
+                continue;
+            if (take(&type) == 0)
+                break;
+        }
+    }
+    XSetSelectionOwner(display, probe.clipboard, window, CurrentTime);
+    XFlush(display);
+    const double end = probe.waitForChange(timeoutMs());
+    if (end < 0) {
+        std::printf("timeout\n");
+        return 1;
+    }
+    std::printf("%.6f %.6f %zu\n", start, end, text.size());
+    return 0;
+}
+
 int watch(Probe &probe) {
     for (;;) {
         Window owner = None;
@@ -358,7 +423,7 @@ int main(int argc, char **argv) {
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: %s press KEYS [JITTER_MS] | tap KEYS [HOLD_MS] [JITTER_MS] | run "
-                     "COMMAND | watch | poll | react KEYS\n",
+                     "COMMAND | fetch | watch | poll | react KEYS\n",
                      argv[0]);
         return 2;
     }
@@ -381,9 +446,11 @@ int main(int argc, char **argv) {
         return run(probe, argv[2]);
     if (command == "watch")
         return watch(probe);
+    if (command == "fetch")
+        return fetch(probe);
     std::fprintf(stderr,
                  "usage: %s press KEYS [JITTER_MS] | tap KEYS [HOLD_MS] [JITTER_MS] | run COMMAND "
-                 "| watch | poll | react KEYS\n",
+                 "| fetch | watch | poll | react KEYS\n",
                  argv[0]);
     return 2;
 }
