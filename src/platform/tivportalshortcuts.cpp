@@ -20,6 +20,11 @@ const QString ShortcutsInterface = QStringLiteral("org.freedesktop.portal.Global
 const QString RequestInterface = QStringLiteral("org.freedesktop.portal.Request");
 // A portal started on demand by the bus may take a while to answer its first call.
 constexpr int CallTimeoutMs = 25000;
+// The desktop files the shortcuts under the session's token (KDE names its shortcut component
+// after it), so the token is the same at every start: the keys the user gave come back.
+const QString SessionToken = QStringLiteral("tiv_purlex");
+const QString CreateToken = QStringLiteral("tiv_purlex_create");
+const QString BindToken = QStringLiteral("tiv_purlex_bind");
 
 void registerTypes() {
     static const bool registered = [] {
@@ -97,8 +102,15 @@ QString TivPortalShortcuts::requestPath(const QString &token) const {
     return DesktopPath + QStringLiteral("/request/") + sender + u'/' + token;
 }
 
-QString TivPortalShortcuts::newToken() {
-    return QStringLiteral("tiv_purlex_%1_%2").arg(reinterpret_cast<quintptr>(this)).arg(++mTokens);
+TivPortalShortcutList TivPortalShortcuts::portalList() const {
+    TivPortalShortcutList shortcuts;
+    for (const Shortcut &s : mShortcuts) {
+        QVariantMap properties{{QStringLiteral("description"), s.description}};
+        if (!s.preferredTrigger.isEmpty())
+            properties.insert(QStringLiteral("preferred_trigger"), s.preferredTrigger);
+        shortcuts.append({s.id, properties});
+    }
+    return shortcuts;
 }
 
 void TivPortalShortcuts::listen(const QString &path) {
@@ -112,13 +124,15 @@ void TivPortalShortcuts::stopListening(const QString &path) {
 }
 
 void TivPortalShortcuts::createSession() {
-    const QString token = newToken();
-    mCreatePath = requestPath(token);
+    mCreatePath = requestPath(CreateToken);
     listen(mCreatePath);
+    // The shortcuts go with the session as well as with BindShortcuts: KDE Plasma 5.27 takes
+    // them only from here, and later portals from either.
     QDBusMessage call = QDBusMessage::createMethodCall(mService, DesktopPath, ShortcutsInterface,
                                                        QStringLiteral("CreateSession"));
-    call << QVariantMap{{QStringLiteral("handle_token"), token},
-                        {QStringLiteral("session_handle_token"), newToken()}};
+    call << QVariantMap{{QStringLiteral("handle_token"), CreateToken},
+                        {QStringLiteral("session_handle_token"), SessionToken},
+                        {QStringLiteral("shortcuts"), QVariant::fromValue(portalList())}};
     auto *watcher = new QDBusPendingCallWatcher(mBus.asyncCall(call, CallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
         w->deleteLater();
@@ -136,20 +150,12 @@ void TivPortalShortcuts::createSession() {
 }
 
 void TivPortalShortcuts::bind() {
-    const QString token = newToken();
-    mBindPath = requestPath(token);
+    mBindPath = requestPath(BindToken);
     listen(mBindPath);
-    TivPortalShortcutList shortcuts;
-    for (const Shortcut &s : mShortcuts) {
-        QVariantMap properties{{QStringLiteral("description"), s.description}};
-        if (!s.preferredTrigger.isEmpty())
-            properties.insert(QStringLiteral("preferred_trigger"), s.preferredTrigger);
-        shortcuts.append({s.id, properties});
-    }
     QDBusMessage call = QDBusMessage::createMethodCall(mService, DesktopPath, ShortcutsInterface,
                                                        QStringLiteral("BindShortcuts"));
-    call << QVariant::fromValue(QDBusObjectPath(mSession)) << QVariant::fromValue(shortcuts)
-         << QString() << QVariantMap{{QStringLiteral("handle_token"), token}};
+    call << QVariant::fromValue(QDBusObjectPath(mSession)) << QVariant::fromValue(portalList())
+         << QString() << QVariantMap{{QStringLiteral("handle_token"), BindToken}};
     auto *watcher = new QDBusPendingCallWatcher(mBus.asyncCall(call, CallTimeoutMs), this);
     connect(watcher, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *w) {
         w->deleteLater();
@@ -176,6 +182,7 @@ void TivPortalShortcuts::onResponse(uint response, const QVariantMap &results,
         mSession = pathOf(results.value(QStringLiteral("session_handle")));
         if (mSession.isEmpty())
             return fail("the portal named no session");
+        takeListed(results);
         mBus.connect(mService, DesktopPath, ShortcutsInterface, QStringLiteral("Activated"), this,
                      SLOT(onActivated(QDBusObjectPath, QString, qulonglong, QVariantMap)));
         mBus.connect(mService, DesktopPath, ShortcutsInterface, QStringLiteral("ShortcutsChanged"),
@@ -186,17 +193,50 @@ void TivPortalShortcuts::onResponse(uint response, const QVariantMap &results,
         mBindPath.clear();
         if (response != 0)
             return fail("the shortcuts were not accepted");
-        const QVariant shortcuts = results.value(QStringLiteral("shortcuts"));
-        if (shortcuts.canConvert<QDBusArgument>())
-            takeTriggers(qdbus_cast<TivPortalShortcutList>(shortcuts.value<QDBusArgument>()));
-        setState(State::Bound);
-        QStringList bound;
-        for (const Shortcut &s : std::as_const(mShortcuts))
-            bound << s.description + QStringLiteral(" (") +
-                         mTriggers.value(s.id, QStringLiteral("no keys yet")) + u')';
-        qCInfo(tivShortcuts).noquote()
-            << "Desktop shortcuts registered with the portal:" << bound.join(QStringLiteral(", "));
+        takeListed(results);
+        report();
     }
+}
+
+void TivPortalShortcuts::takeListed(const QVariantMap &results) {
+    const QVariant listed = results.value(QStringLiteral("shortcuts"));
+    if (!listed.canConvert<QDBusArgument>())
+        return;
+    // Both answers may list the shortcuts (CreateSession's and BindShortcuts'); one that lists
+    // none takes nothing away from the other.
+    const auto shortcuts = qdbus_cast<TivPortalShortcutList>(listed.value<QDBusArgument>());
+    for (const TivPortalShortcut &s : shortcuts) {
+        mRegistered.insert(s.id);
+        const QString trigger =
+            s.properties.value(QStringLiteral("trigger_description")).toString();
+        if (trigger.isEmpty())
+            mTriggers.remove(s.id);
+        else
+            mTriggers.insert(s.id, trigger);
+    }
+}
+
+void TivPortalShortcuts::report() {
+    // What the portal's answers list is what the desktop holds: a portal may answer without an
+    // error and still hold nothing (KDE Plasma 5.27 ignores the list given to BindShortcuts).
+    QStringList registered;
+    QStringList missing;
+    for (const Shortcut &s : std::as_const(mShortcuts)) {
+        if (mRegistered.contains(s.id))
+            registered << s.description + QStringLiteral(" (") +
+                              mTriggers.value(s.id, QStringLiteral("no keys yet")) + u')';
+        else
+            missing << s.description;
+    }
+    if (registered.isEmpty())
+        return fail("the portal answered, but its answers list none of them");
+    setState(State::Bound);
+    qCInfo(tivShortcuts).noquote()
+        << "Desktop shortcuts registered with the portal:" << registered.join(QStringLiteral(", "));
+    if (!missing.isEmpty())
+        qCInfo(tivShortcuts).noquote()
+            << "Desktop shortcuts not registered (the portal's answers do not list them):"
+            << missing.join(QStringLiteral(", "));
 }
 
 void TivPortalShortcuts::onActivated(const QDBusObjectPath &session, const QString &id, qulonglong,
@@ -218,6 +258,7 @@ void TivPortalShortcuts::onShortcutsChanged(const QDBusObjectPath &session,
 }
 
 void TivPortalShortcuts::takeTriggers(const TivPortalShortcutList &shortcuts) {
+    // Each list the portal sends is the whole of what the session holds.
     mTriggers.clear();
     for (const TivPortalShortcut &s : shortcuts) {
         const QString trigger =
@@ -241,6 +282,9 @@ void TivPortalShortcuts::fail(const char *why, const QString &detail) {
         stopListening(mBindPath);
     mCreatePath.clear();
     mBindPath.clear();
+    // Keys an earlier answer listed are not ours when the binding failed.
+    mTriggers.clear();
+    mRegistered.clear();
     qCInfo(tivShortcuts).noquote()
         << QStringLiteral("No desktop shortcuts through the portal (") + QLatin1String(why) +
                (detail.isEmpty() ? QString() : QStringLiteral(": ") + detail) +

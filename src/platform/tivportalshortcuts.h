@@ -9,6 +9,7 @@
 #include <QList>
 #include <QMetaType>
 #include <QObject>
+#include <QSet>
 #include <QString>
 #include <QVariantMap>
 
@@ -75,7 +76,7 @@ private slots:
 
 private:
     QString requestPath(const QString &token) const;
-    QString newToken();
+    TivPortalShortcutList portalList() const;
     void listen(const QString &requestPath);
     void stopListening(const QString &requestPath);
     void createSession();
@@ -83,6 +84,8 @@ private:
     void setState(State state);
     void fail(const char *why, const QString &detail = QString());
     void takeTriggers(const QList<TivPortalShortcut> &shortcuts);
+    void takeListed(const QVariantMap &results);
+    void report();
 
     QDBusConnection mBus;
     QString mService;
@@ -92,5 +95,5 @@ private:
     QString mBindPath;
     QString mSession;
     QHash<QString, QString> mTriggers;
-    int mTokens = 0;
+    QSet<QString> mRegistered; // ids the portal's answers listed
 };

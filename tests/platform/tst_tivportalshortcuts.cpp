@@ -2,17 +2,21 @@
 // Global shortcuts through the desktop portal, against a fake portal of our own on a private
 // session bus (dbus-daemon --session).
 #include "platform/tivportalshortcuts.h"
+#include "testlogcapture.h"
 
 #include <QDBusConnection>
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDBusObjectPath>
 #include <QElapsedTimer>
+#include <QLoggingCategory>
 #include <QProcess>
 #include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTest>
 #include <QTimer>
+
+#include <memory>
 
 using namespace Qt::StringLiterals;
 
@@ -22,18 +26,27 @@ const QString PortalPath = u"/org/freedesktop/portal/desktop"_s;
 
 // The parts of org.freedesktop.portal.GlobalShortcuts the program uses, answering as the
 // desktop portal does: each call returns a request path at once, and the answer comes later as
-// that request's Response signal.
+// that request's Response signal. Where it takes the shortcuts from differs between desktops:
+// KDE Plasma 5.27 only from CreateSession's options (BindShortcuts only answers what the session
+// holds), 6.x from both; a portal may also take them from neither and still answer without an
+// error.
 class FakeShortcutsPortal : public QObject {
     Q_OBJECT
     Q_CLASSINFO("D-Bus Interface", "org.freedesktop.portal.GlobalShortcuts")
     Q_PROPERTY(uint version READ version)
 public:
     enum Mode { Answers, RefusesSession, UserCancels, NeverAnswers };
-    FakeShortcutsPortal(const QDBusConnection &bus, Mode mode) : mBus(bus), mMode(mode) {}
+    enum Takes { FromBoth, FromCreateOnly, FromBindOnly, FromNeither };
+    FakeShortcutsPortal(const QDBusConnection &bus, Mode mode, Takes takes = FromBoth)
+        : mBus(bus), mMode(mode), mTakes(takes) {}
     uint version() const { return 1; }
 
     QString session = PortalPath + u"/session/none"_s;
-    TivPortalShortcutList bound;
+    QVariantMap createOptions;   // the options of the last CreateSession
+    TivPortalShortcutList bound; // the list the last BindShortcuts gave
+    TivPortalShortcutList held;  // what the desktop holds for the session
+    // The keys the user gave: the first shortcut the desktop holds gets them.
+    QString userKeys = u"Ctrl+Shift+V"_s;
 
     void activate(const QString &id, const QString &inSession) {
         QDBusMessage signal = QDBusMessage::createSignal(
@@ -50,10 +63,17 @@ public slots:
                                 options.value(u"handle_token"_s).toString();
         session = PortalPath + u"/session/"_s + sender + u'/' +
                   options.value(u"session_handle_token"_s).toString();
+        createOptions = options;
+        QVariantMap results{{u"session_handle"_s, QVariant::fromValue(QDBusObjectPath(session))}};
+        if (mTakes == FromBoth || mTakes == FromCreateOnly) {
+            const QVariant listed = options.value(u"shortcuts"_s);
+            hold(listed.canConvert<QDBusArgument>()
+                     ? qdbus_cast<TivPortalShortcutList>(listed.value<QDBusArgument>())
+                     : TivPortalShortcutList());
+            results.insert(u"shortcuts"_s, QVariant::fromValue(held));
+        }
         if (mMode != NeverAnswers) {
             const uint code = mMode == RefusesSession ? 2 : 0;
-            const QVariantMap results{
-                {u"session_handle"_s, QVariant::fromValue(QDBusObjectPath(session))}};
             QTimer::singleShot(10, this, [=, this] { respond(request, code, results); });
         }
         return QDBusObjectPath(request);
@@ -65,14 +85,15 @@ public slots:
         const QString sender = message.service().mid(1).replace(u'.', u'_');
         const QString request = PortalPath + u"/request/"_s + sender + u'/' +
                                 options.value(u"handle_token"_s).toString();
-        if (inSession.path() == session)
+        if (inSession.path() == session) {
             bound = shortcuts;
-        // The user gave keys to the first shortcut only.
-        TivPortalShortcutList given = shortcuts;
-        if (!given.isEmpty())
-            given[0].properties.insert(u"trigger_description"_s, u"Ctrl+Shift+V"_s);
+            if (mTakes == FromBoth || mTakes == FromBindOnly)
+                hold(shortcuts);
+        }
         const uint code = mMode == UserCancels ? 1 : 0;
-        const QVariantMap results{{u"shortcuts"_s, QVariant::fromValue(given)}};
+        // It answers what the desktop holds for the session: with KDE Plasma 5.27, nothing
+        // unless CreateSession brought the list.
+        const QVariantMap results{{u"shortcuts"_s, QVariant::fromValue(held)}};
         QTimer::singleShot(10, this, [=, this] { respond(request, code, results); });
         return QDBusObjectPath(request);
     }
@@ -87,6 +108,12 @@ public slots:
     }
 
 private:
+    void hold(const TivPortalShortcutList &shortcuts) {
+        held = shortcuts;
+        if (!held.isEmpty() && !userKeys.isEmpty())
+            held[0].properties.insert(u"trigger_description"_s, userKeys);
+    }
+
     void respond(const QString &request, uint code, const QVariantMap &results) {
         QDBusMessage signal =
             QDBusMessage::createSignal(request, u"org.freedesktop.portal.Request"_s, u"Response"_s);
@@ -96,6 +123,7 @@ private:
 
     QDBusConnection mBus;
     Mode mMode;
+    Takes mTakes;
 };
 
 // A private session bus for one test, with a connection for the fake portal and one for the
@@ -140,6 +168,9 @@ private slots:
     void bindsTheShortcutsAndReportsTheirUse();
     void withoutTheDesktopTheyStayUnbound_data();
     void withoutTheDesktopTheyStayUnbound();
+    void saysWhatTheDesktopHolds_data();
+    void saysWhatTheDesktopHolds();
+    void theSameSessionAtEveryStart();
 };
 
 void TestTivPortalShortcuts::initTestCase() {
@@ -248,6 +279,104 @@ void TestTivPortalShortcuts::withoutTheDesktopTheyStayUnbound() {
     portal.activate(u"convert"_s, portal.session);
     QTest::qWait(100);
     QVERIFY(activated.isEmpty());
+}
+
+// Where the desktop takes the shortcuts from, and what the log then says: a portal that answers
+// without an error may still hold none of them (KDE Plasma 5.27 when they come only with
+// BindShortcuts), and the log must not claim otherwise.
+void TestTivPortalShortcuts::saysWhatTheDesktopHolds_data() {
+    QTest::addColumn<int>("takes");
+    QTest::addColumn<QString>("userKeys");
+    QTest::addColumn<TivPortalShortcuts::State>("state");
+    QTest::addColumn<QStringList>("logged");
+    const QString registeredWithKeys = u"Desktop shortcuts registered with the portal: Convert "
+                                       u"the clipboard (Ctrl+Shift+V), Predefined texts (no keys "
+                                       u"yet)"_s;
+    const QString registeredNoKeys = u"Desktop shortcuts registered with the portal: Convert the "
+                                     u"clipboard (no keys yet), Predefined texts (no keys yet)"_s;
+    QTest::newRow("KDE Plasma 5.27: from CreateSession only")
+        << int(FakeShortcutsPortal::FromCreateOnly) << u"Ctrl+Shift+V"_s
+        << TivPortalShortcuts::State::Bound << QStringList{registeredWithKeys};
+    QTest::newRow("KDE Plasma 6: from both, keys given")
+        << int(FakeShortcutsPortal::FromBoth) << u"Ctrl+Shift+V"_s
+        << TivPortalShortcuts::State::Bound << QStringList{registeredWithKeys};
+    QTest::newRow("from both, no keys given yet")
+        << int(FakeShortcutsPortal::FromBoth) << QString() << TivPortalShortcuts::State::Bound
+        << QStringList{registeredNoKeys};
+    QTest::newRow("from BindShortcuts only")
+        << int(FakeShortcutsPortal::FromBindOnly) << QString() << TivPortalShortcuts::State::Bound
+        << QStringList{registeredNoKeys};
+    QTest::newRow("from neither, answering without an error")
+        << int(FakeShortcutsPortal::FromNeither) << u"Ctrl+Shift+V"_s
+        << TivPortalShortcuts::State::Unavailable
+        << QStringList{u"No desktop shortcuts through the portal (the portal answered, but its "
+                       u"answers list none of them): bind tiv-purlex --convert to a desktop "
+                       u"shortcut instead"_s};
+}
+
+void TestTivPortalShortcuts::saysWhatTheDesktopHolds() {
+    QFETCH(int, takes);
+    QFETCH(QString, userKeys);
+    QFETCH(TivPortalShortcuts::State, state);
+    QFETCH(QStringList, logged);
+
+    PrivateBus bus;
+    QVERIFY(bus.isUp());
+    QDBusConnection portalBus = bus.connect(u"portal"_s);
+    FakeShortcutsPortal portal(portalBus, FakeShortcutsPortal::Answers,
+                               FakeShortcutsPortal::Takes(takes));
+    portal.userKeys = userKeys;
+    QVERIFY(portalBus.registerObject(PortalPath, &portal,
+                                     QDBusConnection::ExportAllSlots |
+                                         QDBusConnection::ExportAllProperties));
+    QVERIFY(portalBus.registerService(u"org.freedesktop.portal.Desktop"_s));
+
+    QLoggingCategory::setFilterRules(u"tiv.shortcuts.info=true"_s);
+    TivPortalShortcuts shortcuts(bus.connect(u"program"_s), u"org.freedesktop.portal.Desktop"_s);
+    QStringList lines;
+    const auto messages = messagesOf([&] {
+        shortcuts.start(programShortcuts);
+        QTRY_VERIFY(shortcuts.state() != TivPortalShortcuts::State::Starting);
+    });
+    for (const LoggedMessage &m : messages)
+        if (m.category == "tiv.shortcuts")
+            lines << m.message;
+    QCOMPARE(shortcuts.state(), state);
+    QCOMPARE(lines, logged);
+    // Both calls carry the whole list.
+    const QVariant created = portal.createOptions.value(u"shortcuts"_s);
+    QVERIFY(created.canConvert<QDBusArgument>());
+    const auto inCreate = qdbus_cast<TivPortalShortcutList>(created.value<QDBusArgument>());
+    QCOMPARE(inCreate.size(), 2);
+    QCOMPARE(inCreate[0].id, u"convert"_s);
+    QCOMPARE(inCreate[1].properties.value(u"description"_s).toString(), u"Predefined texts"_s);
+    QCOMPARE(portal.bound.size(), 2);
+}
+
+// The desktop files the shortcuts (and the keys the user gives them) under the session's token:
+// a second start must open the same session, or the keys would not come back.
+void TestTivPortalShortcuts::theSameSessionAtEveryStart() {
+    QStringList sessionTokens;
+    QStringList handleTokens;
+    for (int start = 0; start < 2; ++start) {
+        PrivateBus bus;
+        QVERIFY(bus.isUp());
+        QDBusConnection portalBus = bus.connect(u"portal"_s);
+        FakeShortcutsPortal portal(portalBus, FakeShortcutsPortal::Answers);
+        QVERIFY(portalBus.registerObject(PortalPath, &portal,
+                                         QDBusConnection::ExportAllSlots |
+                                             QDBusConnection::ExportAllProperties));
+        QVERIFY(portalBus.registerService(u"org.freedesktop.portal.Desktop"_s));
+        auto shortcuts = std::make_unique<TivPortalShortcuts>(bus.connect(u"program"_s),
+                                                              u"org.freedesktop.portal.Desktop"_s);
+        shortcuts->start(programShortcuts);
+        QTRY_COMPARE(shortcuts->state(), TivPortalShortcuts::State::Bound);
+        sessionTokens << portal.createOptions.value(u"session_handle_token"_s).toString();
+        handleTokens << portal.createOptions.value(u"handle_token"_s).toString();
+    }
+    QVERIFY(!sessionTokens[0].isEmpty());
+    QCOMPARE(sessionTokens[1], sessionTokens[0]);
+    QCOMPARE(handleTokens[1], handleTokens[0]);
 }
 
 QTEST_GUILESS_MAIN(TestTivPortalShortcuts)
