@@ -16,7 +16,8 @@ if [ "${1:-}" = "--test" ]; then
     packages+=(xvfb xauth x11-utils x11-xserver-utils openbox xdotool xclip xcompmgr imagemagick clang libclang-rt-14-dev
                clang-format python3 python3-gi dbus
                desktop-file-utils appstream dpkg-dev file librsvg2-bin lintian
-               sway wl-clipboard xwayland i3-wm foot libxcb-record0-dev libxcb-shape0-dev)
+               sway wl-clipboard xwayland i3-wm foot libxcb-record0-dev libxcb-shape0-dev
+               gnome-shell kwin-wayland xdg-desktop-portal-kde qtwayland5 qt6-wayland wayland-utils)
 fi
 
 missing=()

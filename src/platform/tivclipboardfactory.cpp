@@ -17,8 +17,8 @@ namespace TivClipboardFactory {
 
 std::unique_ptr<TivClipboardReader> create() {
 #ifdef TIV_WAYLAND
-    // In a Wayland session the window runs through XWayland, which sees the clipboard only
-    // while an X11 window has the focus; the compositor's data-control protocol sees every copy.
+    // In a Wayland session the window runs through XWayland, which sees what the compositor
+    // hands to X11 programs; the compositor's data-control protocol sees every copy.
     if (!qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         auto reader = std::make_unique<TivWaylandClipboard>();
         static bool told = false;
@@ -32,17 +32,18 @@ std::unique_ptr<TivClipboardReader> create() {
             return reader;
         }
         if (tell)
-            qCWarning(tivWayland,
-                      "No data-control clipboard from the compositor (not offered, or not "
-                      "reachable): using the XWayland clipboard, which sees copies made in Wayland "
-                      "programs only while an X11 window has the focus");
+            qCWarning(tivWayland).noquote()
+                << tivXWaylandNote(qEnvironmentVariable("XDG_CURRENT_DESKTOP"));
     }
 #endif
 #ifdef TIV_BACKEND_x11
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
         auto reader = std::make_unique<TivX11Clipboard>();
-        if (reader->isValid())
+        if (reader->isValid()) {
+            qCInfo(tivClipboard, "Clipboard through the X server's selections, on a connection "
+                                 "of its own");
             return reader;
+        }
         qCWarning(tivClipboard,
                   "The X11 clipboard reader has no connection of its own to the X server: reading "
                   "through Qt's clipboard, which cannot give up on an owner that does not answer");

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QLoggingCategory>
+#include <QString>
 
 // The platform layer's logging categories, of the program's "tiv.*" family. They say when the
 // layer falls back to something less able than it wanted; none ever carries the clipboard's
@@ -17,3 +18,7 @@ Q_DECLARE_LOGGING_CATEGORY(tivSignals)   // "tiv.signals": quitting on the syste
 Q_DECLARE_LOGGING_CATEGORY(tivInstance)  // "tiv.instance": the single-instance socket
 Q_DECLARE_LOGGING_CATEGORY(tivShortcuts) // "tiv.shortcuts": the portal's global shortcuts
 Q_DECLARE_LOGGING_CATEGORY(tivWayland)   // "tiv.wayland": the compositor's data-control
+
+// The line a Wayland session without data-control logs: what the XWayland clipboard sees on this
+// desktop (XDG_CURRENT_DESKTOP, e.g. "GNOME" or "ubuntu:GNOME").
+QString tivXWaylandNote(const QString &desktop);

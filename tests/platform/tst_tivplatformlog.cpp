@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The platform layer's fallbacks tell the log why, on their own category of the tiv.* family,
 // and only when it is turned on: by default the program says nothing new.
+#include "platform/tivplatformlog.h"
 #include "platform/x11/tivportal.h"
 #include "platform/x11/tivx11clipboard.h"
 #include "platform/x11/tivx11events.h"
@@ -31,6 +32,8 @@ private slots:
     void cleanup() { QLoggingCategory::setFilterRules(QString()); }
     void fallbackSaysWhyWhenTurnedOn_data();
     void fallbackSaysWhyWhenTurnedOn();
+    void xwaylandNoteSaysWhatThisDesktopHands_data();
+    void xwaylandNoteSaysWhatThisDesktopHands();
 };
 
 void TestTivPlatformLog::fallbackSaysWhyWhenTurnedOn_data() {
@@ -92,6 +95,27 @@ void TestTivPlatformLog::fallbackSaysWhyWhenTurnedOn() {
         QVERIFY2(ours.at(0).message.contains(says, Qt::CaseInsensitive),
                  qPrintable(ours.at(0).message));
     }
+}
+
+// Without data-control the program reads what the compositor hands to XWayland: GNOME hands
+// every copy at once, whatever has the focus; the log must not claim the focus rule there.
+void TestTivPlatformLog::xwaylandNoteSaysWhatThisDesktopHands_data() {
+    QTest::addColumn<QString>("desktop");
+    QTest::addColumn<bool>("everyCopy");
+    QTest::newRow("GNOME") << QStringLiteral("GNOME") << true;
+    QTest::newRow("a distribution's GNOME") << QStringLiteral("ubuntu:GNOME") << true;
+    QTest::newRow("GNOME Classic") << QStringLiteral("GNOME-Classic:GNOME") << true;
+    QTest::newRow("another desktop") << QStringLiteral("Hyprland") << false;
+    QTest::newRow("not said") << QString() << false;
+}
+
+void TestTivPlatformLog::xwaylandNoteSaysWhatThisDesktopHands() {
+    QFETCH(QString, desktop);
+    QFETCH(bool, everyCopy);
+    const QString note = tivXWaylandNote(desktop);
+    QVERIFY2(note.contains(QStringLiteral("XWayland clipboard")), qPrintable(note));
+    QCOMPARE(note.contains(QStringLiteral("GNOME hands every copy")), everyCopy);
+    QCOMPARE(note.contains(QStringLiteral("only while an X11 window has the focus")), !everyCopy);
 }
 
 QTEST_MAIN(TestTivPlatformLog)
