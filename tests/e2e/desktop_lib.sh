@@ -46,6 +46,14 @@ desktop_need() { # tools...
 desktop_is_wayland() { [ "$desktop" != i3 ] && [ "$desktop" != openbox ]; }
 
 desktop_test() { # desktop script [args]
+    desktop_enter "$@"
+    desktop_checks
+    e2e_finish
+}
+
+# Starts the desktop (first running the script again as an unprivileged user where needed) and
+# the end-to-end helpers ($work, e2e_start, ...); desktop_stop runs at the exit.
+desktop_enter() { # desktop script [args]
     desktop=$1
     local script=$2
     shift 2
@@ -78,8 +86,6 @@ desktop_test() { # desktop script [args]
     source "$desktop_e2e_dir/lib.sh"
     e2e_setup "desktop-$desktop"
     trap 'e2e_cleanup; desktop_stop' EXIT
-    desktop_checks
-    e2e_finish
 }
 
 # ---- Starting and stopping the desktops ----
@@ -287,7 +293,7 @@ desktop_wayland_copy() { # type file
     e2e_poll 10 desktop_copier_holds
 }
 desktop_copier_holds() {
-    grep -q -x ready "$work/wl-copy.out" || grep -q -x lost "$work/wl-copy.out"
+    grep -q -e '^ready' -e '^lost' "$work/wl-copy.out"
 }
 
 # Waits until the Wayland copy has been replaced (the copier ends then).

@@ -52,7 +52,7 @@ wayland_rerun_as_user() {
     cp "$TIV_BIN" "$copy/build/bin/"
     cp -a "$(dirname "$TIV_BIN")/../share/tiv-purlex" "$copy/build/share/"
     cp -a "$(dirname "$script")" "$copy/e2e"
-    cp "${BASH_SOURCE[0]}" "$copy/e2e/"
+    cp "$(dirname "${BASH_SOURCE[0]}")"/*.sh "$copy/e2e/"
     local program
     for program in tests/tst_tivwaylandclipboard tests/tiv_wlowner tests/tiv_richowner \
         tests/tiv_remotekeys tests/tiv_wlcopy tests/tiv_fakeportal \

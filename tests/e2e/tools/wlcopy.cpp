@@ -5,8 +5,8 @@
 // to take the clipboard) it offers the bytes of FILE under exactly the given mime type, nothing
 // else: wl-copy adds plain-text types to any text/* type, which would hide what is tested.
 //   QT_QPA_PLATFORM=wayland tiv_wlcopy TYPE FILE
-// Prints "ready" once it holds the clipboard, "lost" and ends with 0 when another copy replaces
-// it.
+// Prints "ready T" once it holds the clipboard (T the wall-clock time then, as bash's
+// $EPOCHREALTIME, for the benchmarks), "lost" and ends with 0 when another copy replaces it.
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
@@ -15,6 +15,7 @@
 #include <QTimer>
 
 #include <cstdio>
+#include <ctime>
 
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
@@ -52,7 +53,10 @@ int main(int argc, char *argv[]) {
             return;
         if (clipboard->ownsClipboard()) {
             retry.stop();
-            std::printf("ready\n");
+            timespec now{};
+            clock_gettime(CLOCK_REALTIME, &now);
+            std::printf("ready %lld.%06ld\n", static_cast<long long>(now.tv_sec),
+                        now.tv_nsec / 1000);
             std::fflush(stdout);
         } else {
             std::printf("lost\n");

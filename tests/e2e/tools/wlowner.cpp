@@ -3,7 +3,8 @@
 // of FILE offered under each of the given mime types, exactly those, and serves them until
 // another program copies. With --silent it takes every paste request and never answers.
 //   tiv_wlowner TYPE[,TYPE...] FILE [--silent]
-// Prints "ready" once the compositor has the new selection.
+// Prints "ready T" once the compositor has the new selection, T the wall-clock time then (as
+// bash's $EPOCHREALTIME), for the benchmarks.
 #include "wlr-data-control-unstable-v1-client.h"
 
 #include <wayland-client.h>
@@ -15,6 +16,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -105,7 +107,9 @@ int main(int argc, char **argv) {
     }
     zwlr_data_control_device_v1_set_selection(device, source);
     wl_display_roundtrip(display);
-    std::printf("ready\n");
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    std::printf("ready %lld.%06ld\n", static_cast<long long>(now.tv_sec), now.tv_nsec / 1000);
     std::fflush(stdout);
     while (!state.cancelled && wl_display_dispatch(display) >= 0) {
     }
