@@ -51,6 +51,11 @@ wayland_rerun_as_user() {
     # The program and its data, laid out as in the build tree (bin/ beside share/tiv-purlex/).
     cp "$TIV_BIN" "$copy/build/bin/"
     cp -a "$(dirname "$TIV_BIN")/../share/tiv-purlex" "$copy/build/share/"
+    # The program proper, which bin/tiv-purlex loads when no instance answers.
+    if [ -d "$(dirname "$TIV_BIN")/../libexec/tiv-purlex" ]; then
+        mkdir -p "$copy/build/libexec"
+        cp -a "$(dirname "$TIV_BIN")/../libexec/tiv-purlex" "$copy/build/libexec/"
+    fi
     cp -a "$(dirname "$script")" "$copy/e2e"
     cp "$(dirname "${BASH_SOURCE[0]}")"/*.sh "$copy/e2e/"
     local program
