@@ -150,7 +150,13 @@ extern "C" __attribute__((visibility("default"))) int tivProgramMain(int argc, c
                   [&window] { window.RunRequest(Action::Settings); },
                   [&window] { window.RunRequest(Action::About); },
                   [&window] { window.RunRequest(Action::Quit); },
-                  [&window] { window.RunRequest(Action::Show); }});
+                  [&window] { window.RunRequest(Action::Toggle); },
+                  [&window] { return window.settings().automatic; },
+                  [&window](bool on) {
+                      Settings settings = window.settings();
+                      settings.automatic = on;
+                      window.setSettings(settings);
+                  }});
 
     if (instance) {
         if (!instance->Listen(&problem))

@@ -155,6 +155,18 @@ Sie können die Namen der Schaltflächen auch direkt in dieser Liste ändern.</t
         <source>Convertir maintenant</source>
         <translation>Jetzt umwandeln</translation>
     </message>
+    <message id="Tray.AutomaticConversion">
+        <source>Conversion automatique</source>
+        <translation>Automatische Umwandlung</translation>
+    </message>
+    <message id="Tray.StartAtLogin">
+        <source>Lancer à l'ouverture de session</source>
+        <translation>Beim Anmelden starten</translation>
+    </message>
+    <message id="Tray.RestoreOriginal">
+        <source>Rétablir l'original</source>
+        <translation>Original wiederherstellen</translation>
+    </message>
     <message id="Main.Cons_WaylandShortcuts">
         <source>Wayland : ces touches, programmes X11 seuls ; partout : les raccourcis du bureau</source>
         <translation>Wayland: diese Tasten nur in X11-Programmen; überall: die Tastenkürzel des Desktops</translation>

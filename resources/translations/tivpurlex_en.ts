@@ -155,6 +155,18 @@ You can also change the names of the buttons directly in this list.</translation
         <source>Convertir maintenant</source>
         <translation>Convert now</translation>
     </message>
+    <message id="Tray.AutomaticConversion">
+        <source>Conversion automatique</source>
+        <translation>Automatic conversion</translation>
+    </message>
+    <message id="Tray.StartAtLogin">
+        <source>Lancer à l'ouverture de session</source>
+        <translation>Start at login</translation>
+    </message>
+    <message id="Tray.RestoreOriginal">
+        <source>Rétablir l'original</source>
+        <translation>Restore the original</translation>
+    </message>
     <message id="Main.Cons_WaylandShortcuts">
         <source>Wayland : ces touches, programmes X11 seuls ; partout : les raccourcis du bureau</source>
         <translation>Wayland: these keys in X11 programs only; everywhere: the desktop shortcuts</translation>

@@ -15,6 +15,7 @@ namespace TivCommandLine {
 
 enum class Action {
     Show,     // no option: start, or bring the running instance to the front
+    Toggle,   // no option (the tray icon's click): the panel in front, or out if it is shown
     Convert,  // --convert: convert the clipboard now, with the saved case
     Texts,    // --texts: the predefined-text buttons, in front
     Settings, // --settings

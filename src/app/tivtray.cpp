@@ -1,14 +1,18 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivtray.h"
+#include "tivapplog.h"
+#include "tivautostart.h"
 
 #include "strings/tivstrings.h"
 #include "strings/tivtraytexts.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QMenu>
 #include <QSystemTrayIcon>
 
-TivTray::TivTray(Handlers handlers, QObject *parent) : QObject(parent) {
+TivTray::TivTray(Handlers handlers, QObject *parent)
+    : QObject(parent), mHandlers(std::move(handlers)) {
     // A menu has no parent object to hang from here: the tray keeps it.
     mMenu = std::make_unique<QMenu>();
     auto add = [this](const QString &caption, std::function<void()> run) {
@@ -20,23 +24,44 @@ TivTray::TivTray(Handlers handlers, QObject *parent) : QObject(parent) {
         return action;
     };
     // The window's menu texts where it has them.
-    ConvertNow = add(TivTrayTexts::ConvertNow(), handlers.convert);
-    PredefinedTexts = add(Cons_PredefinedTexts(), handlers.texts);
+    ConvertNow = add(TivTrayTexts::ConvertNow(), mHandlers.convert);
+    PredefinedTexts = add(Cons_PredefinedTexts(), mHandlers.texts);
     mMenu->addSeparator();
-    Settings = add(Cons_Preferences(), handlers.settings);
-    About = add(Cons_About(), handlers.about);
+
+    // The two everyday switches. A click flips the check mark first, then the setting follows.
+    AutomaticConversion = mMenu->addAction(TivTrayTexts::AutomaticConversion());
+    AutomaticConversion->setCheckable(true);
+    connect(AutomaticConversion, &QAction::triggered, this, [this](bool checked) {
+        if (mHandlers.setAutomatic)
+            mHandlers.setAutomatic(checked);
+        Refresh();
+    });
+    StartAtLogin = mMenu->addAction(TivTrayTexts::StartAtLogin());
+    StartAtLogin->setCheckable(true);
+    connect(StartAtLogin, &QAction::triggered, this, [this](bool checked) {
+        QString problem;
+        if (!TivAutostart::SetEnabled(checked, QCoreApplication::applicationFilePath(), &problem))
+            qCWarning(tivApp).noquote() << "Start at login:" << problem;
+        Refresh();
+    });
     mMenu->addSeparator();
-    Quit = add(Cons_QuitApp(), handlers.quit);
+
+    Settings = add(Cons_Preferences(), mHandlers.settings);
+    About = add(Cons_About(), mHandlers.about);
+    mMenu->addSeparator();
+    Quit = add(Cons_QuitApp(), mHandlers.quit);
+    // The switch on the settings page and the autostart folder may have changed meanwhile.
+    connect(mMenu.get(), &QMenu::aboutToShow, this, &TivTray::Refresh);
+    Refresh();
 
     mIcon = new QSystemTrayIcon(ApplicationIcon(), this);
     mIcon->setToolTip(Cons_Title());
     mIcon->setContextMenu(mMenu.get());
     connect(
-        mIcon, &QSystemTrayIcon::activated, this,
-        [front = handlers.front](QSystemTrayIcon::ActivationReason reason) {
+        mIcon, &QSystemTrayIcon::activated, this, [this](QSystemTrayIcon::ActivationReason reason) {
             if ((reason == QSystemTrayIcon::Trigger || reason == QSystemTrayIcon::DoubleClick) &&
-                front)
-                front();
+                mHandlers.toggle)
+                mHandlers.toggle();
         });
     // Without a tray this shows nothing; the icon appears if a tray starts later.
     mIcon->show();
@@ -46,6 +71,11 @@ TivTray::~TivTray() {
     // The icon goes before the menu it shows.
     delete mIcon;
     mIcon = nullptr;
+}
+
+void TivTray::Refresh() {
+    AutomaticConversion->setChecked(mHandlers.automatic && mHandlers.automatic());
+    StartAtLogin->setChecked(TivAutostart::IsEnabled());
 }
 
 QIcon TivTray::ApplicationIcon() {

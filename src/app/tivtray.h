@@ -23,7 +23,11 @@ public:
         std::function<void()> settings; // the settings page
         std::function<void()> about;    // the about page
         std::function<void()> quit;     // save and quit
-        std::function<void()> front;    // a left click on the icon: the panel in front
+        std::function<void()> toggle;   // a left click: the panel in front, or out if shown
+        // Automatic conversion, the same setting as the settings page's switch: read each time
+        // the menu opens, set by the check item.
+        std::function<bool()> automatic;
+        std::function<void(bool)> setAutomatic;
     };
     explicit TivTray(Handlers handlers, QObject *parent = nullptr);
     ~TivTray() override;
@@ -34,13 +38,19 @@ public:
     QSystemTrayIcon *Icon() const { return mIcon; }
     QMenu *Menu() const { return mMenu.get(); }
 
+    // The check items show the current state each time the menu opens.
+    void Refresh();
+
     QAction *ConvertNow = nullptr;
     QAction *PredefinedTexts = nullptr;
+    QAction *AutomaticConversion = nullptr; // check item
+    QAction *StartAtLogin = nullptr;        // check item: the user's autostart entry
     QAction *Settings = nullptr;
     QAction *About = nullptr;
     QAction *Quit = nullptr;
 
 private:
+    Handlers mHandlers;
     std::unique_ptr<QMenu> mMenu;
     QSystemTrayIcon *mIcon = nullptr;
 };

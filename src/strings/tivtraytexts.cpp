@@ -20,4 +20,19 @@ QString ConvertNow() {
     return lookup(QT_TRID_NOOP("Tray.ConvertNow"), "Convertir maintenant");
 }
 
+QString AutomaticConversion() {
+    //% "Conversion automatique"
+    return lookup(QT_TRID_NOOP("Tray.AutomaticConversion"), "Conversion automatique");
+}
+
+QString StartAtLogin() {
+    //% "Lancer à l'ouverture de session"
+    return lookup(QT_TRID_NOOP("Tray.StartAtLogin"), "Lancer à l'ouverture de session");
+}
+
+QString RestoreOriginal() {
+    //% "Rétablir l'original"
+    return lookup(QT_TRID_NOOP("Tray.RestoreOriginal"), "Rétablir l'original");
+}
+
 } // namespace TivTrayTexts

@@ -11,5 +11,11 @@ namespace TivTrayTexts {
 
 // "Convertir maintenant": convert the clipboard now.
 QString ConvertNow();
+// "Conversion automatique": the check item of automatic conversion.
+QString AutomaticConversion();
+// "Lancer à l'ouverture de session": the check item that starts the program at login.
+QString StartAtLogin();
+// "Rétablir l'original": put back the clipboard as it was before the last conversion.
+QString RestoreOriginal();
 
 } // namespace TivTrayTexts

@@ -77,6 +77,12 @@ void Main::RunRequest(TivCommandLine::Action action) {
     case Action::Show:
         inFront(std::nullopt);
         break;
+    case Action::Toggle:
+        if (isVisible())
+            FadeOutNow();
+        else
+            inFront(std::nullopt);
+        break;
     case Action::Convert:
         ConvertClipboard();
         showByRequest();

@@ -1,11 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
+#include "app/tivautostart.h"
 #include "app/tivtray.h"
 #include "strings/tivstrings.h"
+#include "strings/tivtraytexts.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QFile>
 #include <QMenu>
 #include <QSystemTrayIcon>
+#include <QTemporaryDir>
 #include <QTest>
 
 // The tray icon's menu and clicks on the offscreen platform, which has no tray: the actions
@@ -14,18 +18,43 @@ class TestTivTray : public QObject {
     Q_OBJECT
 
     QStringList calls;
+    bool automatic = false; // the setting the check item shows and sets
     TivTray::Handlers recordingHandlers() {
         auto record = [this](const char *name) { return [this, name] { calls << name; }; };
-        return {record("convert"), record("texts"), record("settings"),
-                record("about"),   record("quit"),  record("front")};
+        return {record("convert"),
+                record("texts"),
+                record("settings"),
+                record("about"),
+                record("quit"),
+                record("toggle"),
+                [this] { return automatic; },
+                [this](bool on) {
+                    calls << (on ? "automatic on" : "automatic off");
+                    automatic = on;
+                }};
+    }
+    // Each test's own autostart folder.
+    std::unique_ptr<QTemporaryDir> configHome;
+
+    static QAction *afterMenuOpens(TivTray &tray, QAction *item) {
+        emit tray.Menu()->aboutToShow();
+        return item;
     }
 
 private slots:
     void init() {
         calls.clear();
+        automatic = false;
         TivStrings::RemoveTranslators();
+        configHome = std::make_unique<QTemporaryDir>();
+        QVERIFY(configHome->isValid());
+        qputenv("XDG_CONFIG_HOME", configHome->path().toLocal8Bit());
     }
-    void cleanup() { TivStrings::RemoveTranslators(); }
+    void cleanup() {
+        TivStrings::RemoveTranslators();
+        qunsetenv("XDG_CONFIG_HOME");
+        configHome.reset();
+    }
 
     void menuActions_data() {
         QTest::addColumn<int>("row");
@@ -46,9 +75,13 @@ private slots:
         for (QAction *action : tray.Menu()->actions())
             if (!action->isSeparator())
                 items << action;
-        const QList<QAction *> named{tray.ConvertNow, tray.PredefinedTexts, tray.Settings,
-                                     tray.About, tray.Quit};
+        const QList<QAction *> named{
+            tray.ConvertNow,   tray.PredefinedTexts, tray.AutomaticConversion,
+            tray.StartAtLogin, tray.Settings,        tray.About,
+            tray.Quit};
         QCOMPARE(items, named);
+        items.removeOne(tray.AutomaticConversion);
+        items.removeOne(tray.StartAtLogin);
         items[row]->trigger();
         QCOMPARE(calls, QStringList{handler});
     }
@@ -56,8 +89,8 @@ private slots:
     void clicksOnTheIcon_data() {
         QTest::addColumn<int>("reason");
         QTest::addColumn<QStringList>("expected");
-        QTest::newRow("left click") << int(QSystemTrayIcon::Trigger) << QStringList{"front"};
-        QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << QStringList{"front"};
+        QTest::newRow("left click") << int(QSystemTrayIcon::Trigger) << QStringList{"toggle"};
+        QTest::newRow("double click") << int(QSystemTrayIcon::DoubleClick) << QStringList{"toggle"};
         // The right click opens the menu, which the tray shows by itself.
         QTest::newRow("right click") << int(QSystemTrayIcon::Context) << QStringList();
         QTest::newRow("middle click") << int(QSystemTrayIcon::MiddleClick) << QStringList();
@@ -80,35 +113,95 @@ private slots:
         QCOMPARE(tray.Icon()->toolTip(), Cons_Title());
     }
 
+    // The check item shows the setting as it is when the menu opens (the switch on the settings
+    // page may have changed it), and a click sets it to the other value.
+    void automaticConversionItem_data() {
+        QTest::addColumn<bool>("before");
+        QTest::newRow("off, turned on") << false;
+        QTest::newRow("on, turned off") << true;
+    }
+
+    void automaticConversionItem() {
+        QFETCH(bool, before);
+        TivTray tray(recordingHandlers());
+        QVERIFY(tray.AutomaticConversion->isCheckable());
+        automatic = before; // as the switch sets it
+        QCOMPARE(afterMenuOpens(tray, tray.AutomaticConversion)->isChecked(), before);
+        tray.AutomaticConversion->trigger();
+        QCOMPARE(calls, QStringList{before ? "automatic off" : "automatic on"});
+        QCOMPARE(automatic, !before);
+        QCOMPARE(tray.AutomaticConversion->isChecked(), !before);
+        // Refused by the window (the setting stays): the check mark shows the truth.
+        TivTray::Handlers stubborn = recordingHandlers();
+        stubborn.setAutomatic = [](bool) {};
+        TivTray other(stubborn);
+        other.AutomaticConversion->trigger();
+        QCOMPARE(other.AutomaticConversion->isChecked(), automatic);
+    }
+
+    // The login item writes the user's autostart entry for this very program and removes it.
+    void startAtLoginItem() {
+        TivTray tray(recordingHandlers());
+        QVERIFY(tray.StartAtLogin->isCheckable());
+        QVERIFY(!tray.StartAtLogin->isChecked());
+        const QString entry =
+            configHome->path() + QStringLiteral("/autostart/com.morvanesoftware.purlex.desktop");
+        QCOMPARE(TivAutostart::EntryPath(), entry);
+
+        tray.StartAtLogin->trigger();
+        QVERIFY(tray.StartAtLogin->isChecked());
+        QFile file(entry);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QString text = QString::fromUtf8(file.readAll());
+        file.close();
+        QVERIFY2(text.contains(QStringLiteral("\nExec=") +
+                               TivAutostart::ExecCommand(QCoreApplication::applicationFilePath()) +
+                               u'\n'),
+                 qPrintable(text));
+        QVERIFY(calls.isEmpty());
+
+        tray.StartAtLogin->trigger();
+        QVERIFY(!tray.StartAtLogin->isChecked());
+        QVERIFY(!QFile::exists(entry));
+
+        // Removed by hand while the program runs: the menu shows it when it opens.
+        QVERIFY(TivAutostart::SetEnabled(true, QStringLiteral("/usr/bin/tiv-purlex")));
+        QVERIFY(afterMenuOpens(tray, tray.StartAtLogin)->isChecked());
+        QVERIFY(QFile::remove(entry));
+        QVERIFY(!afterMenuOpens(tray, tray.StartAtLogin)->isChecked());
+    }
+
     // The window's texts where it has them, the tray's own translation otherwise.
     void captions_data() {
         QTest::addColumn<QString>("language");
-        QTest::addColumn<QString>("convertNow");
+        QTest::addColumn<QStringList>("own");
         QTest::newRow("fr") << "fr"
-                            << "Convertir maintenant";
+                            << QStringList{"Convertir maintenant", "Conversion automatique",
+                                           "Lancer à l'ouverture de session"};
         QTest::newRow("en") << "en"
-                            << "Convert now";
+                            << QStringList{"Convert now", "Automatic conversion", "Start at login"};
         QTest::newRow("de") << "de"
-                            << "Jetzt umwandeln";
+                            << QStringList{"Jetzt umwandeln", "Automatische Umwandlung",
+                                           "Beim Anmelden starten"};
     }
 
     void captions() {
         QFETCH(QString, language);
-        QFETCH(QString, convertNow);
+        QFETCH(QStringList, own);
         if (language != QLatin1String("fr"))
             QVERIFY(TivStrings::InstallLanguage(language));
         TivTray tray(recordingHandlers());
         QStringList shown;
-        for (QAction *action :
-             {tray.ConvertNow, tray.PredefinedTexts, tray.Settings, tray.About, tray.Quit})
+        for (QAction *action : {tray.ConvertNow, tray.AutomaticConversion, tray.StartAtLogin,
+                                tray.PredefinedTexts, tray.Settings, tray.About, tray.Quit})
             shown << action->text();
-        const QStringList expected{convertNow, Cons_PredefinedTexts(), Cons_Preferences(),
-                                   Cons_About(), Cons_QuitApp()};
+        const QStringList expected = own + QStringList{Cons_PredefinedTexts(), Cons_Preferences(),
+                                                       Cons_About(), Cons_QuitApp()};
         QCOMPARE(shown, expected);
         if (language == QLatin1String("fr"))
-            QCOMPARE(shown[4], QStringLiteral("Quitter l'application"));
+            QCOMPARE(shown[6], QStringLiteral("Quitter l'application"));
         else
-            QVERIFY(shown[4] != QStringLiteral("Quitter l'application"));
+            QVERIFY(shown[6] != QStringLiteral("Quitter l'application"));
     }
 };
 

@@ -3,8 +3,14 @@
 # The tray icon in the real program, shown through a StatusNotifierItem to a stand-in tray
 # (tools/sniwatcher.py on a private session bus):
 #  - the item registers with the program's icon (its 48-pixel picture);
-#  - its menu holds Convert now, Predefined texts, Settings, About and Quit, in that order;
-#  - each menu item does what it says, and a left click brings the panel to the front.
+#  - its menu holds Convert now, Predefined texts, Automatic conversion, Start at login,
+#    Settings, About and Quit, in that order;
+#  - each menu item does what it says, and a left click brings the panel to the front, and
+#    fades it out again while it is shown;
+#  - "Automatic conversion" turns the setting on and off: copies convert by themselves, the
+#    check mark follows, and the choice is saved as the switch's is;
+#  - "Start at login" writes the user's autostart entry (under XDG_CONFIG_HOME) that starts this
+#    program, and removes it again.
 #
 # Needs TIV_BIN and an X server in DISPLAY with a window manager, plus dbus-daemon, the system's
 # python3 with python3-gi, xdotool and xclip; exits 77 (skipped) without a display.
@@ -108,7 +114,7 @@ if start_with_tray item; then
     [[ "$answer" == ok* && " $answer " == *" 48x48 "* ]] || fail "the item's icon has no 48x48 picture: $answer"
     tray labels >/dev/null
     labels=$(grep '^label ' "$work/tray.out" | cut -d' ' -f2-)
-    expected=$'Convertir maintenant\nTextes prédéfinis\nPréférences...\nA propos de Tiv Purlex\nQuitter l\'application'
+    expected=$'Convertir maintenant\nTextes prédéfinis\nConversion automatique\nLancer à l\'ouverture de session\nPréférences...\nA propos de Tiv Purlex\nQuitter l\'application'
     [ "$labels" = "$expected" ] || fail "the menu's items: $(tr '\n' '|' <<<"$labels")"
     e2e_stop
 fi
@@ -131,6 +137,12 @@ while IFS='|' read -r what command check; do
         ;;
     front)
         e2e_wait_active 5 || fail "$what: the panel is not the active window"
+        ;;
+    toggle)
+        e2e_wait_active 5 || fail "$what: the panel is not the active window"
+        answer=$(tray activate)
+        [ "$answer" = ok ] || fail "$what: the tray answered $answer"
+        e2e_wait_hidden 10 || fail "$what: a second click did not fade the shown panel out"
         ;;
     settings)
         e2e_wait_active 5 || fail "$what: the panel is not the active window"
@@ -157,8 +169,63 @@ Convert now|click Convertir maintenant|converted
 Predefined texts|click Textes prédéfinis|front
 Settings|click Préférences...|settings
 About|click A propos de Tiv Purlex|front
-left click|activate|front
+left click|activate|toggle
 Quit|click Quitter l'application|ended
 TABLE
+
+# ---- Automatic conversion ----------------------------------------------------------------------
+
+checked() { # label: 1 or 0 as the tray shows it
+    local answer
+    answer=$(tray checked "$1")
+    [[ "$answer" == "ok "* ]] || {
+        fail "no check item \"$1\": $answer"
+        return 1
+    }
+    echo "${answer#ok }"
+}
+
+if start_with_tray automatic; then
+    let_fade automatic
+    [ "$(checked 'Conversion automatique')" = 0 ] || fail "automatic conversion is checked at start"
+    [ "$(tray click 'Conversion automatique')" = ok ] || fail "automatic: the click was refused"
+    [ "$(checked 'Conversion automatique')" = 1 ] || fail "automatic conversion is not checked after the click"
+    # A copy now converts by itself (upper case, as configured).
+    printf 'Copied by hand' | xclip -selection clipboard -i >/dev/null 2>&1
+    e2e_poll 10 e2e_clip_text_is "COPIED BY HAND" || fail "automatic: a copy was not converted"
+    [ "$(tray click 'Conversion automatique')" = ok ] || fail "automatic: the second click was refused"
+    [ "$(checked 'Conversion automatique')" = 0 ] || fail "automatic conversion is still checked"
+    printf 'Left alone' | xclip -selection clipboard -i >/dev/null 2>&1
+    sleep 1
+    e2e_clip_text_is 'Left alone' || fail "automatic: a copy was converted after turning it off"
+    # On again, then saved at quit as the settings page's switch is.
+    tray click 'Conversion automatique' >/dev/null
+    e2e_stop
+    [ "$(e2e_value_of "$config" SwitchCopy)" = "  <true/>" ] ||
+        fail "automatic: the choice was not saved (SwitchCopy: $(e2e_value_of "$config" SwitchCopy))"
+fi
+
+# ---- Start at login -----------------------------------------------------------------------------
+
+export XDG_CONFIG_HOME="$work/config"
+entry="$XDG_CONFIG_HOME/autostart/com.morvanesoftware.purlex.desktop"
+if start_with_tray login; then
+    [ "$(checked "Lancer à l'ouverture de session")" = 0 ] || fail "start at login is checked at start"
+    [ "$(tray click "Lancer à l'ouverture de session")" = ok ] || fail "login: the click was refused"
+    e2e_poll 5 test -f "$entry" || fail "login: no autostart entry at $entry"
+    [ "$(checked "Lancer à l'ouverture de session")" = 1 ] || fail "start at login is not checked"
+    if [ -f "$entry" ]; then
+        exec_line=$(awk -F= '$1 == "Exec" { sub(/^Exec=/, ""); print; exit }' "$entry")
+        [ "$exec_line" = "$(readlink -f "$TIV_BIN")" ] ||
+            fail "login: the entry runs \"$exec_line\", not the program $(readlink -f "$TIV_BIN")"
+        if command -v desktop-file-validate >/dev/null; then
+            out=$(desktop-file-validate "$entry" 2>&1) || fail "login: the entry is not valid: $out"
+        fi
+    fi
+    [ "$(tray click "Lancer à l'ouverture de session")" = ok ] || fail "login: the second click was refused"
+    e2e_poll 5 test ! -e "$entry" || fail "login: the autostart entry is still there"
+    [ "$(checked "Lancer à l'ouverture de session")" = 0 ] || fail "start at login is still checked"
+    e2e_stop
+fi
 
 e2e_finish

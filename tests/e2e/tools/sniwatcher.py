@@ -9,6 +9,7 @@
 # Commands on standard input, one a line; each answers one line ("ok ...", or "error ...")
 # after its result lines:
 #   labels                 the item's menu labels, one "label TEXT" line each
+#   checked LABEL          "ok 1" when the check item with this label is checked, "ok 0" if not
 #   icon                   "ok WIDTHxHEIGHT ..." for each picture of the item's IconPixmap
 #   activate               a left click on the item (Activate)
 #   click LABEL            a click on the menu item with this label
@@ -78,6 +79,8 @@ def item_property(name):
 
 def menu_entries():
     menu = item_property("Menu")
+    # As a panel does before it shows the menu: the program may bring its items up to date.
+    item_call("com.canonical.dbusmenu", "AboutToShow", GLib.Variant("(i)", (0,)), path=menu)
     layout = item_call("com.canonical.dbusmenu", "GetLayout",
                        GLib.Variant("(iias)", (0, -1, [])), path=menu).unpack()[1]
     found = []
@@ -85,7 +88,7 @@ def menu_entries():
     def walk(node):
         ident, props, children = node
         if props.get("type") != "separator" and "label" in props:
-            found.append((ident, props["label"]))
+            found.append((ident, props["label"], props.get("toggle-state", -1)))
         for child in children:
             walk(child)
 
@@ -98,9 +101,14 @@ def command(line):
     if not items:
         return "error no item registered"
     if words[0] == "labels":
-        for _, label in menu_entries()[1]:
+        for _, label, _ in menu_entries()[1]:
             say("label " + label)
         return "ok"
+    if words[0] == "checked" and len(words) == 2:
+        for _, label, state in menu_entries()[1]:
+            if label == words[1]:
+                return "ok %d" % (1 if state == 1 else 0)
+        return "error no menu item " + words[1]
     if words[0] == "icon":
         sizes = ["%dx%d" % (w, h) for w, h, _ in item_property("IconPixmap")]
         return "ok " + " ".join(sizes)
@@ -109,7 +117,7 @@ def command(line):
         return "ok"
     if words[0] == "click" and len(words) == 2:
         menu, entries = menu_entries()
-        for ident, label in entries:
+        for ident, label, _ in entries:
             if label == words[1]:
                 item_call("com.canonical.dbusmenu", "Event",
                           GLib.Variant("(isvu)", (ident, "clicked", GLib.Variant("i", 0), 0)),
