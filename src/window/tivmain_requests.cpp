@@ -77,12 +77,15 @@ void Main::RunRequest(TivCommandLine::Action action) {
     case Action::Show:
         inFront(std::nullopt);
         break;
-    case Action::Toggle:
-        if (isVisible())
-            FadeOutNow();
-        else
+    case Action::Toggle: {
+        // Shown (or on its way in): out as on Escape. Hidden or fading out: in front again.
+        const auto life = mPanel.life();
+        if (life == TivPanelState::Life::Hidden || life == TivPanelState::Life::FadingOut)
             inFront(std::nullopt);
+        else
+            panelInput({TivPanelState::Input::Escape});
         break;
+    }
     case Action::Convert:
         ConvertClipboard();
         showByRequest();
