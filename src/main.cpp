@@ -156,7 +156,9 @@ extern "C" __attribute__((visibility("default"))) int tivProgramMain(int argc, c
                       Settings settings = window.settings();
                       settings.automatic = on;
                       window.setSettings(settings);
-                  }});
+                  },
+                  [&window] { window.RunRequest(Action::Undo); },
+                  [&window] { return window.CanRestoreOriginal(); }});
 
     if (instance) {
         if (!instance->Listen(&problem))

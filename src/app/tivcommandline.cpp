@@ -12,12 +12,13 @@ struct Option {
     TivCommandLine::Action action;
 };
 
-constexpr std::array<Option, 9> kOptions{{
+constexpr std::array<Option, 10> kOptions{{
     {"--convert", "convert", TivCommandLine::Action::Convert},
     {"--texts", "texts", TivCommandLine::Action::Texts},
     {"--settings", "settings", TivCommandLine::Action::Settings},
     {"--about", "about", TivCommandLine::Action::About},
     {"--quit", "quit", TivCommandLine::Action::Quit},
+    {"--undo", "undo", TivCommandLine::Action::Undo},
     {"--help", nullptr, TivCommandLine::Action::Help},
     {"-h", nullptr, TivCommandLine::Action::Help},
     {"--version", nullptr, TivCommandLine::Action::Version},
@@ -69,6 +70,7 @@ QString HelpText() {
         "  --settings   show the settings page\n"
         "  --about      show the about page\n"
         "  --quit       save the settings and quit the running Tiv Purlex\n"
+        "  --undo       put the clipboard back as it was before the last conversion\n"
         "  -h, --help     print this help and exit\n"
         "  -v, --version  print the version and exit\n"
         "\n"

@@ -21,6 +21,7 @@ enum class Action {
     Settings, // --settings
     About,    // --about
     Quit,     // --quit: save and quit the running instance
+    Undo,     // --undo: the clipboard back as it was before the last conversion
     Help,     // --help, -h
     Version,  // --version, -v
     Invalid,  // anything else; Parsed::error says what

@@ -26,6 +26,7 @@ TivTray::TivTray(Handlers handlers, QObject *parent)
     // The window's menu texts where it has them.
     ConvertNow = add(TivTrayTexts::ConvertNow(), mHandlers.convert);
     PredefinedTexts = add(Cons_PredefinedTexts(), mHandlers.texts);
+    RestoreOriginal = add(TivTrayTexts::RestoreOriginal(), mHandlers.restore);
     mMenu->addSeparator();
 
     // The two everyday switches. A click flips the check mark first, then the setting follows.
@@ -76,6 +77,7 @@ TivTray::~TivTray() {
 void TivTray::Refresh() {
     AutomaticConversion->setChecked(mHandlers.automatic && mHandlers.automatic());
     StartAtLogin->setChecked(TivAutostart::IsEnabled());
+    RestoreOriginal->setEnabled(mHandlers.restorable && mHandlers.restorable());
 }
 
 QIcon TivTray::ApplicationIcon() {

@@ -28,6 +28,10 @@ public:
         // the menu opens, set by the check item.
         std::function<bool()> automatic;
         std::function<void(bool)> setAutomatic;
+        // Restore the original: put back the clipboard as it was before the last conversion;
+        // the item is offered while `restorable` answers true.
+        std::function<void()> restore;
+        std::function<bool()> restorable;
     };
     explicit TivTray(Handlers handlers, QObject *parent = nullptr);
     ~TivTray() override;
@@ -43,6 +47,7 @@ public:
 
     QAction *ConvertNow = nullptr;
     QAction *PredefinedTexts = nullptr;
+    QAction *RestoreOriginal = nullptr;
     QAction *AutomaticConversion = nullptr; // check item
     QAction *StartAtLogin = nullptr;        // check item: the user's autostart entry
     QAction *Settings = nullptr;

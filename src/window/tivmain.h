@@ -6,6 +6,7 @@
 #include "app/tivcommandline.h"
 #include "config/tivchoices.h"
 #include "config/tivsettings.h"
+#include "platform/tivclipboardsnapshot.h"
 #include "texts/tivtextslots.h"
 #include "window/tivpanelstate.h"
 
@@ -70,6 +71,12 @@ public:
     // now and show the result as a key press does, one of the pages in front, save and quit, or
     // (Show) just bring the panel to the front (tivmain_requests.cpp).
     void RunRequest(TivCommandLine::Action action);
+
+    // Whether a conversion can be undone: its original is kept, and nothing was copied since.
+    bool CanRestoreOriginal();
+    // Puts back the clipboard as it was before the last conversion, as this program's own copy;
+    // false when there is nothing to put back.
+    bool RestoreOriginal();
 
     // The four live settings: what the settings page shows and edits, and what the key watcher
     // and the conversion go by. The store sees them only at open and at close.
@@ -154,6 +161,13 @@ private:
     void TimerKeyboard_Action();
     // Returns the text written to the clipboard; nothing when it held no text.
     std::optional<QString> ConvertClipboard();
+    // ---- Undoing the last conversion (tivmain_undo.cpp) ----
+    // The clipboard's whole content, read just before a conversion replaces it.
+    void KeepOriginal();
+    void DropOriginal();
+    // Something else was copied since the conversion: the kept content goes.
+    void DropOriginalIfCopied();
+    std::unique_ptr<TivClipboardSnapshot> mOriginal;
     // Puts a text on the clipboard as its only, plain-text content.
     void WritePlainClipboard(const QString &text);
     // Brings the program to the front (front activation).

@@ -99,6 +99,9 @@ void Main::RunRequest(TivCommandLine::Action action) {
     case Action::About:
         inFront(TivPage::About);
         break;
+    case Action::Undo:
+        RestoreOriginal();
+        break;
     case Action::Quit:
         // Closing saves the settings; a faded-out (hidden) window does not end the program by
         // closing, so quit as well.

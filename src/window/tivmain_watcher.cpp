@@ -77,6 +77,7 @@ void Main::TimerKeyboard_Action() {
 }
 
 void Main::WatcherEvent() {
+    DropOriginalIfCopied();
     // During a tick the report is not needed: the rest check after the tick sees the keys and
     // the clipboard as they are now, and keeps the timer running if anything is under way.
     if (mInWatcherTick)
@@ -180,6 +181,7 @@ std::optional<QString> Main::ConvertClipboard() {
     };
     std::optional<QString> written;
     HoldWatcherEvents([&] {
+        KeepOriginal();
         const bool converted = TivConversion::Convert(
             *mClipboard, caseMode,
             [this, &written](const QString &text) {
@@ -193,12 +195,15 @@ std::optional<QString> Main::ConvertClipboard() {
             // as it is.
             mTextPage->showText(Cons_NothingToConvert());
             toTextPage();
+            DropOriginalIfCopied();
         }
     });
     return written;
 }
 
 void Main::WritePlainClipboard(const QString &text) {
+    // A text of the program's own replaces the converted one: nothing to undo any more.
+    DropOriginal();
     HoldWatcherEvents([&] { mClipboard->writePlainText(text); });
 }
 

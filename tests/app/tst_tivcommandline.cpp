@@ -18,6 +18,7 @@ private slots:
         QTest::newRow("settings") << QStringList{"--settings"} << Action::Settings;
         QTest::newRow("about") << QStringList{"--about"} << Action::About;
         QTest::newRow("quit") << QStringList{"--quit"} << Action::Quit;
+        QTest::newRow("undo") << QStringList{"--undo"} << Action::Undo;
         QTest::newRow("help") << QStringList{"--help"} << Action::Help;
         QTest::newRow("-h") << QStringList{"-h"} << Action::Help;
         QTest::newRow("version") << QStringList{"--version"} << Action::Version;
@@ -56,6 +57,7 @@ private slots:
         QTest::newRow("settings") << Action::Settings << QByteArray("settings");
         QTest::newRow("about") << Action::About << QByteArray("about");
         QTest::newRow("quit") << Action::Quit << QByteArray("quit");
+        QTest::newRow("undo") << Action::Undo << QByteArray("undo");
     }
 
     void requestWords() {
@@ -90,7 +92,7 @@ private slots:
     void helpNamesEveryOption() {
         const QString help = TivCommandLine::HelpText();
         for (const char *option : {"--convert", "--texts", "--settings", "--about", "--quit",
-                                   "--help", "-h", "--version", "-v"})
+                                   "--undo", "--help", "-h", "--version", "-v"})
             QVERIFY2(help.contains(QLatin1String(option)), option);
         QVERIFY(help.endsWith(u'\n'));
         QCOMPARE(TivCommandLine::VersionText(QStringLiteral("1.7 (60)")),

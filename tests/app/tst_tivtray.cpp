@@ -18,7 +18,8 @@ class TestTivTray : public QObject {
     Q_OBJECT
 
     QStringList calls;
-    bool automatic = false; // the setting the check item shows and sets
+    bool automatic = false;  // the setting the check item shows and sets
+    bool restorable = false; // a conversion's original is kept
     TivTray::Handlers recordingHandlers() {
         auto record = [this](const char *name) { return [this, name] { calls << name; }; };
         return {record("convert"),
@@ -31,7 +32,9 @@ class TestTivTray : public QObject {
                 [this](bool on) {
                     calls << (on ? "automatic on" : "automatic off");
                     automatic = on;
-                }};
+                },
+                record("restore"),
+                [this] { return restorable; }};
     }
     // Each test's own autostart folder.
     std::unique_ptr<QTemporaryDir> configHome;
@@ -45,6 +48,7 @@ private slots:
     void init() {
         calls.clear();
         automatic = false;
+        restorable = true;
         TivStrings::RemoveTranslators();
         configHome = std::make_unique<QTemporaryDir>();
         QVERIFY(configHome->isValid());
@@ -61,9 +65,10 @@ private slots:
         QTest::addColumn<QString>("handler");
         QTest::newRow("convert now") << 0 << "convert";
         QTest::newRow("predefined texts") << 1 << "texts";
-        QTest::newRow("settings") << 2 << "settings";
-        QTest::newRow("about") << 3 << "about";
-        QTest::newRow("quit") << 4 << "quit";
+        QTest::newRow("restore the original") << 2 << "restore";
+        QTest::newRow("settings") << 3 << "settings";
+        QTest::newRow("about") << 4 << "about";
+        QTest::newRow("quit") << 5 << "quit";
     }
 
     // Each item, in menu order, runs its own handler and no other.
@@ -76,9 +81,8 @@ private slots:
             if (!action->isSeparator())
                 items << action;
         const QList<QAction *> named{
-            tray.ConvertNow,   tray.PredefinedTexts, tray.AutomaticConversion,
-            tray.StartAtLogin, tray.Settings,        tray.About,
-            tray.Quit};
+            tray.ConvertNow,   tray.PredefinedTexts, tray.RestoreOriginal, tray.AutomaticConversion,
+            tray.StartAtLogin, tray.Settings,        tray.About,           tray.Quit};
         QCOMPARE(items, named);
         items.removeOne(tray.AutomaticConversion);
         items.removeOne(tray.StartAtLogin);
@@ -139,6 +143,17 @@ private slots:
         QCOMPARE(other.AutomaticConversion->isChecked(), automatic);
     }
 
+    // "Restore the original" is offered only while a conversion's original is kept.
+    void restoreItem() {
+        TivTray tray(recordingHandlers());
+        restorable = false;
+        QVERIFY(!afterMenuOpens(tray, tray.RestoreOriginal)->isEnabled());
+        restorable = true;
+        QVERIFY(afterMenuOpens(tray, tray.RestoreOriginal)->isEnabled());
+        tray.RestoreOriginal->trigger();
+        QCOMPARE(calls, QStringList{"restore"});
+    }
+
     // The login item writes the user's autostart entry for this very program and removes it.
     void startAtLoginItem() {
         TivTray tray(recordingHandlers());
@@ -176,13 +191,15 @@ private slots:
         QTest::addColumn<QString>("language");
         QTest::addColumn<QStringList>("own");
         QTest::newRow("fr") << "fr"
-                            << QStringList{"Convertir maintenant", "Conversion automatique",
+                            << QStringList{"Convertir maintenant", "Rétablir l'original",
+                                           "Conversion automatique",
                                            "Lancer à l'ouverture de session"};
         QTest::newRow("en") << "en"
-                            << QStringList{"Convert now", "Automatic conversion", "Start at login"};
+                            << QStringList{"Convert now", "Restore the original",
+                                           "Automatic conversion", "Start at login"};
         QTest::newRow("de") << "de"
-                            << QStringList{"Jetzt umwandeln", "Automatische Umwandlung",
-                                           "Beim Anmelden starten"};
+                            << QStringList{"Jetzt umwandeln", "Original wiederherstellen",
+                                           "Automatische Umwandlung", "Beim Anmelden starten"};
     }
 
     void captions() {
@@ -192,16 +209,17 @@ private slots:
             QVERIFY(TivStrings::InstallLanguage(language));
         TivTray tray(recordingHandlers());
         QStringList shown;
-        for (QAction *action : {tray.ConvertNow, tray.AutomaticConversion, tray.StartAtLogin,
-                                tray.PredefinedTexts, tray.Settings, tray.About, tray.Quit})
+        for (QAction *action :
+             {tray.ConvertNow, tray.RestoreOriginal, tray.AutomaticConversion, tray.StartAtLogin,
+              tray.PredefinedTexts, tray.Settings, tray.About, tray.Quit})
             shown << action->text();
         const QStringList expected = own + QStringList{Cons_PredefinedTexts(), Cons_Preferences(),
                                                        Cons_About(), Cons_QuitApp()};
         QCOMPARE(shown, expected);
         if (language == QLatin1String("fr"))
-            QCOMPARE(shown[6], QStringLiteral("Quitter l'application"));
+            QCOMPARE(shown[7], QStringLiteral("Quitter l'application"));
         else
-            QVERIFY(shown[6] != QStringLiteral("Quitter l'application"));
+            QVERIFY(shown[7] != QStringLiteral("Quitter l'application"));
     }
 };
 

@@ -3,7 +3,8 @@
 # The tray icon in the real program, shown through a StatusNotifierItem to a stand-in tray
 # (tools/sniwatcher.py on a private session bus):
 #  - the item registers with the program's icon (its 48-pixel picture);
-#  - its menu holds Convert now, Predefined texts, Automatic conversion, Start at login,
+#  - its menu holds Convert now, Predefined texts, Restore the original, Automatic conversion,
+#    Start at login,
 #    Settings, About and Quit, in that order;
 #  - each menu item does what it says, and a left click brings the panel to the front, and
 #    fades it out again while it is shown;
@@ -114,7 +115,7 @@ if start_with_tray item; then
     [[ "$answer" == ok* && " $answer " == *" 48x48 "* ]] || fail "the item's icon has no 48x48 picture: $answer"
     tray labels >/dev/null
     labels=$(grep '^label ' "$work/tray.out" | cut -d' ' -f2-)
-    expected=$'Convertir maintenant\nTextes prédéfinis\nConversion automatique\nLancer à l\'ouverture de session\nPréférences...\nA propos de Tiv Purlex\nQuitter l\'application'
+    expected=$'Convertir maintenant\nTextes prédéfinis\nRétablir l\'original\nConversion automatique\nLancer à l\'ouverture de session\nPréférences...\nA propos de Tiv Purlex\nQuitter l\'application'
     [ "$labels" = "$expected" ] || fail "the menu's items: $(tr '\n' '|' <<<"$labels")"
     e2e_stop
 fi

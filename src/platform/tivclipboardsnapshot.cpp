@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tivclipboardsnapshot.h"
+#include "tivplatformlog.h"
+#ifdef TIV_BACKEND_x11
+#include "x11/tivx11forms.h"
+#endif
+
+#include <QClipboard>
+#include <QCoreApplication>
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QMimeData>
+
+#include <algorithm>
+
+namespace {
+
+QClipboard *toolkitClipboard() {
+    // Without a GUI application (a test, a tool) there is no toolkit clipboard.
+    return qobject_cast<QGuiApplication *>(QCoreApplication::instance())
+               ? QGuiApplication::clipboard()
+               : nullptr;
+}
+
+// Forms the toolkit makes up from the others (a decoded picture, its own internal forms): they
+// come back by themselves when the others are put back.
+bool derived(const QString &mimeType) {
+    return mimeType.startsWith(QLatin1String("application/x-qt-")) ||
+           mimeType == QLatin1String("TARGETS") || mimeType == QLatin1String("MULTIPLE") ||
+           mimeType == QLatin1String("TIMESTAMP") || mimeType == QLatin1String("SAVE_TARGETS");
+}
+
+#ifdef TIV_BACKEND_x11
+// The toolkit offers its plain text under every text target (UTF8_STRING, STRING, TEXT, ...)
+// from one "text/plain" form: keep the owner's UTF-8 text as that form, and leave out the
+// targets the toolkit makes up from it.
+bool madeFromPlainText(const QByteArray &target) {
+    return target == "STRING" || target == "TEXT" || target == "COMPOUND_TEXT" ||
+           target == "text/plain;charset=utf-8" || target == "text/plain";
+}
+#endif
+
+} // namespace
+
+std::unique_ptr<TivClipboardSnapshot>
+TivClipboardSnapshot::fromMimeData(const QMimeData &data, const TivClipboardLimits &limits) {
+    auto snapshot = std::make_unique<TivClipboardSnapshot>();
+    const QDeadlineTimer deadline(limits.totalTimeoutMs);
+    for (const QString &mimeType : data.formats()) {
+        if (derived(mimeType))
+            continue;
+        if (deadline.hasExpired()) {
+            snapshot->mLeftOut << QStringLiteral("%1 (not read: out of time)").arg(mimeType);
+            continue;
+        }
+        QByteArray bytes = data.data(mimeType);
+        if (snapshot->mBytes + bytes.size() > limits.maxBytes) {
+            snapshot->mLeftOut
+                << QStringLiteral("%1 (%2 bytes: over the limit)").arg(mimeType).arg(bytes.size());
+            continue;
+        }
+        snapshot->mBytes += bytes.size();
+        snapshot->mFormats.push_back({mimeType, std::move(bytes)});
+    }
+    return snapshot;
+}
+
+std::unique_ptr<TivClipboardSnapshot> TivClipboardSnapshot::take(const TivClipboardLimits &limits) {
+    QClipboard *clipboard = toolkitClipboard();
+    if (!clipboard)
+        return nullptr;
+#ifdef TIV_BACKEND_x11
+    // On X11 the owner is asked directly, over a connection of our own: the toolkit keeps the
+    // list of forms of the copy it last saw, and may not have heard of a newer one.
+    if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+        std::vector<TivX11Form> forms;
+        auto snapshot = std::make_unique<TivClipboardSnapshot>();
+        if (!tivX11ReadForms(limits, AnswerMs, forms, snapshot->mLeftOut))
+            return nullptr;
+        const bool hasUtf8 = std::any_of(forms.begin(), forms.end(), [](const TivX11Form &f) {
+            return f.target == "UTF8_STRING";
+        });
+        for (TivX11Form &form : forms) {
+            QString mimeType = QString::fromLatin1(form.target);
+            if (form.target == "UTF8_STRING")
+                mimeType = QStringLiteral("text/plain");
+            else if (form.target == "text/plain" && !hasUtf8)
+                ; // the owner's only plain text
+            else if (madeFromPlainText(form.target))
+                continue;
+            snapshot->mBytes += form.data.size();
+            snapshot->mFormats.push_back({mimeType, std::move(form.data)});
+        }
+        snapshot->logKept();
+        if (snapshot->isEmpty())
+            return nullptr;
+        return snapshot;
+    }
+#endif
+    // The toolkit learns of a new owner through its own connection's events, which may still
+    // wait in its queue when the program's watcher has already seen the copy: let it take them
+    // first, or it would answer with the formats of the copy before (or its own). Only the
+    // window system's and timers' events run here, no input and no requests from outside.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
+                                    QEventLoop::ExcludeSocketNotifiers);
+    const QMimeData *data = clipboard->mimeData(QClipboard::Clipboard);
+    if (!data)
+        return nullptr;
+    auto snapshot = fromMimeData(*data, limits);
+    snapshot->logKept();
+    if (snapshot->isEmpty())
+        return nullptr;
+    return snapshot;
+}
+
+void TivClipboardSnapshot::logKept() const {
+    // Names and sizes only: the content is the user's.
+    qCDebug(tivClipboard).noquote()
+        << "Kept the clipboard's" << mFormats.size() << "formats," << mBytes << "bytes, to restore";
+    for (const QString &left : mLeftOut)
+        qCWarning(tivClipboard).noquote() << "Not kept for restoring:" << left;
+}
+
+bool TivClipboardSnapshot::restore() {
+    QClipboard *clipboard = toolkitClipboard();
+    if (!clipboard)
+        return false;
+    auto *data = new QMimeData;
+    for (Format &format : mFormats)
+        data->setData(format.mimeType, std::exchange(format.data, QByteArray()));
+    mFormats.clear();
+    mBytes = 0;
+    clipboard->setMimeData(data, QClipboard::Clipboard);
+    return true;
+}

@@ -1,0 +1,55 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Platform layer (src/platform): all that differs between desktops, one interface with its
+// backends (dummy/, x11/, wayland/, unix/). Uses Qt and the system's libraries only.
+#pragma once
+
+#include "platform/tivclipboardlimits.h"
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QMimeData;
+
+// The clipboard's whole content as another program offered it, kept so that it can be put back
+// as it was: every format, byte for byte (styled text, HTML, pictures). Formats that could not
+// be read within the bounds are left out and named, with their size, never their content.
+class TivClipboardSnapshot {
+public:
+    // How long each answer of the clipboard's owner is waited for.
+    static constexpr int AnswerMs = 1000;
+
+    struct Format {
+        QString mimeType;
+        QByteArray data;
+    };
+
+    // Reads every format on the clipboard now (on X11 from its owner, elsewhere through the
+    // toolkit's clipboard): no more than
+    // limits.maxBytes in all, and no format is asked for once limits.totalTimeoutMs have passed.
+    // Nothing when the clipboard is empty. The caller asks only when another program owns it.
+    static std::unique_ptr<TivClipboardSnapshot> take(const TivClipboardLimits &limits);
+    // The same from given data (tests), in the order of its formats.
+    static std::unique_ptr<TivClipboardSnapshot> fromMimeData(const QMimeData &data,
+                                                              const TivClipboardLimits &limits);
+
+    const std::vector<Format> &formats() const { return mFormats; }
+    // "text/rtf (3000000 bytes: over the limit)" and the like, for the log.
+    const QStringList &leftOut() const { return mLeftOut; }
+    qint64 bytes() const { return mBytes; }
+    bool isEmpty() const { return mFormats.empty(); }
+
+    // Puts the content back on the clipboard, owned by this program; the data moves to the
+    // clipboard, and the snapshot is empty afterwards. False when there is no clipboard.
+    bool restore();
+
+private:
+    void logKept() const;
+
+    std::vector<Format> mFormats;
+    QStringList mLeftOut;
+    qint64 mBytes = 0;
+};

@@ -1,0 +1,203 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tivx11forms.h"
+#include "tivx11connection.h"
+
+#include <QDeadlineTimer>
+
+#include <algorithm>
+#include <functional>
+#include <poll.h>
+
+namespace {
+
+// Targets that describe the selection rather than hold it.
+bool isMeta(const QByteArray &target) {
+    return target == "TARGETS" || target == "MULTIPLE" || target == "TIMESTAMP" ||
+           target == "SAVE_TARGETS" || target == "DELETE" || target == "INCR";
+}
+
+class FormReader {
+public:
+    FormReader(const TivClipboardLimits &limits, int answerMs)
+        : mTotal(limits.totalTimeoutMs), mAnswerMs(answerMs), mRoom(limits.maxBytes) {}
+    ~FormReader() {
+        if (mC)
+            xcb_disconnect(mC);
+    }
+
+    bool open() {
+        const TivX11Link link = tivX11Connect(QByteArray());
+        mC = link.c;
+        if (!mC)
+            return false;
+        mClipboard = atom("CLIPBOARD");
+        mTargets = atom("TARGETS");
+        mIncr = atom("INCR");
+        mProperty = atom("TIV_PURLEX_FORM");
+        mWindow = xcb_generate_id(mC);
+        const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+        xcb_create_window(mC, XCB_COPY_FROM_PARENT, mWindow, link.root, 0, 0, 1, 1, 0,
+                          XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, XCB_CW_EVENT_MASK,
+                          &events);
+        return mClipboard && mTargets && mProperty;
+    }
+
+    std::vector<QByteArray> targets() {
+        std::vector<QByteArray> names;
+        bool tooLarge = false;
+        const QByteArray list = convert(mTargets, &tooLarge);
+        const auto *atoms = reinterpret_cast<const xcb_atom_t *>(list.constData());
+        const qsizetype count = std::min<qsizetype>(list.size() / 4, 256);
+        for (qsizetype i = 0; i < count; ++i) {
+            TivX11Reply<xcb_get_atom_name_reply_t> name(
+                xcb_get_atom_name_reply(mC, xcb_get_atom_name(mC, atoms[i]), nullptr));
+            if (!name)
+                continue;
+            QByteArray text(xcb_get_atom_name_name(name.get()),
+                            xcb_get_atom_name_name_length(name.get()));
+            if (!isMeta(text) && std::find(names.begin(), names.end(), text) == names.end())
+                names.push_back(text);
+        }
+        return names;
+    }
+
+    // The bytes of one target; a null array when the owner refused it or did not answer.
+    QByteArray convert(xcb_atom_t target, bool *tooLarge) {
+        *tooLarge = false;
+        xcb_delete_property(mC, mWindow, mProperty);
+        xcb_convert_selection(mC, mWindow, mClipboard, target, mProperty, XCB_CURRENT_TIME);
+        xcb_atom_t property = XCB_NONE;
+        if (!waitFor([&](xcb_generic_event_t *e) {
+                if ((e->response_type & 0x7f) != XCB_SELECTION_NOTIFY)
+                    return false;
+                const auto *n = reinterpret_cast<xcb_selection_notify_event_t *>(e);
+                if (n->requestor != mWindow)
+                    return false;
+                property = n->property;
+                return true;
+            }) ||
+            property == XCB_NONE)
+            return QByteArray();
+        TivX11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            mC,
+            xcb_get_property(mC, true, mWindow, mProperty, XCB_GET_PROPERTY_TYPE_ANY, 0,
+                             uint32_t(std::min<qint64>(mRoom / 4 + 1, 0x3fffffff))),
+            nullptr));
+        if (!reply)
+            return QByteArray();
+        if (reply->type == mIncr)
+            return incremental(tooLarge);
+        const int length = xcb_get_property_value_length(reply.get());
+        if (reply->bytes_after > 0 || length > mRoom) {
+            *tooLarge = true;
+            mSize = length + qint64(reply->bytes_after);
+            return QByteArray();
+        }
+        QByteArray data(static_cast<const char *>(xcb_get_property_value(reply.get())), length);
+        if (data.isNull())
+            data = QByteArray("");
+        return data;
+    }
+
+    qint64 lastSize() const { return mSize; }
+    void spend(qint64 bytes) { mRoom -= bytes; }
+    bool outOfTime() const { return mTotal.hasExpired(); }
+    xcb_atom_t atom(const char *name) {
+        TivX11Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            mC, xcb_intern_atom(mC, false, uint16_t(qstrlen(name)), name), nullptr));
+        return reply ? reply->atom : XCB_NONE;
+    }
+
+private:
+    // The owner sends the data in pieces: each time we delete the property, it writes the next.
+    QByteArray incremental(bool *tooLarge) {
+        QByteArray data("");
+        qint64 size = 0;
+        for (;;) {
+            if (!waitFor([&](xcb_generic_event_t *e) {
+                    if ((e->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
+                        return false;
+                    const auto *n = reinterpret_cast<xcb_property_notify_event_t *>(e);
+                    return n->window == mWindow && n->atom == mProperty &&
+                           n->state == XCB_PROPERTY_NEW_VALUE;
+                }))
+                return QByteArray();
+            TivX11Reply<xcb_get_property_reply_t> piece(
+                xcb_get_property_reply(mC,
+                                       xcb_get_property(mC, true, mWindow, mProperty,
+                                                        XCB_GET_PROPERTY_TYPE_ANY, 0, 0x3fffffff),
+                                       nullptr));
+            if (!piece)
+                return QByteArray();
+            const int length = xcb_get_property_value_length(piece.get());
+            if (length == 0)
+                return *tooLarge ? QByteArray() : data;
+            size += length;
+            // Too large: the rest is still taken from the owner (and dropped), so that it ends
+            // its transfer, but nothing more is held.
+            if (size > mRoom) {
+                *tooLarge = true;
+                mSize = size;
+                data = QByteArray();
+                continue;
+            }
+            data.append(static_cast<const char *>(xcb_get_property_value(piece.get())), length);
+        }
+    }
+
+    bool waitFor(const std::function<bool(xcb_generic_event_t *)> &wanted) {
+        xcb_flush(mC);
+        const QDeadlineTimer answer = std::min(QDeadlineTimer(mAnswerMs), mTotal);
+        for (;;) {
+            while (xcb_generic_event_t *event = xcb_poll_for_event(mC)) {
+                const bool found = wanted(event);
+                std::free(event);
+                if (found)
+                    return true;
+            }
+            if (xcb_connection_has_error(mC) || answer.hasExpired())
+                return false;
+            pollfd fd{xcb_get_file_descriptor(mC), POLLIN, 0};
+            poll(&fd, 1, int(std::max<qint64>(1, answer.remainingTime())));
+        }
+    }
+
+    xcb_connection_t *mC = nullptr;
+    xcb_window_t mWindow = XCB_NONE;
+    xcb_atom_t mClipboard = XCB_NONE, mTargets = XCB_NONE, mIncr = XCB_NONE, mProperty = XCB_NONE;
+    QDeadlineTimer mTotal;
+    int mAnswerMs;
+    qint64 mRoom;
+    qint64 mSize = 0;
+};
+
+} // namespace
+
+bool tivX11ReadForms(const TivClipboardLimits &limits, int answerMs, std::vector<TivX11Form> &forms,
+                     QStringList &leftOut) {
+    FormReader reader(limits, answerMs);
+    if (!reader.open())
+        return false;
+    const std::vector<QByteArray> targets = reader.targets();
+    if (targets.empty())
+        return false;
+    for (const QByteArray &target : targets) {
+        const QString name = QString::fromLatin1(target);
+        if (reader.outOfTime()) {
+            leftOut << QStringLiteral("%1 (not read: out of time)").arg(name);
+            continue;
+        }
+        bool tooLarge = false;
+        QByteArray data = reader.convert(reader.atom(target.constData()), &tooLarge);
+        if (tooLarge) {
+            leftOut
+                << QStringLiteral("%1 (%2 bytes: over the limit)").arg(name).arg(reader.lastSize());
+        } else if (data.isNull()) {
+            leftOut << QStringLiteral("%1 (not given by its owner)").arg(name);
+        } else {
+            reader.spend(data.size());
+            forms.push_back({target, std::move(data)});
+        }
+    }
+    return true;
+}

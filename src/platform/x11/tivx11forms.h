@@ -1,0 +1,23 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#pragma once
+
+#include "platform/tivclipboardlimits.h"
+
+#include <QByteArray>
+#include <QStringList>
+
+#include <vector>
+
+// One form of another program's copy on the X11 clipboard: its target name and its bytes.
+struct TivX11Form {
+    QByteArray target;
+    QByteArray data;
+};
+
+// Reads every form the clipboard's owner offers (its TARGETS), over a connection of our own, as
+// the owner sends it (in pieces too): each answer within `answerMs`, the whole read within the
+// limits' total time and byte cap. Forms that could not be read are named in `leftOut` with their
+// size or the reason, never their content. False when the X server cannot be reached or the
+// clipboard has no owner that lists its targets.
+bool tivX11ReadForms(const TivClipboardLimits &limits, int answerMs, std::vector<TivX11Form> &forms,
+                     QStringList &leftOut);

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// Undoing the last conversion: the clipboard's whole content is kept before each conversion and
+// can be put back as it was, until something new is copied.
+
+#include "tivmain.h"
+
+#include "conversion/tivclipboard.h"
+#include "platform/tivclipboardsnapshot.h"
+#include "platform/tivplatformlog.h"
+
+void Main::KeepOriginal() {
+    TivClipboardReader &reader = mClipboard->reader();
+    // The clipboard holds the program's own text (an earlier conversion, a restored copy): its
+    // original, if any, is the one already kept.
+    if (reader.ownsClipboard())
+        return;
+    // Whatever was kept before belongs to an older copy; let it go before reading the new one.
+    mOriginal.reset();
+    // The content is read and put back through the toolkit's clipboard, which is the one the
+    // conversion replaces only where the toolkit's clipboard is the desktop's (X11).
+    if (reader.backendName() != QLatin1String("x11"))
+        return;
+    mOriginal = TivClipboardSnapshot::take(reader.limits());
+}
+
+void Main::DropOriginal() {
+    if (mOriginal)
+        qCDebug(tivClipboard) << "The kept clipboard content is let go";
+    mOriginal.reset();
+}
+
+void Main::DropOriginalIfCopied() {
+    // Something new was copied since the conversion: the kept content is of no use any more.
+    if (mOriginal && !mClipboard->reader().ownsClipboard())
+        DropOriginal();
+}
+
+bool Main::CanRestoreOriginal() {
+    DropOriginalIfCopied();
+    return mOriginal != nullptr;
+}
+
+bool Main::RestoreOriginal() {
+    if (!CanRestoreOriginal()) {
+        qCInfo(tivClipboard) << "Nothing to restore: no conversion since the last copy";
+        return false;
+    }
+    // The restored content stays the program's own: automatic conversion, which leaves the
+    // program's own writes alone, converts again only at the next copy.
+    bool restored = false;
+    HoldWatcherEvents([&] { restored = mOriginal->restore(); });
+    mOriginal.reset();
+    if (!restored)
+        qCWarning(tivClipboard) << "The clipboard could not be restored";
+    return restored;
+}
