@@ -129,12 +129,12 @@ void TestGallery::iconButtons() {
     Sheet sheet(QSize(84, 44), 6, 3, scale);
     for (int type = 0; type < 6; ++type)
         for (int state = 0; state < 3; ++state) {
-            TivIcButton b;
+            TivIconButton b;
             b.setButtonType(TivIcon(type));
             b.setUseActiveColor(settings[type].useActiveColor);
             if (settings[type].selectColor.isValid())
                 b.setSelectColor(settings[type].selectColor);
-            QObject::connect(&b, &TivIcButton::ActiveColor, &b, [](QColor &c) { c = kAccent; });
+            QObject::connect(&b, &TivIconButton::ActiveColor, &b, [](QColor &c) { c = kAccent; });
             if (state == 1)
                 press(b);
             if (state == 2)

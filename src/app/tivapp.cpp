@@ -75,9 +75,9 @@ void App::Open() {
         TivConfig::Read();
     }
 
-    myAppNAP = std::make_unique<appNAP>();
-    myAppNAP->Reason = AppNapReason;
-    myAppNAP->start();
+    ActivityGuard = std::make_unique<TivActivityGuard>();
+    ActivityGuard->Reason = ActivityReason;
+    ActivityGuard->start();
 
     // The first panels already take the desktop's colours, before any activation; a portal
     // that answers late, or a change of the user's choice, comes in as an appearance change.

@@ -3,7 +3,7 @@
 // bundle version, command line, menu and tray. Uses platform, config, controls, strings, texts.
 #pragma once
 
-#include "appnap.h"
+#include "tivactivityguard.h"
 #include "tivbundleversion.h"
 
 #include <QObject>
@@ -33,9 +33,9 @@ public:
     QString ConfigFile() const { return mConfigFile; }
 
     std::unique_ptr<TivBundleVersion> TivVersion;
-    std::unique_ptr<appNAP> myAppNAP;
+    std::unique_ptr<TivActivityGuard> ActivityGuard;
 
-    static inline const QString AppNapReason =
+    static inline const QString ActivityReason =
         QStringLiteral("Tiv Purlex needs to stay awake to work properly: App Nap disabled");
 
 signals:

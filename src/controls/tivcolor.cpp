@@ -12,19 +12,19 @@ bool TivdarkMode = false;
 bool AppActive = false;
 
 namespace {
-int mTivappleColor = 0;
+int mHasAccentColor = 0;
 }
 
-bool TivappleColor() {
-    if (mTivappleColor != 0)
-        return mTivappleColor == 1;
+bool HasAccentColor() {
+    if (mHasAccentColor != 0)
+        return mHasAccentColor == 1;
     const bool has = TivPlatform::instance().hasAccentColor();
-    mTivappleColor = has ? 1 : -1;
+    mHasAccentColor = has ? 1 : -1;
     return has;
 }
 
 QColor TivaccentColor() {
-    if (TivappleColor()) {
+    if (HasAccentColor()) {
         // Looked up at every call, so a new choice shows at the next paint. A desktop that has
         // dropped its accent colour since the first question gets the fixed blue below.
         const QColor accent = TivPlatform::instance().accentColor();
@@ -78,7 +78,7 @@ QPalette WindowPalette(bool dark) {
 }
 
 void ResetCache() {
-    mTivappleColor = 0;
+    mHasAccentColor = 0;
 }
 
 } // namespace TivColor

@@ -15,7 +15,7 @@ extern bool TivdarkMode;
 extern bool AppActive;
 
 // The desktop offers an accent colour. Asked once, then cached until ResetCache.
-bool TivappleColor();
+bool HasAccentColor();
 // The desktop's accent colour, or a fixed blue: QColor(10, 95, 254) when dark,
 // QColor(48, 131, 251) when light.
 QColor TivaccentColor();

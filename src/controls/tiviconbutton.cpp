@@ -13,37 +13,37 @@ namespace {
 constexpr int kIconPoints = 16;
 } // namespace
 
-TivIcButton::TivIcButton(QWidget *parent) : QWidget(parent) {
+TivIconButton::TivIconButton(QWidget *parent) : QWidget(parent) {
     setFocusPolicy(Qt::NoFocus);
     resize(kIconPoints, kIconPoints);
 }
 
-void TivIcButton::setValue(bool on) {
+void TivIconButton::setValue(bool on) {
     mValue = on;
     update();
 }
 
-void TivIcButton::setIconColor(const QColor &c) {
+void TivIconButton::setIconColor(const QColor &c) {
     mIconColor = c;
     update();
 }
 
-void TivIcButton::setSelectColor(const QColor &c) {
+void TivIconButton::setSelectColor(const QColor &c) {
     mSelectColor = c;
     update();
 }
 
-void TivIcButton::setUseActiveColor(bool on) {
+void TivIconButton::setUseActiveColor(bool on) {
     mUseActiveColor = on;
     update();
 }
 
-void TivIcButton::setBackgroundColor(const QColor &c) {
+void TivIconButton::setBackgroundColor(const QColor &c) {
     mBackgroundColor = c;
     update();
 }
 
-QImage TivIcButton::NewRetinaPicture(int width, int height, double scale) {
+QImage TivIconButton::NewRetinaPicture(int width, int height, double scale) {
     QImage image(int(width * scale), int(height * scale), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::transparent);
     image.setDevicePixelRatio(scale);
@@ -55,7 +55,7 @@ QImage TivIcButton::NewRetinaPicture(int width, int height, double scale) {
 }
 
 // Builds the icon from ButtonType as it is now; runs once.
-void TivIcButton::open() {
+void TivIconButton::open() {
     if (mOpened)
         return;
     mOpened = true;
@@ -70,13 +70,13 @@ void TivIcButton::open() {
     mIcIcon = icon;
 }
 
-bool TivIcButton::event(QEvent *e) {
+bool TivIconButton::event(QEvent *e) {
     if (e->type() == QEvent::Polish)
         open();
     return QWidget::event(e);
 }
 
-void TivIcButton::paintEvent(QPaintEvent *) {
+void TivIconButton::paintEvent(QPaintEvent *) {
     open();
     QPainter g(this);
     if (mBackgroundColor.isValid())
@@ -114,11 +114,11 @@ void TivIcButton::paintEvent(QPaintEvent *) {
     g.drawImage(QPointF(0, 0), tinted);
 }
 
-bool TivIcButton::isInside(const QPointF &p) const {
+bool TivIconButton::isInside(const QPointF &p) const {
     return p.x() > 0 && p.x() < width() && p.y() > 0 && p.y() < height();
 }
 
-void TivIcButton::mousePressEvent(QMouseEvent *e) {
+void TivIconButton::mousePressEvent(QMouseEvent *e) {
     if (e->button() != Qt::LeftButton) {
         e->ignore();
         return;
@@ -128,7 +128,7 @@ void TivIcButton::mousePressEvent(QMouseEvent *e) {
     e->accept();
 }
 
-void TivIcButton::mouseMoveEvent(QMouseEvent *e) {
+void TivIconButton::mouseMoveEvent(QMouseEvent *e) {
     if (!(e->buttons() & Qt::LeftButton)) {
         e->ignore();
         return;
@@ -137,7 +137,7 @@ void TivIcButton::mouseMoveEvent(QMouseEvent *e) {
     update();
 }
 
-void TivIcButton::mouseReleaseEvent(QMouseEvent *e) {
+void TivIconButton::mouseReleaseEvent(QMouseEvent *e) {
     if (e->button() != Qt::LeftButton) {
         e->ignore();
         return;
@@ -146,7 +146,7 @@ void TivIcButton::mouseReleaseEvent(QMouseEvent *e) {
         if (mSwitch)
             mValue = !mValue;
         // The holder may close the window from its handler.
-        QPointer<TivIcButton> self(this);
+        QPointer<TivIconButton> self(this);
         emit Action();
         if (!self)
             return;
@@ -155,10 +155,10 @@ void TivIcButton::mouseReleaseEvent(QMouseEvent *e) {
     update();
 }
 
-void TivIcButton::enterEvent(QEnterEvent *) {
+void TivIconButton::enterEvent(QEnterEvent *) {
     emit MouseEnter();
 }
 
-void TivIcButton::leaveEvent(QEvent *) {
+void TivIconButton::leaveEvent(QEvent *) {
     emit MouseExit();
 }

@@ -17,10 +17,10 @@
 //
 // The icon is chosen once, when the control opens (first polish, or first paint if it is
 // painted before being polished): changing ButtonType after that has no visible effect.
-class TivIcButton : public QWidget {
+class TivIconButton : public QWidget {
     Q_OBJECT
 public:
-    explicit TivIcButton(QWidget *parent = nullptr);
+    explicit TivIconButton(QWidget *parent = nullptr);
 
     // One of the built-in icons; a value outside them shows no icon.
     TivIcon ButtonType() const { return mButtonType; }

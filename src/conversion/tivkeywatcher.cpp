@@ -68,11 +68,11 @@ void TivKeyWatcher::converted(const std::optional<QString> &written) {
     // What the conversion wrote is no copy of the user's. With a case change it differs from
     // the text seen before, and the automatic check would convert it once more.
     if (written && mAutomatic)
-        myLastClipboard = *written;
+        lastClipboard = *written;
 }
 
 bool TivKeyWatcher::atRest() const {
-    return !KeySts && KeyCount == QuietTicksHeld && KeyActivCount == 0;
+    return !showCycle && KeyCount == QuietTicksHeld && KeyActivCount == 0;
 }
 
 void TivKeyWatcher::tick(const Situation &situation, TivWatcherReadings &readings, const Act &act) {
@@ -90,8 +90,8 @@ void TivKeyWatcher::tick(const Situation &situation, TivWatcherReadings &reading
     bool copied = false;
     if (situation.automatic && !situation.settingsShown) {
         const QString text = readings.clipboardText();
-        if (text != myLastClipboard) {
-            myLastClipboard = text;
+        if (text != lastClipboard) {
+            lastClipboard = text;
             copied = true;
         }
     }
@@ -104,15 +104,15 @@ void TivKeyWatcher::tick(const Situation &situation, TivWatcherReadings &reading
     // the text page just shows the newer text.
     if (copied) {
         act(TivWatcherIntent::Convert);
-        if (!KeySts) {
-            KeySts = true;
+        if (!showCycle) {
+            showCycle = true;
             act(TivWatcherIntent::ShowCycleStarted);
         }
         act(TivWatcherIntent::Redraw);
     }
 
     // A copy has started a show cycle by now, so the page read at the start still holds here.
-    if (keyPressed && !KeySts) {
+    if (keyPressed && !showCycle) {
         if (KeyCount < SecondPressTicks && !situation.buttonsShown) {
             // Second press: the button page, in front.
             act(TivWatcherIntent::BringToFront);
@@ -120,12 +120,12 @@ void TivKeyWatcher::tick(const Situation &situation, TivWatcherReadings &reading
         } else {
             act(TivWatcherIntent::Convert);
         }
-        KeySts = true;
+        showCycle = true;
         KeyCount = 0;
         act(TivWatcherIntent::ShowCycleStarted);
         act(TivWatcherIntent::Redraw);
-    } else if (!keyPressed && !copied && KeySts && !situation.fading) {
-        KeySts = false;
+    } else if (!keyPressed && !copied && showCycle && !situation.fading) {
+        showCycle = false;
         act(TivWatcherIntent::ShowCycleEnded);
     }
 

@@ -101,14 +101,14 @@ public:
 
     // Show-cycle latch: set when a trigger starts a show cycle (ShowCycleStarted), cleared on
     // the first tick without a trigger once the fade has stopped (ShowCycleEnded).
-    bool KeySts = false;
+    bool showCycle = false;
     // Consecutive ticks without a key press, held at 20.
     qint64 KeyCount = 0;
     // Consecutive ticks with a key press.
     qint64 KeyActivCount = 0;
     // The clipboard text seen at the last tick on which the automatic check found a change, or
     // the text a conversion wrote since, while automatic conversion is on.
-    QString myLastClipboard;
+    QString lastClipboard;
 
 private:
     // Whether this tick takes a press of the combination, by the tap rule.

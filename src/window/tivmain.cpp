@@ -211,7 +211,7 @@ void Main::applyPanel(const TivPanelState::Effects &effects) {
     if (effects.pages)
         MainPanel->setVisible(!mPanel.heightAnimating());
     if (effects.relayout)
-        NudgeHeight();
+        RelayoutNow();
     if (effects.activity) {
         backgroundColor = TivPresentation::BackgroundColor(mPanel.active(), TivColor::TivdarkMode);
         update();
@@ -260,7 +260,7 @@ void Main::paintEvent(QPaintEvent *) {
     p.setBrush(mCompositing ? backgroundColor : TivPresentation::OpaqueBackground(backgroundColor));
     p.drawRoundedRect(QRectF(rect()), CornerRadius, CornerRadius);
 
-    myAccentColor =
+    accentColor =
         TivColor::AppActive ? TivColor::TivaccentColor() : TivColor::TivdisabledControlColor();
     RoundRecSettings->setFillColor(TivColor::TivFrameFillColor());
 }
@@ -303,7 +303,7 @@ void Main::setWindowHeight(int h) {
     ApplyAnchors();
 }
 
-void Main::NudgeHeight() {
+void Main::RelayoutNow() {
     // What a height of one more and back at once is for: the controls laid out and the window
     // redrawn now. Done without sending the window system two sizes in a row, which a tiling
     // manager answers one by one and could leave the panel a pixel taller.
@@ -356,23 +356,23 @@ void Main::ConnectHandlers() {
     connect(MainPanel, &TivPagePanel::Change, this, &Main::MainPanel_Change);
 
     // Colour answers of the controls: the window's accent colour.
-    auto answerAccent = [this](QColor &c) { c = myAccentColor; };
-    for (TivIcButton *button : {TivQuit, TivSettings, TivAbout, TivGrid, TivHelp})
-        connect(button, &TivIcButton::ActiveColor, this, answerAccent, Qt::DirectConnection);
+    auto answerAccent = [this](QColor &c) { c = accentColor; };
+    for (TivIconButton *button : {TivQuit, TivSettings, TivAbout, TivGrid, TivHelp})
+        connect(button, &TivIconButton::ActiveColor, this, answerAccent, Qt::DirectConnection);
     connect(TivsliderTime, &TivSlider::ActiveColor, this, answerAccent, Qt::DirectConnection);
     connect(
         TivSwitchCopy, &TivSwitch::ActiveColor, this,
         [this](QColor &c) {
-            c = TivSwitchCopy->Value() ? myAccentColor : TivColor::TivdisabledControlColor();
+            c = TivSwitchCopy->Value() ? accentColor : TivColor::TivdisabledControlColor();
         },
         Qt::DirectConnection);
 
     // Header buttons and the help and delete buttons.
-    connect(TivQuit, &TivIcButton::Action, this, &Main::TivQuit_Action);
-    connect(TivSettings, &TivIcButton::Action, this, &Main::TivSettings_Action);
-    connect(TivAbout, &TivIcButton::Action, this, &Main::TivAbout_Action);
-    connect(TivGrid, &TivIcButton::Action, this, &Main::TivGrid_Action);
-    connect(TivHelp, &TivIcButton::Action, this, &Main::TivHelp_Action);
+    connect(TivQuit, &TivIconButton::Action, this, &Main::TivQuit_Action);
+    connect(TivSettings, &TivIconButton::Action, this, &Main::TivSettings_Action);
+    connect(TivAbout, &TivIconButton::Action, this, &Main::TivAbout_Action);
+    connect(TivGrid, &TivIconButton::Action, this, &Main::TivGrid_Action);
+    connect(TivHelp, &TivIconButton::Action, this, &Main::TivHelp_Action);
     connect(mTextPage, &TivTextPage::clearChosen, this, &Main::TivDelete_Action);
 
     // Controls that take presses switch dragging by the background off while the pointer is
@@ -382,7 +382,7 @@ void Main::ConnectHandlers() {
         connect(control, &Control::MouseEnter, this, [this] { MoveByBackground(false); });
         connect(control, &Control::MouseExit, this, [this] { MoveByBackground(true); });
     };
-    for (TivIcButton *button :
+    for (TivIconButton *button :
          {TivQuit, TivSettings, TivAbout, TivGrid, TivHelp, mTextPage->clearButton()})
         dragOffOver(button);
     dragOffOver(mAboutPage->link());

@@ -27,7 +27,7 @@ class QTimer;
 class QTreeWidgetItem;
 class MainMenu;
 class TivClipboard;
-class TivIcButton;
+class TivIconButton;
 class TivKeyWatcher;
 class TivWatcherReadings;
 enum class TivWatcherIntent;
@@ -119,7 +119,7 @@ private:
     void SubPlace(QPoint place);
     QPoint WindowPlace() const { return mPlace; }
     // The height nudge (height + 1 and back at once): lays out and redraws the controls now.
-    void NudgeHeight();
+    void RelayoutNow();
     // The rounded shape: drawn translucent where a compositor shows it, else an opaque fill in a
     // window shaped to it (asked at each show).
     void SubShape();
@@ -131,7 +131,7 @@ private:
 
     bool MovableBackground = false;
     QColor backgroundColor = QColor(0, 0, 0);
-    QColor myAccentColor = QColor(0, 0, 0);
+    QColor accentColor = QColor(0, 0, 0);
     // The alpha last sent to the native window (tests read it).
     double NativeAlpha() const { return mNativeAlpha; }
 
@@ -188,11 +188,11 @@ private:
     void TimerUpdateButtons_Action();
 
     // ---- Controls ----
-    TivIcButton *TivQuit = nullptr;
+    TivIconButton *TivQuit = nullptr;
     TivLabel *LabelTitle = nullptr;
-    TivIcButton *TivGrid = nullptr;
-    TivIcButton *TivAbout = nullptr;
-    TivIcButton *TivSettings = nullptr;
+    TivIconButton *TivGrid = nullptr;
+    TivIconButton *TivAbout = nullptr;
+    TivIconButton *TivSettings = nullptr;
     TivPagePanel *MainPanel = nullptr;
     // The pages, in the panel's order.
     TivTextPage *mTextPage = nullptr;
@@ -202,20 +202,20 @@ private:
     TivButtonPage *mButtonPage = nullptr;
     // The settings page's controls
     TivShape *RoundRecSettings = nullptr;
-    TivLabel *Label5 = nullptr;
+    TivLabel *KeysLabel = nullptr;
     QComboBox *PopupKeys = nullptr;
-    TivLabel *Label2 = nullptr;
+    TivLabel *AutomaticLabel = nullptr;
     TivSwitch *TivSwitchCopy = nullptr;
-    TivLabel *Label4 = nullptr;
+    TivLabel *CaseLabel = nullptr;
     std::array<QRadioButton *, 4> RadioCase{};
     std::array<TivLabel *, 4> LabelCase{};
-    TivLabel *Label3 = nullptr;
+    TivLabel *DisplayTimeLabel = nullptr;
     TivLabel *LabelTimeSet = nullptr;
     TivSlider *TivsliderTime = nullptr;
     TivShape *Rectangle1 = nullptr;
-    TivLabel *Label6 = nullptr;
-    TivLabel *Label7 = nullptr;
-    TivIcButton *TivHelp = nullptr;
+    TivLabel *TextsLabel = nullptr;
+    TivLabel *TextLabel = nullptr;
+    TivIconButton *TivHelp = nullptr;
     TivListBox *ListButton = nullptr;
     QPlainTextEdit *DetailArea = nullptr;
     // The exact text of DetailArea: what is stored for the selected row.
@@ -235,7 +235,7 @@ private:
     TivTimer *mDeactivationClock = nullptr;
     quint64 mCountdownStartsSeen = 0;
 
-    bool KeySts() const;
+    bool showCycle() const;
     // The watcher's counters and last clipboard text (tests read them).
     TivKeyWatcher *Watcher() const { return mWatcher.get(); }
     // When the watcher's ticks run: at once on a change of keys or clipboard owner, then every

@@ -103,8 +103,8 @@ void Main::BuildLayout() {
     Place(RoundRecSettings, 10, 30, 580, 360, LTRB);
 
     const QColor grey = rgb(0xCCCCCC);
-    Label5 = makeLabel(settingsPage, Cons_KeysSelection(), grey);
-    Place(Label5, 30, 45, 370, 20, LT);
+    KeysLabel = makeLabel(settingsPage, Cons_KeysSelection(), grey);
+    Place(KeysLabel, 30, 45, 370, 20, LT);
     PopupKeys = new QComboBox(settingsPage);
     // The four pairs by the names on a Linux keyboard, in the order of TivKeyCombination's
     // values: an entry's place is the combination's value.
@@ -113,8 +113,8 @@ void Main::BuildLayout() {
     PopupKeys->setCurrentIndex(0);
     Place(PopupKeys, 410, 45, 160, 20, LT);
 
-    Label2 = makeLabel(settingsPage, Cons_ClearCopy(), grey);
-    Place(Label2, 30, 75, 488, 20, LT);
+    AutomaticLabel = makeLabel(settingsPage, Cons_ClearCopy(), grey);
+    Place(AutomaticLabel, 30, 75, 488, 20, LT);
     TivSwitchCopy = new TivSwitch(settingsPage);
     TivSwitchCopy->setSpeed(100);
     TivSwitchCopy->setOnColor(rgb(0x0080FF));
@@ -122,8 +122,8 @@ void Main::BuildLayout() {
     TivSwitchCopy->setFocusPolicy(Qt::NoFocus);
     Place(TivSwitchCopy, 530, 80, 40, 20, TR);
 
-    Label4 = makeLabel(settingsPage, Cons_SetCase(), grey);
-    Place(Label4, 30, 105, 488, 20, LT);
+    CaseLabel = makeLabel(settingsPage, Cons_SetCase(), grey);
+    Place(CaseLabel, 30, 105, 488, 20, LT);
     // One radio button and label per case mode, in the order of TivCaseMode's values.
     const std::array<int, 4> radioLeft{40, 130, 270, 410};
     const std::array<int, 4> labelLeft{70, 160, 300, 440};
@@ -139,8 +139,8 @@ void Main::BuildLayout() {
     }
     RadioCase[0]->setChecked(true);
 
-    Label3 = makeLabel(settingsPage, Cons_DisplayTime(), grey);
-    Place(Label3, 30, 155, 350, 20, LT);
+    DisplayTimeLabel = makeLabel(settingsPage, Cons_DisplayTime(), grey);
+    Place(DisplayTimeLabel, 30, 155, 350, 20, LT);
     LabelTimeSet = makeLabel(settingsPage, QStringLiteral("0.5 sec"), grey);
     Place(LabelTimeSet, 385, 155, 80, 20, LT);
     TivsliderTime = new TivSlider(settingsPage);
@@ -154,10 +154,10 @@ void Main::BuildLayout() {
     Rectangle1->setFillColor(rgb(0x666666));
     Place(Rectangle1, 12, 187, 576, 1, LT);
 
-    Label6 = makeLabel(settingsPage, Cons_PredefinedTextsConfig(), grey);
-    Place(Label6, 30, 200, 280, 20, LT);
-    Label7 = makeLabel(settingsPage, Cons_DefaultText(), grey);
-    Place(Label7, 320, 200, 220, 20, LT);
+    TextsLabel = makeLabel(settingsPage, Cons_PredefinedTextsConfig(), grey);
+    Place(TextsLabel, 30, 200, 280, 20, LT);
+    TextLabel = makeLabel(settingsPage, Cons_DefaultText(), grey);
+    Place(TextLabel, 320, 200, 220, 20, LT);
     TivHelp = makeIconButton(settingsPage, TivIcon::Help, false, rgb(0x0080FF), true);
     Place(TivHelp, 554, 202, 16, 16, TR);
 

@@ -42,7 +42,7 @@ void Main::MainPanel_Change() {
     const int target = page == TivPage::Settings ? 400 : 200;
     if (Height() != target)
         panelInput({TivPanelState::Input::AnimateHeight, target});
-    NudgeHeight();
+    RelayoutNow();
 }
 
 namespace {

@@ -50,7 +50,7 @@ void Main::ButtonClip_Action(int index) {
     mTextPage->showText(text);
     WritePlainClipboard(text);
     MainPanel->setValue(TivPage::Text);
-    NudgeHeight();
+    RelayoutNow();
 }
 
 // Empties the clipboard and shows the notice for the time of TimerInfo, which then returns to
@@ -59,7 +59,7 @@ void Main::TivDelete_Action() {
     WritePlainClipboard(QString());
     const QString pad(10, QLatin1Char(' '));
     mTextPage->showText(pad + Cons_Deleted() + pad);
-    NudgeHeight();
+    RelayoutNow();
     TimerInfo->setMode(TivTimerMode::Once);
 }
 

@@ -141,7 +141,7 @@ void Main::CarryOut(TivWatcherIntent intent) {
         panelInput({Input::ShowCycleStarted});
         break;
     case TivWatcherIntent::Redraw:
-        NudgeHeight();
+        RelayoutNow();
         break;
     case TivWatcherIntent::ShowCycleEnded:
         panelInput({Input::ShowCycleEnded});
@@ -167,8 +167,8 @@ bool Main::WatcherAtRest() {
     return TivWatcherScheduler::atRest(rest);
 }
 
-bool Main::KeySts() const {
-    return mWatcher && mWatcher->KeySts;
+bool Main::showCycle() const {
+    return mWatcher && mWatcher->showCycle;
 }
 
 std::optional<QString> Main::ConvertClipboard() {

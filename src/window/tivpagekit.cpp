@@ -23,9 +23,9 @@ TivLabel *makeLabel(QWidget *parent, const QString &text, const QColor &color, i
     return label;
 }
 
-TivIcButton *makeIconButton(QWidget *parent, TivIcon type, bool isSwitch, const QColor &select,
-                            bool useActiveColor) {
-    auto *button = new TivIcButton(parent);
+TivIconButton *makeIconButton(QWidget *parent, TivIcon type, bool isSwitch, const QColor &select,
+                              bool useActiveColor) {
+    auto *button = new TivIconButton(parent);
     button->setButtonType(type);
     button->setSwitch(isSwitch);
     button->setIconColor(rgb(0xFFFFFF));

@@ -35,8 +35,8 @@ inline QColor rgb(unsigned value) {
 // desktop and overflow the design's boxes).
 TivLabel *makeLabel(QWidget *parent, const QString &text, const QColor &color, int size = 0);
 
-TivIcButton *makeIconButton(QWidget *parent, TivIcon type, bool isSwitch, const QColor &select,
-                            bool useActiveColor);
+TivIconButton *makeIconButton(QWidget *parent, TivIcon type, bool isSwitch, const QColor &select,
+                              bool useActiveColor);
 
 // Controls at their design rectangles, given in window coordinates at the design size. Each
 // keeps its distances to the edges it is anchored to as the window's size changes; a control

@@ -11,7 +11,7 @@ TivTextPage::TivTextPage(QWidget *parent) : TivPanelPage(parent) {
     mAnchors.place(mCanvas, 20, 30, 560, 350, LTRB);
     mClear = makeIconButton(this, TivIcon::Delete, false, rgb(0xFF0000), false);
     mAnchors.place(mClear, 576, 376, 16, 16, RB);
-    connect(mClear, &TivIcButton::Action, this, &TivTextPage::clearChosen);
+    connect(mClear, &TivIconButton::Action, this, &TivTextPage::clearChosen);
 }
 
 void TivTextPage::showText(const QString &text) {

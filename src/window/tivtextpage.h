@@ -3,7 +3,7 @@
 
 #include "window/tivpagekit.h"
 
-class TivIcButton;
+class TivIconButton;
 class TivTextCanvas;
 
 // The text page: the text last converted or chosen, and the button that empties the clipboard.
@@ -16,7 +16,7 @@ public:
     QString text() const;
 
     TivTextCanvas *canvas() const { return mCanvas; }
-    TivIcButton *clearButton() const { return mClear; }
+    TivIconButton *clearButton() const { return mClear; }
 
 signals:
     // The user asked for the clipboard to be emptied.
@@ -24,5 +24,5 @@ signals:
 
 private:
     TivTextCanvas *mCanvas = nullptr;
-    TivIcButton *mClear = nullptr;
+    TivIconButton *mClear = nullptr;
 };

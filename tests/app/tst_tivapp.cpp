@@ -119,15 +119,15 @@ class TestTivApp : public QObject {
 
     // The activity guard runs with the program's reason and the default options.
     void verifyGuard(const App &app) {
-        QVERIFY(app.myAppNAP);
-        QVERIFY(app.myAppNAP->active());
+        QVERIFY(app.ActivityGuard);
+        QVERIFY(app.ActivityGuard->active());
         QCOMPARE(
-            app.myAppNAP->Reason,
+            app.ActivityGuard->Reason,
             QStringLiteral("Tiv Purlex needs to stay awake to work properly: App Nap disabled"));
         QVERIFY(platform->activityOpen);
         QCOMPARE(platform->activitiesBegun, 1);
         QCOMPARE(platform->activityOptions, quint64(15728639));
-        QCOMPARE(platform->activityReason, app.myAppNAP->Reason);
+        QCOMPARE(platform->activityReason, app.ActivityGuard->Reason);
     }
 
 private slots:

@@ -273,7 +273,7 @@ private slots:
         if (hasAccent)
             platform->accent = QColor(200, 40, 120);
         TivdarkMode = dark;
-        QCOMPARE(TivappleColor(), hasAccent);
+        QCOMPARE(HasAccentColor(), hasAccent);
         QCOMPARE(TivaccentColor(), accent);
         QCOMPARE(TivdisabledControlColor(), disabled);
         QCOMPARE(TivFrameFillColor(), frame);
@@ -292,20 +292,20 @@ private slots:
     void accentAnswerIsAskedOnce() {
         platform->accent = QColor(1, 2, 3);
         for (int i = 0; i < 10; ++i)
-            QVERIFY(TivappleColor());
+            QVERIFY(HasAccentColor());
         TivaccentColor();
         QCOMPARE(platform->accentQueries, 1);
 
         // The answer sticks even when the desktop changes its mind...
         platform->accent.reset();
-        QVERIFY(TivappleColor());
+        QVERIFY(HasAccentColor());
         QCOMPARE(platform->accentQueries, 1);
 
         // ...until the cache is dropped.
         ResetCache();
-        QVERIFY(!TivappleColor());
+        QVERIFY(!HasAccentColor());
         QCOMPARE(platform->accentQueries, 2);
-        QVERIFY(!TivappleColor());
+        QVERIFY(!HasAccentColor());
         QCOMPARE(platform->accentQueries, 2);
     }
 
@@ -318,7 +318,7 @@ private slots:
 
     void lostAccentFallsBackToFixedBlue() {
         platform->accent = QColor(10, 20, 30);
-        QVERIFY(TivappleColor());
+        QVERIFY(HasAccentColor());
         // The desktop dropped its accent after the first question: no invalid colour leaks out.
         platform->accent = QColor();
         QCOMPARE(TivaccentColor(), QColor(0x30, 0x83, 0xFB));

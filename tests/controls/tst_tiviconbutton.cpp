@@ -11,7 +11,7 @@ namespace {
 
 // The control painted into a transparent image of its size at `scale` (without the window
 // background that a parentless widget would get).
-QImage shot(TivIcButton &b, qreal scale = 1) {
+QImage shot(TivIconButton &b, qreal scale = 1) {
     QImage image(QSize(16, 16) * scale, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
@@ -38,7 +38,7 @@ QColor colourAt(const QImage &image, QPoint p) {
     return image.pixelColor(p).toRgb();
 }
 
-void mouse(TivIcButton &b, QEvent::Type type, QPointF pos,
+void mouse(TivIconButton &b, QEvent::Type type, QPointF pos,
            Qt::MouseButton button = Qt::LeftButton) {
     Qt::MouseButtons held =
         type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::MouseButtons(button);
@@ -55,7 +55,7 @@ const QColor kGreen(0x20, 0xC0, 0x40);
 
 } // namespace
 
-class TestTivIcButton : public QObject {
+class TestTivIconButton : public QObject {
     Q_OBJECT
 private slots:
     void builtInIcons_data();
@@ -77,14 +77,14 @@ private slots:
     void enterAndExit();
 };
 
-void TestTivIcButton::builtInIcons_data() {
+void TestTivIconButton::builtInIcons_data() {
     QTest::addColumn<int>("type");
     for (int type = 0; type < TivIconCount; ++type)
         QTest::addRow("icon %d", type) << type;
 }
 
 // Each icon is one colour with its shape in the alpha channel, at 16 and 32 pixels.
-void TestTivIcButton::builtInIcons() {
+void TestTivIconButton::builtInIcons() {
     QFETCH(int, type);
     for (int size : {16, 32}) {
         const QImage icon = iconImage(type, size);
@@ -107,7 +107,7 @@ void TestTivIcButton::builtInIcons() {
     QVERIFY(TivIconPng(TivIcon(type), 24).isEmpty());
 }
 
-void TestTivIcButton::tint_data() {
+void TestTivIconButton::tint_data() {
     QTest::addColumn<bool>("value");
     QTest::addColumn<bool>("pressed");
     QTest::addColumn<bool>("useActiveColor");
@@ -126,7 +126,7 @@ void TestTivIcButton::tint_data() {
     QTest::newRow("switched on and pressed") << true << true << true << true << kGreen << 1;
 }
 
-void TestTivIcButton::tint() {
+void TestTivIconButton::tint() {
     QFETCH(bool, value);
     QFETCH(bool, pressed);
     QFETCH(bool, useActiveColor);
@@ -134,18 +134,18 @@ void TestTivIcButton::tint() {
     QFETCH(QColor, expected);
     QFETCH(int, asked);
 
-    TivIcButton b;
+    TivIconButton b;
     b.setSelectColor(kGrey);
     b.setUseActiveColor(useActiveColor);
     b.setValue(value);
     QList<QColor> onEntry;
     if (handler)
-        connect(&b, &TivIcButton::ActiveColor, &b, [&](QColor &c) {
+        connect(&b, &TivIconButton::ActiveColor, &b, [&](QColor &c) {
             onEntry << c;
             c = kGreen;
         });
     int activeColor = 0;
-    connect(&b, &TivIcButton::ActiveColor, &b, [&](QColor &) { ++activeColor; });
+    connect(&b, &TivIconButton::ActiveColor, &b, [&](QColor &) { ++activeColor; });
     if (pressed)
         mouse(b, QEvent::MouseButtonPress, QPointF(8, 8));
 
@@ -156,7 +156,7 @@ void TestTivIcButton::tint() {
         QCOMPARE(c, QColor(0, 0, 0, 255));
 }
 
-void TestTivIcButton::click_data() {
+void TestTivIconButton::click_data() {
     QTest::addColumn<QList<QPointF>>("drags");
     QTest::addColumn<QList<bool>>("highlighted"); // after each drag
     QTest::addColumn<QPointF>("release");
@@ -181,16 +181,16 @@ void TestTivIcButton::click_data() {
 
 // Pressed shows the highlight while the pointer stays strictly inside; a release inside raises
 // Action once; afterwards the icon is back at rest.
-void TestTivIcButton::click() {
+void TestTivIconButton::click() {
     QFETCH(QList<QPointF>, drags);
     QFETCH(QList<bool>, highlighted);
     QFETCH(QPointF, release);
     QFETCH(int, actions);
 
-    TivIcButton b;
+    TivIconButton b;
     b.setUseActiveColor(false);
     b.setSelectColor(kGrey);
-    QSignalSpy action(&b, &TivIcButton::Action);
+    QSignalSpy action(&b, &TivIconButton::Action);
     const QPoint probe = solidPixel(0);
 
     mouse(b, QEvent::MouseButtonPress, QPointF(8, 8));
@@ -206,13 +206,13 @@ void TestTivIcButton::click() {
     QCOMPARE(b.Value(), false);
 }
 
-void TestTivIcButton::switchClickedTwice() {
-    TivIcButton b;
+void TestTivIconButton::switchClickedTwice() {
+    TivIconButton b;
     b.setSwitch(true);
     b.setUseActiveColor(false);
     b.setSelectColor(kGrey);
     QList<bool> seen;
-    connect(&b, &TivIcButton::Action, &b, [&] { seen << b.Value(); });
+    connect(&b, &TivIconButton::Action, &b, [&] { seen << b.Value(); });
     const QPoint probe = solidPixel(0);
 
     mouse(b, QEvent::MouseButtonPress, QPointF(5, 5));
@@ -238,12 +238,12 @@ void TestTivIcButton::switchClickedTwice() {
     QCOMPARE(seen.size(), 2);
 }
 
-void TestTivIcButton::valueFromCodeRaisesNothing() {
-    TivIcButton b;
+void TestTivIconButton::valueFromCodeRaisesNothing() {
+    TivIconButton b;
     b.setSwitch(true);
     b.setUseActiveColor(false);
     b.setSelectColor(kGrey);
-    QSignalSpy action(&b, &TivIcButton::Action);
+    QSignalSpy action(&b, &TivIconButton::Action);
     b.setValue(true);
     QCOMPARE(b.Value(), true);
     QCOMPARE(colourAt(shot(b), solidPixel(0)), kGrey);
@@ -252,7 +252,7 @@ void TestTivIcButton::valueFromCodeRaisesNothing() {
     QCOMPARE(action.count(), 0);
 }
 
-void TestTivIcButton::noIcon_data() {
+void TestTivIconButton::noIcon_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<QColor>("background");
     QTest::newRow("6") << 6 << QColor();
@@ -261,10 +261,10 @@ void TestTivIcButton::noIcon_data() {
 }
 
 // A button without an icon paints only its background, and still clicks.
-void TestTivIcButton::noIcon() {
+void TestTivIconButton::noIcon() {
     QFETCH(int, type);
     QFETCH(QColor, background);
-    TivIcButton b;
+    TivIconButton b;
     b.setButtonType(TivIcon(type));
     b.setBackgroundColor(background);
     for (bool pressed : {false, true}) {
@@ -280,14 +280,14 @@ void TestTivIcButton::noIcon() {
             }
     }
     QVERIFY(b.IcIcon().isNull());
-    QSignalSpy action(&b, &TivIcButton::Action);
+    QSignalSpy action(&b, &TivIconButton::Action);
     mouse(b, QEvent::MouseButtonRelease, QPointF(8, 8));
     QCOMPARE(action.count(), 1);
 }
 
 // The icon comes from ButtonType as it is when the control opens; later changes do nothing.
-void TestTivIcButton::buttonTypeReadWhenOpened() {
-    TivIcButton b;
+void TestTivIconButton::buttonTypeReadWhenOpened() {
+    TivIconButton b;
     b.setButtonType(TivIcon::About);
     const QImage first = shot(b);
     const QImage about = iconImage(3, 16);
@@ -302,7 +302,7 @@ void TestTivIcButton::buttonTypeReadWhenOpened() {
     QCOMPARE(b.ButtonType(), TivIcon::Quit);
 }
 
-void TestTivIcButton::drawnFromTheMatchingBitmap_data() {
+void TestTivIconButton::drawnFromTheMatchingBitmap_data() {
     QTest::addColumn<int>("type");
     QTest::addColumn<int>("scale");
     for (int type = 0; type < TivIconCount; ++type)
@@ -312,10 +312,10 @@ void TestTivIcButton::drawnFromTheMatchingBitmap_data() {
 
 // On a 2x surface the tinted image is 32 x 32 pixels made from the 32-pixel bitmap, pixel for
 // pixel (so it is sharp); on 1x from the 16-pixel one. Its alpha is the icon's alpha.
-void TestTivIcButton::drawnFromTheMatchingBitmap() {
+void TestTivIconButton::drawnFromTheMatchingBitmap() {
     QFETCH(int, type);
     QFETCH(int, scale);
-    TivIcButton b;
+    TivIconButton b;
     b.setButtonType(TivIcon(type));
     b.setIconColor(QColor(255, 0, 0));
     const QImage image = shot(b, scale);
@@ -339,8 +339,8 @@ void TestTivIcButton::drawnFromTheMatchingBitmap() {
 }
 
 // The lines of the about icon come out as half-visible tint.
-void TestTivIcButton::partlyTransparentLines() {
-    TivIcButton b;
+void TestTivIconButton::partlyTransparentLines() {
+    TivIconButton b;
     b.setButtonType(TivIcon::About);
     b.setUseActiveColor(false);
     b.setSelectColor(QColor(0, 0x80, 0xFF));
@@ -359,7 +359,7 @@ void TestTivIcButton::partlyTransparentLines() {
     QVERIFY2(half >= 3 * 6, "three lines of at least six half-visible pixels");
 }
 
-void TestTivIcButton::newRetinaPicture_data() {
+void TestTivIconButton::newRetinaPicture_data() {
     QTest::addColumn<int>("width");
     QTest::addColumn<int>("height");
     QTest::addColumn<double>("scale");
@@ -372,13 +372,13 @@ void TestTivIcButton::newRetinaPicture_data() {
     QTest::newRow("dpi truncated") << 4 << 4 << 1.3 << QSize(5, 5) << 93;
 }
 
-void TestTivIcButton::newRetinaPicture() {
+void TestTivIconButton::newRetinaPicture() {
     QFETCH(int, width);
     QFETCH(int, height);
     QFETCH(double, scale);
     QFETCH(QSize, pixels);
     QFETCH(int, dpi);
-    const QImage image = TivIcButton::NewRetinaPicture(width, height, scale);
+    const QImage image = TivIconButton::NewRetinaPicture(width, height, scale);
     QCOMPARE(image.size(), pixels);
     QCOMPARE(image.format(), QImage::Format_ARGB32_Premultiplied);
     QCOMPARE(image.devicePixelRatio(), scale);
@@ -390,10 +390,10 @@ void TestTivIcButton::newRetinaPicture() {
             QCOMPARE(image.pixel(x, y), QRgb(0));
 }
 
-void TestTivIcButton::enterAndExit() {
-    TivIcButton b;
-    QSignalSpy enter(&b, &TivIcButton::MouseEnter);
-    QSignalSpy exit(&b, &TivIcButton::MouseExit);
+void TestTivIconButton::enterAndExit() {
+    TivIconButton b;
+    QSignalSpy enter(&b, &TivIconButton::MouseEnter);
+    QSignalSpy exit(&b, &TivIconButton::MouseExit);
     QEnterEvent in(QPointF(4, 4), QPointF(4, 4), b.mapToGlobal(QPointF(4, 4)));
     QApplication::sendEvent(&b, &in);
     QCOMPARE(enter.count(), 1);
@@ -403,5 +403,5 @@ void TestTivIcButton::enterAndExit() {
     QCOMPARE(exit.count(), 1);
 }
 
-QTEST_MAIN(TestTivIcButton)
+QTEST_MAIN(TestTivIconButton)
 #include "tst_tiviconbutton.moc"

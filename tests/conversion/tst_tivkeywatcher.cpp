@@ -26,7 +26,7 @@
 //   nested        the 200 ms of event processing runs the keyboard timer once more
 // Expected, in call order:
 //   read convert activate page4 actived fade nudge hide events200
-//   =stsN =countN =actN   the watcher's KeySts, KeyCount, KeyActivCount after the tick
+//   =stsN =countN =actN   the watcher's showCycle, KeyCount, KeyActivCount after the tick
 // The pages a script names by number (page:N), as the window numbers them.
 enum Page : int { TextPage = 0, SettingsPage = 1, InformationPage = 3, ButtonsPage = 4 };
 
@@ -411,7 +411,7 @@ void TestTivKeyWatcher::ticks() {
                 continue;
             const QString where = QStringLiteral("tick %1: %2 (%3)").arg(tickNumber).arg(line, e);
             if (e.startsWith(u"=sts"))
-                QVERIFY2(watcher.KeySts == (e.mid(4).toInt() != 0), qPrintable(where));
+                QVERIFY2(watcher.showCycle == (e.mid(4).toInt() != 0), qPrintable(where));
             else if (e.startsWith(u"=count"))
                 QVERIFY2(watcher.KeyCount == e.mid(6).toLongLong(), qPrintable(where));
             else if (e.startsWith(u"=act"))

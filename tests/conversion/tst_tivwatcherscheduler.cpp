@@ -342,10 +342,10 @@ void TestTivWatcherScheduler::sameDecisionsAsPolled() {
         Simulation driven(true, lead, steps, upperCase);
         driven.run();
         QCOMPARE(driven.decisions, polled.decisions);
-        QCOMPARE(driven.watcher.KeySts, polled.watcher.KeySts);
+        QCOMPARE(driven.watcher.showCycle, polled.watcher.showCycle);
         QCOMPARE(driven.watcher.KeyCount, polled.watcher.KeyCount);
         QCOMPARE(driven.watcher.KeyActivCount, polled.watcher.KeyActivCount);
-        QCOMPARE(driven.watcher.myLastClipboard, polled.watcher.myLastClipboard);
+        QCOMPARE(driven.watcher.lastClipboard, polled.watcher.lastClipboard);
     }
 }
 

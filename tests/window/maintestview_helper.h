@@ -19,7 +19,7 @@ class QPushButton;
 class QRadioButton;
 class MainMenu;
 class TivExactText;
-class TivIcButton;
+class TivIconButton;
 class TivKeyWatcher;
 class TivLabel;
 class TivListBox;
@@ -41,21 +41,23 @@ struct MainTestView {
           TivGrid(window.TivGrid), TivAbout(window.TivAbout), TivSettings(window.TivSettings),
           MainPanel(window.MainPanel), TivText(window.mTextPage->canvas()),
           TivDelete(window.mTextPage->clearButton()), RoundRecSettings(window.RoundRecSettings),
-          Label5(window.Label5), PopupKeys(window.PopupKeys), Label2(window.Label2),
-          TivSwitchCopy(window.TivSwitchCopy), Label4(window.Label4), RadioCase(window.RadioCase),
-          LabelCase(window.LabelCase), Label3(window.Label3), LabelTimeSet(window.LabelTimeSet),
-          TivsliderTime(window.TivsliderTime), Label6(window.Label6), Label7(window.Label7),
-          TivHelp(window.TivHelp), ListButton(window.ListButton), DetailArea(window.DetailArea),
-          DetailText(window.DetailText), Canvas1(window.mAboutPage->logo()),
-          TextSoftware(window.mAboutPage->name()), LabelVersion(window.mAboutPage->versionLine()),
-          TextWeb(window.mAboutPage->link()), LabelCopyright(window.mAboutPage->copyright()),
+          KeysLabel(window.KeysLabel), PopupKeys(window.PopupKeys),
+          AutomaticLabel(window.AutomaticLabel), TivSwitchCopy(window.TivSwitchCopy),
+          CaseLabel(window.CaseLabel), RadioCase(window.RadioCase), LabelCase(window.LabelCase),
+          DisplayTimeLabel(window.DisplayTimeLabel), LabelTimeSet(window.LabelTimeSet),
+          TivsliderTime(window.TivsliderTime), TextsLabel(window.TextsLabel),
+          TextLabel(window.TextLabel), TivHelp(window.TivHelp), ListButton(window.ListButton),
+          DetailArea(window.DetailArea), DetailText(window.DetailText),
+          Canvas1(window.mAboutPage->logo()), TextSoftware(window.mAboutPage->name()),
+          LabelVersion(window.mAboutPage->versionLine()), TextWeb(window.mAboutPage->link()),
+          LabelCopyright(window.mAboutPage->copyright()),
           LabelAllRight(window.mAboutPage->rights()), LabelInfo(window.mInfoPage->headline()),
           CanvasKeys(window.mInfoPage->keysPicture()), LabelInfo1(window.mInfoPage->keysLine()),
           TimerKeyboard(window.TimerKeyboard), TimerHide(window.mCountdownClock),
           TimerAlpha(window.mFadeClock), TimerWinHeight(window.mHeightClock),
           TimerInfo(window.TimerInfo), TimerUpdateButtons(window.TimerUpdateButtons),
           TimerDeactivated(window.mDeactivationClock), MovableBackground(window.MovableBackground),
-          backgroundColor(window.backgroundColor), myAccentColor(window.myAccentColor),
+          backgroundColor(window.backgroundColor), accentColor(window.accentColor),
           ShowHelpDialog(window.ShowHelpDialog), OpenUrl(window.OpenUrl) {
         for (int i = 0; i < TivButtonPage::Count; ++i)
             ButtonClip[std::size_t(i)] = window.mButtonPage->button(i);
@@ -64,28 +66,28 @@ struct MainTestView {
     Main &main;
 
     // ---- Controls: header, then pages in panel order ----
-    TivIcButton *TivQuit;
+    TivIconButton *TivQuit;
     TivLabel *LabelTitle;
-    TivIcButton *TivGrid;
-    TivIcButton *TivAbout;
-    TivIcButton *TivSettings;
+    TivIconButton *TivGrid;
+    TivIconButton *TivAbout;
+    TivIconButton *TivSettings;
     TivPagePanel *MainPanel;
     TivTextCanvas *TivText;
-    TivIcButton *TivDelete;
+    TivIconButton *TivDelete;
     TivShape *RoundRecSettings;
-    TivLabel *Label5;
+    TivLabel *KeysLabel;
     QComboBox *PopupKeys;
-    TivLabel *Label2;
+    TivLabel *AutomaticLabel;
     TivSwitch *TivSwitchCopy;
-    TivLabel *Label4;
+    TivLabel *CaseLabel;
     std::array<QRadioButton *, 4> &RadioCase;
     std::array<TivLabel *, 4> &LabelCase;
-    TivLabel *Label3;
+    TivLabel *DisplayTimeLabel;
     TivLabel *LabelTimeSet;
     TivSlider *TivsliderTime;
-    TivLabel *Label6;
-    TivLabel *Label7;
-    TivIcButton *TivHelp;
+    TivLabel *TextsLabel;
+    TivLabel *TextLabel;
+    TivIconButton *TivHelp;
     TivListBox *ListButton;
     QPlainTextEdit *DetailArea;
     TivExactText *DetailText;
@@ -113,7 +115,7 @@ struct MainTestView {
     // ---- Presentation state ----
     bool &MovableBackground;
     QColor &backgroundColor;
-    QColor &myAccentColor;
+    QColor &accentColor;
     // Replaced by the tests: no modal dialog, no browser.
     std::function<void()> &ShowHelpDialog;
     std::function<void(const QUrl &)> &OpenUrl;
@@ -143,7 +145,7 @@ struct MainTestView {
     void StoreDetailEdit() { main.StoreDetailEdit(); }
 
     // ---- Key watcher and clipboard ----
-    bool KeySts() const { return main.KeySts(); }
+    bool showCycle() const { return main.showCycle(); }
     TivKeyWatcher *Watcher() const { return main.Watcher(); }
     TivWatcherScheduler *Scheduler() const { return main.Scheduler(); }
     std::optional<QString> ConvertClipboard() { return main.ConvertClipboard(); }

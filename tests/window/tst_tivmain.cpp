@@ -709,17 +709,17 @@ private slots:
 
         const QHash<const QLabel *, QString> names = {
             {ui().LabelTitle, u"LabelTitle"_s},
-            {ui().Label5, u"Label5"_s},
-            {ui().Label2, u"Label2"_s},
-            {ui().Label4, u"Label4"_s},
+            {ui().KeysLabel, u"KeysLabel"_s},
+            {ui().AutomaticLabel, u"AutomaticLabel"_s},
+            {ui().CaseLabel, u"CaseLabel"_s},
             {ui().LabelCase[0], u"LabelCase(0)"_s},
             {ui().LabelCase[1], u"LabelCase(1)"_s},
             {ui().LabelCase[2], u"LabelCase(2)"_s},
             {ui().LabelCase[3], u"LabelCase(3)"_s},
-            {ui().Label3, u"Label3"_s},
+            {ui().DisplayTimeLabel, u"DisplayTimeLabel"_s},
             {ui().LabelTimeSet, u"LabelTimeSet"_s},
-            {ui().Label6, u"Label6"_s},
-            {ui().Label7, u"Label7"_s},
+            {ui().TextsLabel, u"TextsLabel"_s},
+            {ui().TextLabel, u"TextLabel"_s},
             {ui().TextSoftware, u"TextSoftware"_s},
             {ui().LabelVersion, u"LabelVersion"_s},
             {ui().TextWeb, u"TextWeb"_s},
@@ -851,10 +851,10 @@ private slots:
         QImage image(main->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         main->render(&image);
-        QCOMPARE(ui().myAccentColor, TivColor::TivaccentColor());
+        QCOMPARE(ui().accentColor, TivColor::TivaccentColor());
         TivColor::AppActive = false;
         main->render(&image);
-        QCOMPARE(ui().myAccentColor, TivColor::TivdisabledControlColor());
+        QCOMPARE(ui().accentColor, TivColor::TivdisabledControlColor());
         QCOMPARE(ui().RoundRecSettings->FillColor(), TivColor::TivFrameFillColor());
         // The rounded background: a corner pixel stays clear, the middle is the fill.
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);

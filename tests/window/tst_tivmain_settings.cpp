@@ -498,14 +498,14 @@ private slots:
         QFETCH(bool, switchOn);
         QFETCH(bool, accent);
         openWindow();
-        ui().myAccentColor = QColor(0x12, 0x34, 0x56);
+        ui().accentColor = QColor(0x12, 0x34, 0x56);
         ui().TivSwitchCopy->setValue(switchOn);
         QColor c(Qt::black);
         if (slider)
             emit ui().TivsliderTime->ActiveColor(c);
         else
             emit ui().TivSwitchCopy->ActiveColor(c);
-        QCOMPARE(c, accent ? ui().myAccentColor : TivColor::TivdisabledControlColor());
+        QCOMPARE(c, accent ? ui().accentColor : TivColor::TivdisabledControlColor());
     }
 
     // ---- Pictures ----

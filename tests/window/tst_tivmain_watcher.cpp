@@ -83,7 +83,7 @@ private slots:
             platform->modifiers.control = platform->modifiers.shift = true;
         platform->onInput();
         QCOMPARE(ui().TivText->Value(), byCopy ? u"copied text"_s : u"first text"_s);
-        QVERIFY(ui().KeySts());
+        QVERIFY(ui().showCycle());
         QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Repeating);
 
         // Keys up: the timer runs until the show cycle is over and the quiet ticks are counted.
@@ -92,7 +92,7 @@ private slots:
         QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Repeating);
         idle();
         QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Off);
-        QVERIFY(!ui().KeySts());
+        QVERIFY(!ui().showCycle());
         QVERIFY(ui().Watcher()->atRest());
     }
 
@@ -137,9 +137,9 @@ private slots:
         QTest::qWait(200);
         idle();
         QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Off);
-        QCOMPARE(ui().Watcher()->myLastClipboard, u"copied"_s);
+        QCOMPARE(ui().Watcher()->lastClipboard, u"copied"_s);
         ui().WritePlainClipboard(u"predefined"_s);
-        QTRY_COMPARE(ui().Watcher()->myLastClipboard, u"predefined"_s);
+        QTRY_COMPARE(ui().Watcher()->lastClipboard, u"predefined"_s);
     }
 
     // The key combination and the case change come from the settings value, whatever the page's
@@ -154,13 +154,13 @@ private slots:
         idle();
         platform->modifiers.control = platform->modifiers.shift = true;
         platform->onInput();
-        QVERIFY(!ui().KeySts());
+        QVERIFY(!ui().showCycle());
         platform->modifiers = TivModifiers();
         platform->onInput();
         idle();
         platform->modifiers.control = platform->modifiers.option = true;
         platform->onInput();
-        QVERIFY(ui().KeySts());
+        QVERIFY(ui().showCycle());
         QCOMPARE(ui().TivText->Value(), u"SOME TEXT"_s);
         QCOMPARE(QGuiApplication::clipboard()->text(), u"SOME TEXT"_s);
     }

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "app/appnap.h"
+#include "app/tivactivityguard.h"
 #include "platform/dummy/tivdummyplatform.h"
 
 #include <QTest>
 
-class TestAppNap : public QObject {
+class TestTivActivityGuard : public QObject {
     Q_OBJECT
     TivDummyPlatform *platform = nullptr;
 
@@ -16,7 +16,7 @@ private slots:
     }
 
     void startStopLifecycle() {
-        appNAP guard;
+        TivActivityGuard guard;
         guard.stop(); // stop while idle does nothing
         QVERIFY(!guard.active());
         QCOMPARE(platform->activitiesBegun, 0);
@@ -35,7 +35,7 @@ private slots:
     }
 
     void optionsTakeEffectAtTheNextStart() {
-        appNAP guard;
+        TivActivityGuard guard;
         guard.start();
         guard.isBackgroundTask = true;
         guard.start(); // already active: nothing new is opened
@@ -47,7 +47,7 @@ private slots:
 
     void destroyingActiveGuardEndsActivity() {
         {
-            appNAP guard;
+            TivActivityGuard guard;
             guard.Reason = QStringLiteral("why");
             guard.start();
             QVERIFY(platform->activityOpen);
@@ -91,7 +91,7 @@ private slots:
         QFETCH(bool, suddenOff);
         QFETCH(bool, automaticOff);
         QFETCH(quint64, expected);
-        appNAP guard;
+        TivActivityGuard guard;
         guard.isBackgroundTask = background;
         guard.latencyCritical = latency;
         guard.allowIdleSystemSleep = allowIdleSleep;
@@ -104,5 +104,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(TestAppNap)
-#include "tst_appnap.moc"
+QTEST_GUILESS_MAIN(TestTivActivityGuard)
+#include "tst_tivactivityguard.moc"

@@ -7,12 +7,12 @@
 // Keeps the desktop from slowing the program's timers down while it sits in the background,
 // by holding a process activity open with the system. Linux has no such throttling, so there
 // the activity only records its options; the state and the option arithmetic stay the same.
-class appNAP {
+class TivActivityGuard {
 public:
-    appNAP() = default;
-    ~appNAP();
-    appNAP(const appNAP &) = delete;
-    appNAP &operator=(const appNAP &) = delete;
+    TivActivityGuard() = default;
+    ~TivActivityGuard();
+    TivActivityGuard(const TivActivityGuard &) = delete;
+    TivActivityGuard &operator=(const TivActivityGuard &) = delete;
 
     void start();
     void stop();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "appnap.h"
+#include "tivactivityguard.h"
 
 #include "platform/tivplatform.h"
 
@@ -14,12 +14,12 @@ constexpr quint64 ActivityIdleDisplaySleepDisabled = 0x10000000000ULL;
 constexpr quint64 ActivitySuddenTerminationDisabled = 0x4000;
 } // namespace
 
-appNAP::~appNAP() {
+TivActivityGuard::~TivActivityGuard() {
     if (active())
         stop();
 }
 
-quint64 appNAP::Options() const {
+quint64 TivActivityGuard::Options() const {
     quint64 options;
     if (isBackgroundTask)
         options = ActivityBackground;
@@ -38,7 +38,7 @@ quint64 appNAP::Options() const {
     return options;
 }
 
-void appNAP::start() {
+void TivActivityGuard::start() {
     if (active())
         return;
     static quintptr nextToken = 0;
@@ -47,7 +47,7 @@ void appNAP::start() {
     token = ++nextToken;
 }
 
-void appNAP::stop() {
+void TivActivityGuard::stop() {
     if (!active())
         return;
     TivPlatform::instance().endActivity();
