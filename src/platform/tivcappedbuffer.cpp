@@ -108,12 +108,16 @@ QByteArray TivCappedBuffer::takeBytes() {
 
 QString TivCappedBuffer::takeText(QStringConverter::Encoding encoding) {
     QStringDecoder decoder(encoding);
-    QString text;
-    text.reserve(qsizetype(mSize));
+    // Each piece is decoded straight into the text: a decoded copy of a piece on its way there
+    // would be held beside the text and the pieces not yet decoded.
+    QString text(decoder.requiredSpace(qsizetype(mSize)), Qt::Uninitialized);
+    QChar *const start = text.data();
+    QChar *end = start;
     for (QByteArray &piece : mList) {
-        text += decoder(piece);
+        end = decoder.appendToBuffer(end, piece);
         release(piece);
     }
+    text.truncate(end - start);
     std::vector<QByteArray>().swap(mList);
     mSize = 0;
     return text;
