@@ -23,6 +23,16 @@ TivClipboardContent TivQtClipboardReader::read(int timeoutMs) {
     QElapsedTimer elapsed;
     elapsed.start();
     if (const QMimeData *data = clipboard->mimeData(QClipboard::Clipboard)) {
+        // Qt has taken the whole copy by now; a text over the cap is still left alone, as every
+        // other backend leaves it.
+        const auto overCap = [&](const QString &mimeType) {
+            return data->data(mimeType).size() > limits().maxBytes;
+        };
+        if (overCap(QStringLiteral("text/plain")) ||
+            (!data->hasText() && overCap(QStringLiteral("text/html")))) {
+            content.kind = TivClipboardContent::TooLarge;
+            return content;
+        }
         content.data = data->text();
         if (!content.data.isEmpty()) {
             content.kind = TivClipboardContent::PlainText;

@@ -11,7 +11,8 @@
 #    INCR claiming 4 GB, wrong types and formats, malformed target lists) cannot make a read
 #    outlast its deadline, hold more than its cap, or take data that is not text.
 #  - none of them holds the window's thread longer than the read's 50 ms wait, dropping the reader
-#    abandons their read at once, and a slow owner's text arrives later as a change.
+#    abandons their read at once, and a slow owner's text arrives later as a change;
+#  - the clipboard contract that every backend keeps, run against the X11 reader.
 # The cases live in the Qt test tst_tivx11clipboard, which skips itself on the offscreen
 # platform of the unit run; here it runs on xcb.
 #
@@ -26,4 +27,6 @@ if ! command -v xclip >/dev/null; then
     exit 1
 fi
 e2e_qt_test tst_tivx11clipboard 300 'Waiting for selection request' || exit 1
+# The same cases as every other backend (tst_tivclipboardcontract), here against the X11 reader.
+e2e_qt_test tst_tivclipboardcontract 300 'Cannot set X11 selection owner' || exit 1
 echo "PASS"

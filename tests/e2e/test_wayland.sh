@@ -33,6 +33,14 @@ else
     cat "$work/reader.log"
     fail "the Wayland clipboard reader's test"
 fi
+# The clipboard contract, against the session's compositor (and the tests' own).
+if QT_QPA_PLATFORM=offscreen "$tests/tst_tivclipboardcontract" >"$work/contract.log" 2>&1 &&
+    grep -q 'backend: wayland (session)' "$work/contract.log"; then
+    echo "ok: the clipboard contract ($(grep -o 'Totals:.*' "$work/contract.log"))"
+else
+    cat "$work/contract.log"
+    fail "the clipboard contract against the session's compositor"
+fi
 
 # A Wayland program copies HTML only; waits until something else (the program's conversion)
 # has replaced it. The owner's process id is in $owner.

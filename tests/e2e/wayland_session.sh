@@ -59,7 +59,8 @@ wayland_rerun_as_user() {
     cp -a "$(dirname "$script")" "$copy/e2e"
     cp "$(dirname "${BASH_SOURCE[0]}")"/*.sh "$copy/e2e/"
     local program
-    for program in tests/tst_tivwaylandclipboard tests/tiv_wlowner tests/tiv_richowner \
+    for program in tests/tst_tivwaylandclipboard tests/tst_tivclipboardcontract \
+        tests/tiv_fakecompositor tests/tiv_wlowner tests/tiv_richowner \
         tests/tiv_remotekeys tests/tiv_wlcopy tests/tiv_fakeportal \
         bench/bench_platform_wayland; do
         [ -x "${TIV_BUILD_DIR:-}/$program" ] && cp "$TIV_BUILD_DIR/$program" "$copy/build/$program"
