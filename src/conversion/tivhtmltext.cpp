@@ -6,6 +6,7 @@
 #include <gumbo.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <cstring>
 #include <string_view>
@@ -193,31 +194,317 @@ enum class TagRole {
     RawText, // its content is text up to its end tag (script, style, title, ...)
 };
 
-TagRole tagRole(QStringView name) {
-    // Compared in lower case; no name of either list is longer than 9 letters.
+// What the preparation of the parser's input needs to know of an element, by its name.
+enum TagTrait : unsigned {
+    RawText = 1 << 0, // its content is text up to its end tag (script, style, title, ...)
+    Other = 1 << 1,   // void, or ended by the next sibling (p, li, td, ...): not counted as nesting
+    LeftOutInline = 1 << 2, // left out of the parser's input where safe: see below
+    NoTagsOut = 1 << 3,     // no tags are left out of a copy that has it: see below
+    SpecialBlock = 1 << 4,  // special to the tree builder: no inline end tag closes it
+    Table = 1 << 5,
+    Cell = 1 << 6,      // td, th, caption
+    TablePart = 1 << 7, // the other table elements, which end a cell
+    Script = 1 << 8,
+    Plaintext = 1 << 9,
+    Noscript = 1 << 10,
+    DropsFirstNewline = 1 << 11, // pre, listing: a line feed right after the start tag goes
+    Formatting = 1 << 12, // reopened by the tree builder after blocks, and adopted when misnested
+    Void = 1 << 13,       // has no content and no end tag
+};
+
+constexpr quint64 key(std::string_view name) {
+    quint64 k = 0;
+    for (size_t i = 0; i < name.size(); ++i)
+        k |= quint64(quint8(name[i])) << (8 * i);
+    return k;
+}
+
+// The traits of an element named `name` (ASCII letters and digits, in any case).
+unsigned tagTraits(QStringView name) {
+    if (name.size() > 10)
+        return 0;
     char lower[10];
-    if (name.size() > qsizetype(sizeof lower))
-        return TagRole::Nests;
     for (qsizetype k = 0; k < name.size(); ++k) {
         const char16_t u = name[k].unicode();
         lower[k] = u >= u'A' && u <= u'Z' ? char(u - u'A' + u'a') : char(u);
     }
-    const std::string_view lowered(lower, size_t(name.size()));
-    static constexpr std::string_view RawText[] = {"script",   "style",    "title",   "textarea",
-                                                   "xmp",      "iframe",   "noembed", "noframes",
-                                                   "noscript", "plaintext"};
-    static constexpr std::string_view Other[] = {
-        "area",  "base",   "br",    "col",      "embed",    "hr",      "img",
-        "image", "input",  "link",  "meta",     "param",    "source",  "track",
-        "wbr",   "keygen", "p",     "li",       "dt",       "dd",      "tr",
-        "td",    "th",     "tbody", "thead",    "tfoot",    "option",  "optgroup",
-        "rb",    "rt",     "rp",    "rtc",      "colgroup", "caption", "html",
-        "head",  "body",   "frame", "basefont", "bgsound",  "menuitem"};
-    if (std::find(std::begin(RawText), std::end(RawText), lowered) != std::end(RawText))
-        return TagRole::RawText;
-    if (std::find(std::begin(Other), std::end(Other), lowered) != std::end(Other))
-        return TagRole::Other;
-    return TagRole::Nests;
+    if (name.size() > 8) {
+        const std::string_view lowered(lower, size_t(name.size()));
+        if (lowered == "blockquote")
+            return SpecialBlock;
+        if (lowered == "figcaption")
+            return SpecialBlock;
+        if (lowered == "plaintext")
+            return RawText | SpecialBlock | Plaintext;
+        return 0;
+    }
+    switch (key(std::string_view(lower, size_t(name.size())))) {
+    case key("nobr"):
+    case key("isindex"):
+        return NoTagsOut;
+    case key("a"):
+        return LeftOutInline | Formatting;
+    case key("abbr"):
+        return LeftOutInline;
+    case key("address"):
+        return SpecialBlock;
+    case key("applet"):
+        return NoTagsOut;
+    case key("area"):
+        return Other | Void;
+    case key("article"):
+        return SpecialBlock;
+    case key("aside"):
+        return SpecialBlock;
+    case key("audio"):
+        return NoTagsOut;
+    case key("b"):
+        return LeftOutInline | Formatting;
+    case key("base"):
+        return Other | Void;
+    case key("basefont"):
+        return Other;
+    case key("bdi"):
+        return LeftOutInline;
+    case key("bgsound"):
+        return Other;
+    case key("big"):
+        return LeftOutInline | Formatting;
+    case key("body"):
+        return Other;
+    case key("br"):
+        return Other | SpecialBlock | Void;
+    case key("button"):
+        return SpecialBlock;
+    case key("canvas"):
+        return NoTagsOut;
+    case key("caption"):
+        return Other | SpecialBlock | Cell;
+    case key("center"):
+        return SpecialBlock;
+    case key("cite"):
+        return LeftOutInline;
+    case key("code"):
+        return LeftOutInline | Formatting;
+    case key("col"):
+        return Other | SpecialBlock | TablePart | Void;
+    case key("colgroup"):
+        return Other | SpecialBlock | TablePart;
+    case key("data"):
+        return LeftOutInline;
+    case key("datalist"):
+        return NoTagsOut;
+    case key("dd"):
+        return Other | SpecialBlock;
+    case key("del"):
+        return LeftOutInline;
+    case key("details"):
+        return SpecialBlock;
+    case key("dfn"):
+        return LeftOutInline;
+    case key("dialog"):
+        return NoTagsOut;
+    case key("dir"):
+        return SpecialBlock;
+    case key("div"):
+        return SpecialBlock;
+    case key("dl"):
+        return SpecialBlock;
+    case key("dt"):
+        return Other | SpecialBlock;
+    case key("em"):
+        return LeftOutInline | Formatting;
+    case key("embed"):
+        return Other | SpecialBlock | Void;
+    case key("fieldset"):
+        return SpecialBlock;
+    case key("figure"):
+        return SpecialBlock;
+    case key("font"):
+        return LeftOutInline | Formatting;
+    case key("footer"):
+        return SpecialBlock;
+    case key("form"):
+        return SpecialBlock;
+    case key("frame"):
+        return Other | NoTagsOut;
+    case key("frameset"):
+        return NoTagsOut;
+    case key("h1"):
+        return SpecialBlock;
+    case key("h2"):
+        return SpecialBlock;
+    case key("h3"):
+        return SpecialBlock;
+    case key("h4"):
+        return SpecialBlock;
+    case key("h5"):
+        return SpecialBlock;
+    case key("h6"):
+        return SpecialBlock;
+    case key("head"):
+        return Other;
+    case key("header"):
+        return SpecialBlock;
+    case key("hgroup"):
+        return SpecialBlock;
+    case key("hr"):
+        return Other | SpecialBlock | Void;
+    case key("html"):
+        return Other;
+    case key("i"):
+        return LeftOutInline | Formatting;
+    case key("iframe"):
+        return RawText | SpecialBlock;
+    case key("image"):
+        return Other;
+    case key("img"):
+        return Other | SpecialBlock | Void;
+    case key("input"):
+        return Other | SpecialBlock | Void;
+    case key("ins"):
+        return LeftOutInline;
+    case key("kbd"):
+        return LeftOutInline;
+    case key("keygen"):
+        return Other | Void;
+    case key("label"):
+        return NoTagsOut;
+    case key("legend"):
+        return NoTagsOut;
+    case key("li"):
+        return Other | SpecialBlock;
+    case key("link"):
+        return Other | Void;
+    case key("listing"):
+        return SpecialBlock | DropsFirstNewline;
+    case key("main"):
+        return SpecialBlock;
+    case key("mark"):
+        return LeftOutInline;
+    case key("marquee"):
+        return NoTagsOut;
+    case key("math"):
+        return NoTagsOut;
+    case key("menu"):
+        return SpecialBlock;
+    case key("menuitem"):
+        return Other | NoTagsOut;
+    case key("meta"):
+        return Other | Void;
+    case key("meter"):
+        return NoTagsOut;
+    case key("nav"):
+        return SpecialBlock;
+    case key("noembed"):
+        return RawText;
+    case key("noframes"):
+        return RawText;
+    case key("noscript"):
+        return RawText | Noscript;
+    case key("object"):
+        return NoTagsOut;
+    case key("ol"):
+        return SpecialBlock;
+    case key("optgroup"):
+        return Other | NoTagsOut;
+    case key("option"):
+        return Other | NoTagsOut;
+    case key("output"):
+        return NoTagsOut;
+    case key("p"):
+        return Other | SpecialBlock;
+    case key("param"):
+        return Other | Void;
+    case key("pre"):
+        return SpecialBlock | DropsFirstNewline;
+    case key("progress"):
+        return NoTagsOut;
+    case key("q"):
+        return LeftOutInline;
+    case key("rb"):
+        return Other | NoTagsOut;
+    case key("rp"):
+        return Other | NoTagsOut;
+    case key("rt"):
+        return Other | NoTagsOut;
+    case key("rtc"):
+        return Other | NoTagsOut;
+    case key("ruby"):
+        return NoTagsOut;
+    case key("s"):
+        return LeftOutInline | Formatting;
+    case key("samp"):
+        return LeftOutInline;
+    case key("script"):
+        return RawText | Script;
+    case key("search"):
+        return NoTagsOut;
+    case key("section"):
+        return SpecialBlock;
+    case key("select"):
+        return NoTagsOut;
+    case key("small"):
+        return LeftOutInline | Formatting;
+    case key("source"):
+        return Other | Void;
+    case key("span"):
+        return LeftOutInline;
+    case key("strike"):
+        return LeftOutInline | Formatting;
+    case key("strong"):
+        return LeftOutInline | Formatting;
+    case key("style"):
+        return RawText;
+    case key("sub"):
+        return LeftOutInline;
+    case key("summary"):
+        return SpecialBlock;
+    case key("sup"):
+        return LeftOutInline;
+    case key("svg"):
+        return NoTagsOut;
+    case key("table"):
+        return SpecialBlock | Table;
+    case key("tbody"):
+        return Other | SpecialBlock | TablePart;
+    case key("td"):
+        return Other | SpecialBlock | Cell;
+    case key("template"):
+        return NoTagsOut;
+    case key("textarea"):
+        return RawText | SpecialBlock;
+    case key("tfoot"):
+        return Other | SpecialBlock | TablePart;
+    case key("th"):
+        return Other | SpecialBlock | Cell;
+    case key("thead"):
+        return Other | SpecialBlock | TablePart;
+    case key("time"):
+        return LeftOutInline;
+    case key("title"):
+        return RawText;
+    case key("tr"):
+        return Other | SpecialBlock | TablePart;
+    case key("track"):
+        return Other | Void;
+    case key("tt"):
+        return LeftOutInline | Formatting;
+    case key("u"):
+        return LeftOutInline | Formatting;
+    case key("ul"):
+        return SpecialBlock;
+    case key("var"):
+        return LeftOutInline;
+    case key("video"):
+        return NoTagsOut;
+    case key("wbr"):
+        return Other | SpecialBlock | Void;
+    case key("xmp"):
+        return RawText | SpecialBlock;
+    default:
+        return 0;
+    }
 }
 
 // Which of a tag's attributes the parser's input keeps. gumbo's tree depends on few of them (an
@@ -286,8 +573,13 @@ void appendStyleKept(char *&out, const char16_t *s, qsizetype from, qsizetype to
 // the tokenizer's own, so the tag ends where the parser ends it (quoted values may hold '>'; a
 // quote elsewhere, as in an unquoted value with an apostrophe, is an ordinary character). A tag
 // the input ends inside is dropped, as the tokenizer drops it.
+struct KeptAttributes {
+    bool textRelevant = false; // style, hidden, alt, type, encoding or open
+    bool fontOnly = false;     // color, face or size
+};
+
 qsizetype writeTag(char *&out, const char16_t *s, qsizetype from, qsizetype nameStart, qsizetype n,
-                   bool renameToNoframes) {
+                   bool renameToNoframes, KeptAttributes *keptAttributes = nullptr) {
     qsizetype i = nameStart;
     while (i < n && !isHtmlSpace(s[i]) && s[i] != u'/' && s[i] != u'>')
         ++i;
@@ -339,6 +631,14 @@ qsizetype writeTag(char *&out, const char16_t *s, qsizetype from, qsizetype name
             }
             kept = keptAttribute(lower, nameLength);
         }
+        const auto noteKept = [&] {
+            if (!keptAttributes)
+                return;
+            const bool font = (nameLength == 4 && (std::memcmp(lower, "face", 4) == 0 ||
+                                                   std::memcmp(lower, "size", 4) == 0)) ||
+                              (nameLength == 5 && std::memcmp(lower, "color", 5) == 0);
+            (font ? keptAttributes->fontOnly : keptAttributes->textRelevant) = true;
+        };
         qsizetype after = i;
         while (after < n && isHtmlSpace(s[after]))
             ++after;
@@ -347,6 +647,7 @@ qsizetype writeTag(char *&out, const char16_t *s, qsizetype from, qsizetype name
             if (kept != KeptAttribute::No) {
                 *out++ = ' ';
                 appendUtf8(out, s, attrName, i);
+                noteKept();
             }
             continue;
         }
@@ -373,17 +674,21 @@ qsizetype writeTag(char *&out, const char16_t *s, qsizetype from, qsizetype name
             continue;
         *out++ = ' ';
         appendUtf8(out, s, attrName, attrName + nameLength);
-        if (kept == KeptAttribute::NameOnly)
+        if (kept == KeptAttribute::NameOnly) {
+            noteKept();
             continue;
+        }
         *out++ = '=';
         if (kept == KeptAttribute::Style) {
             *out++ = '"';
             char *const declarations = out;
             appendStyleKept(out, s, valueStart, valueEnd);
-            if (out == declarations) // none the text depends on: no style attribute at all
+            if (out == declarations) { // none the text depends on: no style attribute at all
                 out -= nameLength + 3;
-            else
+            } else {
                 *out++ = '"';
+                noteKept();
+            }
         } else {
             // As it was written, quotes and all (an unquoted value holds no space and no '>').
             if (quote)
@@ -391,6 +696,7 @@ qsizetype writeTag(char *&out, const char16_t *s, qsizetype from, qsizetype name
             appendUtf8(out, s, valueStart, valueEnd);
             if (quote)
                 *out++ = char(quote);
+            noteKept();
         }
     }
     out = tagStart; // the input ends inside the tag: no tag
@@ -414,7 +720,41 @@ qsizetype endTagAt(QStringView html, qsizetype from, QStringView name) {
 // the depth on each tag, so a copy nested thousands deep would otherwise take minutes.
 constexpr int MaxDepth = 512;
 
-ParserInput prepareInput(QStringView html) {
+// Leaving inline tags out. The parser's input leaves out the tags of inline elements (LeftOutInline
+// above: b, i, span, a, font, ... without a style or hidden attribute): the text rules give them
+// nothing of their own, and the tree builder treats them as ordinary or formatting elements that
+// only wrap text and each other, as long as no block starts while one of them is open (else a
+// misnested end tag adopts the block and can move text). The copy is read with all its tags
+// instead (the input is prepared again) where that cannot be shown to give the same text:
+// - elements the tree builder does not count as special but the text depends on (NoTagsOut, or
+//   with a style or hidden attribute), which an end tag of a left-out element could close
+//   elsewhere, and places with rules of their own (drop-down lists, templates, foreign content,
+//   frames);
+// - a block's start tag while a left-out element is open;
+// - an inline tag inside a table but outside its cells (the tree builder moves it before the
+//   table, while white space stays in the table), or right after <pre> (a line feed after it
+//   would become the first, which goes);
+// - wherever this reading of the input may not be the tokenizer's own: a tag after "<!", "</"
+//   or "<?" not yet ended, a comment the tokenizer ends early, a raw text end tag it does not
+//   take as one, a script with "<!--", a doctype after a left-out tag, and text on either side
+//   of a left-out tag that would join ('<', a carriage return, a character reference).
+// The tests hold the text with and without leaving tags out equal over many random markups.
+
+// Whether the text before a left-out tag, out[begin, end), ends in something the text after it
+// could continue into something else: a '<' (into a tag), a carriage return (a line feed after
+// it would be part of the same line break) or a character reference not yet ended.
+bool joinsAcross(const char *begin, const char *end) {
+    if (end == begin)
+        return false;
+    if (end[-1] == '<' || end[-1] == '\r')
+        return true;
+    const char *p = end;
+    while (p > begin && (std::isalnum(static_cast<unsigned char>(p[-1])) || p[-1] == '#'))
+        --p;
+    return p > begin && p[-1] == '&';
+}
+
+ParserInput prepareInput(QStringView html, bool leaveOutInline, bool *unsafe) {
     ParserInput input;
     const auto *s = reinterpret_cast<const char16_t *>(html.utf16());
     const qsizetype n = html.size();
@@ -427,6 +767,27 @@ ParserInput prepareInput(QStringView html) {
     int depth = 0;
     qsizetype i = 0;
     bool stretchCanStart = true; // at the start, or right after a '>'
+    // While inline tags are left out: where the tokenizer may be in a state other than reading
+    // text ('<!', '</' or '<?' not yet ended by '>'), whether anything has been left out, and the
+    // tables and their cells around (inside a table but outside its cells, the tree builder puts
+    // elements before the table and white space stays in the table: those tags are kept).
+    bool bogusComment = false;
+    bool leftOut = false;
+    const char *afterPre = nullptr; // right after a <pre> or <listing> start tag in the output
+    std::vector<char> tables;       // 'T' a table, 'C' a cell or caption of the table below it
+    // Left-out elements not yet ended, by name (at least as many as the parser has open or
+    // will reopen). While one is, a block's start tag makes the copy be read with all its tags:
+    // a misnested end tag could then move the block, and text with it.
+    std::vector<std::pair<QStringView, int>> openInline;
+    int openInlineTotal = 0;
+    const auto forgetOpenInline = [&] {
+        openInline.clear();
+        openInlineTotal = 0;
+    };
+    const auto giveUp = [unsafe] {
+        *unsafe = true;
+        return ParserInput();
+    };
     while (i < n) {
         if (standIns && stretchCanStart) {
             stretchCanStart = false;
@@ -458,15 +819,25 @@ ParserInput prepareInput(QStringView html) {
             if (next < n && s[next] == u'>') {
                 ++next;
                 stretchCanStart = true;
+                bogusComment = false;
             }
             appendUtf8(out, s, i, next);
             i = next;
             continue;
         }
+        if (leaveOutInline && bogusComment)
+            return giveUp();
         if (i + 3 < n && s[i + 1] == u'!' && s[i + 2] == u'-' && s[i + 3] == u'-') {
             // A comment, as it is.
             const qsizetype close = html.indexOf(u"-->", i + 4);
             const qsizetype next = close < 0 ? n : close + 3;
+            if (leaveOutInline) {
+                // Where the tokenizer ends it earlier ("<!-->", "<!--->", "--!>"), the text
+                // after it is read as markup.
+                const QStringView body = html.sliced(i + 4, (close < 0 ? n : close) - (i + 4));
+                if (body.startsWith(u'>') || body.startsWith(u"->") || body.contains(u"--!>"))
+                    return giveUp();
+            }
             appendUtf8(out, s, i, next);
             i = next;
             stretchCanStart = true;
@@ -477,13 +848,42 @@ ParserInput prepareInput(QStringView html) {
         qsizetype nameEnd = nameStart;
         while (nameEnd < n && isAsciiAlnum(s[nameEnd]))
             ++nameEnd;
+        if (endTag && nameStart < n && s[nameStart] == u'>') {
+            // "</>": the tokenizer reads it as nothing at all.
+            const bool wasAfterPre = out == afterPre;
+            appendUtf8(out, s, i, i + 3);
+            if (wasAfterPre)
+                afterPre = out;
+            i += 3;
+            stretchCanStart = true;
+            bogusComment = false;
+            continue;
+        }
         if (nameEnd == nameStart || !isAsciiAlpha(s[nameStart])) {
+            if (leaveOutInline && i + 1 < n &&
+                (s[i + 1] == u'!' || s[i + 1] == u'?' ||
+                 (s[i + 1] == u'/' && (i + 2 >= n || s[i + 2] != u'>')))) {
+                // A doctype after a left-out tag would have been read when its mode was
+                // decided; the others are read as comments up to the next '>'.
+                if (leftOut)
+                    return giveUp();
+                bogusComment = true;
+            }
             appendUtf8(out, s, i, i + 1); // '<' that starts no tag
             ++i;
             continue;
         }
         const QStringView name = html.sliced(nameStart, nameEnd - nameStart);
-        const TagRole role = tagRole(name);
+        const unsigned traits = tagTraits(name);
+        const TagRole role = traits & RawText ? TagRole::RawText
+                             : traits & Other ? TagRole::Other
+                                              : TagRole::Nests;
+        // The tokenizer's name goes on to white space, '/' or '>': "o:p" is not "o".
+        const bool wholeName =
+            nameEnd == n || isHtmlSpace(s[nameEnd]) || s[nameEnd] == u'/' || s[nameEnd] == u'>';
+        const unsigned known = wholeName ? traits : 0; // what this program knows the tag as
+        if (leaveOutInline && !wholeName && role == TagRole::RawText)
+            return giveUp();
         if (!endTag && role == TagRole::Nests && depth >= MaxDepth) {
             char *const before = out;
             i = writeTag(out, s, i, nameStart, n, false);
@@ -497,15 +897,74 @@ ParserInput prepareInput(QStringView html) {
         } else if (role == TagRole::Nests) {
             ++depth;
         }
-        const qsizetype next =
-            writeTag(out, s, i, nameStart, n, name.compare(u"noscript", Qt::CaseInsensitive) == 0);
+        char *const tagStart = out;
+        KeptAttributes kept;
+        const qsizetype next = writeTag(out, s, i, nameStart, n, traits & Noscript, &kept);
         stretchCanStart = true;
         i = next;
+        if (leaveOutInline) {
+            if (!endTag && ((known & NoTagsOut) || (kept.textRelevant && !(known & SpecialBlock))))
+                return giveUp();
+            if (!endTag && openInlineTotal > 0 && (known & SpecialBlock) &&
+                !(known & (Void | RawText)))
+                return giveUp();
+            if (known & (Table | Cell | TablePart))
+                forgetOpenInline(); // ends the cell, and the elements opened in it
+            if (known & Table) {
+                if (!endTag) {
+                    tables.push_back('T');
+                } else {
+                    while (!tables.empty() && tables.back() != 'T')
+                        tables.pop_back();
+                    if (!tables.empty())
+                        tables.pop_back();
+                }
+            } else if (known & Cell) {
+                if (!tables.empty() && tables.back() == 'C')
+                    tables.pop_back();
+                if (!endTag && !tables.empty())
+                    tables.push_back('C');
+            } else if (known & TablePart) {
+                if (!tables.empty() && tables.back() == 'C')
+                    tables.pop_back();
+            }
+            if (known & LeftOutInline) {
+                // Left out right after <pre>, it would make a line feed after it the first.
+                if ((!tables.empty() && tables.back() != 'C') || tagStart == afterPre ||
+                    joinsAcross(begin, tagStart))
+                    return giveUp();
+                auto open = std::find_if(openInline.begin(), openInline.end(), [&](const auto &e) {
+                    return e.first.compare(name, Qt::CaseInsensitive) == 0;
+                });
+                if (!endTag) {
+                    if (open == openInline.end())
+                        openInline.emplace_back(name, 1);
+                    else
+                        ++open->second;
+                    ++openInlineTotal;
+                } else if (open != openInline.end() && open->second > 0) {
+                    --open->second;
+                    --openInlineTotal;
+                }
+                out = tagStart; // left out
+                leftOut = true;
+                continue;
+            }
+        }
+        if (!endTag && (traits & DropsFirstNewline))
+            afterPre = out;
         if (!endTag && role == TagRole::RawText && next < n) {
             // Its content up to its end tag, as it is (plaintext has none: the rest is text).
-            const qsizetype close = name.compare(u"plaintext", Qt::CaseInsensitive) == 0
-                                        ? n
-                                        : endTagAt(html, next, name);
+            const bool plaintext = traits & Plaintext;
+            const qsizetype close = plaintext ? n : endTagAt(html, next, name);
+            if (leaveOutInline && !plaintext) {
+                // The tokenizer ends it only at an end tag whose name ends there; a script's
+                // "<!--" starts states in which even that end tag may not end it.
+                const qsizetype after = close + 2 + name.size();
+                if ((after < n && !isHtmlSpace(s[after]) && s[after] != u'/' && s[after] != u'>') ||
+                    ((traits & Script) && html.sliced(next, close - next).contains(u"<!--")))
+                    return giveUp();
+            }
             appendUtf8(out, s, next, close);
             i = close;
             stretchCanStart = false;
@@ -1303,9 +1762,16 @@ QString treeText(const GumboNode *document, const std::vector<QStringView> &stre
 namespace TivHtmlText {
 
 QString toPlainText(QStringView html) {
+    return toPlainText(html, true);
+}
+
+QString toPlainText(QStringView html, bool leaveOutInline) {
     if (html.isEmpty())
         return QString();
-    const ParserInput input = prepareInput(html);
+    bool unsafe = false;
+    ParserInput input = prepareInput(html, leaveOutInline, &unsafe);
+    if (unsafe)
+        input = prepareInput(html, false, &unsafe);
     Arena arena;
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &Arena::allocate;

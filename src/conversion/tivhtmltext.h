@@ -15,4 +15,8 @@
 // A pure function of its input: no state, safe to call from any thread at the same time.
 namespace TivHtmlText {
 QString toPlainText(QStringView html);
+// The same text, for tests: with leaveOutInline false every tag reaches the parser, including
+// those of inline elements whose presence cannot change the text (which toPlainText leaves out
+// of the parser's input where that is safe, to save the parser most of its work).
+QString toPlainText(QStringView html, bool leaveOutInline);
 } // namespace TivHtmlText

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QRandomGenerator>
 #include <QRegularExpression>
 #include <QTest>
 #include <QThread>
@@ -49,6 +50,7 @@ private slots:
     void corpus_data();
     void corpus();
     void corpusSummary();
+    void inlineTagsLeftOut();
     void largeHtml();
     void hostileHtml_data();
     void hostileHtml();
@@ -193,6 +195,172 @@ void TestTivHtmlText::corpusSummary() {
     qInfo("HTML corpus: %lld fragments; %d identical to the browser's text, %d identical but for "
           "non-breaking spaces, %d equal under the light normalisation",
           qlonglong(fragments.size()), identical, nbspOnly, normalised);
+}
+
+// Random markup of the kinds that decide whether inline tags may be left out of the parser's
+// input: inline elements with and without attributes, misnested and unclosed, among blocks,
+// tables (inside and outside their cells), lists, kept white space, raw text, comments that the
+// tokenizer ends early, doctypes, foreign content and elements whose end an inline end tag may
+// move.
+QString randomMarkup(QRandomGenerator &random) {
+    static const QStringList common = {
+        u"<b>"_s,
+        u"</b>"_s,
+        u"<i>"_s,
+        u"</i>"_s,
+        u"<span>"_s,
+        u"</span>"_s,
+        u"<a href=x>"_s,
+        u"</a>"_s,
+        u"<font color=red>"_s,
+        u"</font>"_s,
+        u"<em>"_s,
+        u"</em>"_s,
+        u"<sub>"_s,
+        u"</sub>"_s,
+        u"<sup>"_s,
+        u"<code>"_s,
+        u"</code>"_s,
+        u"<u>"_s,
+        u"<s>"_s,
+        u"<small>"_s,
+        u"<q>"_s,
+        u"<nobr>"_s,
+        u"</nobr>"_s,
+        u"<B class=c>"_s,
+        u"</SPAN >"_s,
+        u"<span/>"_s,
+        u"<span style=\"color:red\">"_s,
+        u"<div>"_s,
+        u"</div>"_s,
+        u"<p>"_s,
+        u"</p>"_s,
+        u"<pre>"_s,
+        u"</pre>"_s,
+        u"<div style=\"white-space:pre\">"_s,
+        u"<div hidden>"_s,
+        u"<h1>"_s,
+        u"</h1>"_s,
+        u"<blockquote>"_s,
+        u"<ul>"_s,
+        u"<ol>"_s,
+        u"<li>"_s,
+        u"</li>"_s,
+        u"</ul>"_s,
+        u"<table>"_s,
+        u"</table>"_s,
+        u"<tr>"_s,
+        u"</tr>"_s,
+        u"<td>"_s,
+        u"</td>"_s,
+        u"<th>"_s,
+        u"<tbody>"_s,
+        u"<caption>"_s,
+        u"</caption>"_s,
+        u"<col>"_s,
+        u"<td style=\"display:none\">"_s,
+        u"<br>"_s,
+        u"</br>"_s,
+        u"<img alt=pic>"_s,
+        u"<img>"_s,
+        u"<input>"_s,
+        u"<button>"_s,
+        u"</button>"_s,
+        u"&amp;"_s,
+        u"&nbsp;"_s,
+        u"&lt;b&gt;"_s,
+        u"&"_s,
+        u" "_s,
+        u"  "_s,
+        u"\n"_s,
+        u"\t"_s,
+        u" x "_s,
+        u"y"_s,
+        u"word"_s,
+        u"Averylongwordthatbecomesastandin"_s,
+        u" spaced long text, of a sentence "_s,
+    };
+    // Rarer, and mostly what makes the converter read every tag.
+    static const QStringList rare = {
+        u"<span style=\"display:none\">"_s,
+        u"<span style='white-space:pre'>"_s,
+        u"<b hidden>"_s,
+        u"<i style=\"display:block\">"_s,
+        u"<select><option>o1<option>o2</select>"_s,
+        u"<textarea>t<b>x</textarea>"_s,
+        u"<script>s<b></script>"_s,
+        u"<script><!--<script></script><b>--></script>"_s,
+        u"<style>b{}</style>"_s,
+        u"<title>t</title>"_s,
+        u"<xmp>a<b>b</xmp>"_s,
+        u"<xmp>"_s,
+        u"</xmp-x>"_s,
+        u"</xmp>"_s,
+        u"<noscript>n<b></noscript>"_s,
+        u"<!--c-->"_s,
+        u"<!-->"_s,
+        u"<!--->"_s,
+        u"<!--"_s,
+        u"--!>"_s,
+        u"-->"_s,
+        u"<!DOCTYPE html>"_s,
+        u"<!x"_s,
+        u"</ x"_s,
+        u"<?pi"_s,
+        u">"_s,
+        u"<"_s,
+        u"< "_s,
+        u"</>"_s,
+        u"<svg><text>v</text></svg>"_s,
+        u"<svg>"_s,
+        u"</svg>"_s,
+        u"<math><mi>x</mi></math>"_s,
+        u"<template><b>t</template>"_s,
+        u"<body style=\"white-space:pre\">"_s,
+        u"<html>"_s,
+        u"<head>"_s,
+        u"</head>"_s,
+        u"<body>"_s,
+        u"</body>"_s,
+        u"<o:p>"_s,
+        u"</o:p>"_s,
+        u"<b:x>"_s,
+        u"</b:x>"_s,
+        u"<label>"_s,
+        u"</label>"_s,
+        u"<ruby>r<rp>(</rp><rt>t</rt><rp>)</rp></ruby>"_s,
+        u"<rp>"_s,
+        u"<dialog>"_s,
+        u"<unknown>"_s,
+        u"</unknown>"_s,
+        u"<plaintext>"_s,
+    };
+    QString html;
+    const int count = 1 + random.bounded(40);
+    for (int k = 0; k < count; ++k) {
+        const QStringList &pieces = random.bounded(40) == 0 ? rare : common;
+        html += pieces[random.bounded(int(pieces.size()))];
+    }
+    return html;
+}
+
+// The parser's input leaves the tags of plain inline elements out where that cannot change the
+// text: for the corpus and for a few thousand random markups, the text is the same as with every
+// tag read.
+void TestTivHtmlText::inlineTagsLeftOut() {
+    QStringList htmls;
+    for (const QString &file : QDir(corpusDir()).entryList({u"*.html"_s}, QDir::Files, QDir::Name))
+        htmls << TivClipboardText::decodeHtml(readFile(corpusDir() + u'/' + file));
+    QRandomGenerator random(20261213);
+    for (int k = 0; k < 5000; ++k)
+        htmls << randomMarkup(random);
+    for (const QString &html : std::as_const(htmls)) {
+        const QString all = TivHtmlText::toPlainText(html, false);
+        const QString leftOut = TivHtmlText::toPlainText(html, true);
+        if (leftOut != all)
+            QFAIL(qPrintable(u"for: "_s + html + u"\nall tags: "_s + all + u"\nleft out: "_s +
+                             leftOut));
+    }
 }
 
 void TestTivHtmlText::largeHtml() {
