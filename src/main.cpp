@@ -12,6 +12,7 @@
 
 #include <QApplication>
 #include <QPointer>
+#include <QSystemTrayIcon>
 #include <QTimer>
 
 #include <cstdio>
@@ -159,6 +160,15 @@ extern "C" __attribute__((visibility("default"))) int tivProgramMain(int argc, c
                   },
                   [&window] { window.RunRequest(Action::Undo); },
                   [&window] { return window.CanRestoreOriginal(); }});
+    // Notices (settings that cannot be saved) on the panel while the program runs; at the end,
+    // when the panel is going, in the tray's message where the desktop shows one.
+    app.SetNoticeShower([&window, &tray](const QString &text, bool atQuit) {
+        QSystemTrayIcon *icon = tray.Icon();
+        if (!atQuit)
+            window.ShowNotice(text);
+        else if (icon && icon->isVisible() && QSystemTrayIcon::supportsMessages())
+            icon->showMessage(Cons_Title(), text, QSystemTrayIcon::Warning);
+    });
 
     if (instance) {
         if (!instance->Listen(&problem))
@@ -178,5 +188,6 @@ extern "C" __attribute__((visibility("default"))) int tivProgramMain(int argc, c
     const int status = QApplication::exec();
     // The socket goes while the event loop's machinery is still there.
     instance.reset();
+    app.SetNoticeShower(nullptr);
     return status;
 }

@@ -175,5 +175,25 @@ Sie können die Namen der Schaltflächen auch direkt in dieser Liste ändern.</t
         <source>Wayland : ces touches, programmes X11 seuls ; partout : raccourci « tiv-purlex --convert »</source>
         <translation>Wayland: diese Tasten nur in X11-Programmen; überall: Tastenkürzel mit tiv-purlex --convert</translation>
     </message>
+    <message id="Notice.NotSavedReadOnly">
+        <source>Réglages non enregistrés (touches, conversion automatique, casse, durée d'affichage, textes prédéfinis) : le dossier de %1 est en lecture seule.</source>
+        <translation>Einstellungen nicht gespeichert (Tasten, automatische Umwandlung, Schreibweise, Anzeigedauer, vordefinierte Texte): der Ordner von %1 ist schreibgeschützt.</translation>
+    </message>
+    <message id="Notice.NotSavedFull">
+        <source>Réglages non enregistrés (touches, conversion automatique, casse, durée d'affichage, textes prédéfinis) : le disque de %1 est plein.</source>
+        <translation>Einstellungen nicht gespeichert (Tasten, automatische Umwandlung, Schreibweise, Anzeigedauer, vordefinierte Texte): der Datenträger von %1 ist voll.</translation>
+    </message>
+    <message id="Notice.NotSavedNotAFile">
+        <source>Réglages non enregistrés (touches, conversion automatique, casse, durée d'affichage, textes prédéfinis) : %1 n'est pas un fichier ordinaire (lien brisé, dossier ou périphérique).</source>
+        <translation>Einstellungen nicht gespeichert (Tasten, automatische Umwandlung, Schreibweise, Anzeigedauer, vordefinierte Texte): %1 ist keine gewöhnliche Datei (ein toter Link, ein Ordner oder ein Gerät).</translation>
+    </message>
+    <message id="Notice.NotSavedFailed">
+        <source>Réglages non enregistrés (touches, conversion automatique, casse, durée d'affichage, textes prédéfinis) : l'écriture de %1 a échoué.</source>
+        <translation>Einstellungen nicht gespeichert (Tasten, automatische Umwandlung, Schreibweise, Anzeigedauer, vordefinierte Texte): das Schreiben von %1 ist fehlgeschlagen.</translation>
+    </message>
+    <message id="Notice.FileTooLarge">
+        <source>%1 dépasse 64 Mio : ce n'est pas un fichier de réglages. Il n'est ni lu ni remplacé ; les réglages par défaut s'appliquent et ne seront pas enregistrés.</source>
+        <translation>%1 ist größer als 64 MiB und damit keine Einstellungsdatei. Sie wird weder gelesen noch ersetzt; es gelten die Standardeinstellungen, und sie werden nicht gespeichert.</translation>
+    </message>
 </context>
 </TS>

@@ -175,5 +175,25 @@ You can also change the names of the buttons directly in this list.</translation
         <source>Wayland : ces touches, programmes X11 seuls ; partout : raccourci « tiv-purlex --convert »</source>
         <translation>Wayland: these keys in X11 programs only; everywhere: a shortcut running tiv-purlex --convert</translation>
     </message>
+    <message id="Notice.NotSavedReadOnly">
+        <source>Réglages non enregistrés (touches, conversion automatique, casse, durée d'affichage, textes prédéfinis) : le dossier de %1 est en lecture seule.</source>
+        <translation>Settings not saved (keys, automatic conversion, case, display time, predefined texts): the folder of %1 is read-only.</translation>
+    </message>
+    <message id="Notice.NotSavedFull">
+        <source>Réglages non enregistrés (touches, conversion automatique, casse, durée d'affichage, textes prédéfinis) : le disque de %1 est plein.</source>
+        <translation>Settings not saved (keys, automatic conversion, case, display time, predefined texts): the disk of %1 is full.</translation>
+    </message>
+    <message id="Notice.NotSavedNotAFile">
+        <source>Réglages non enregistrés (touches, conversion automatique, casse, durée d'affichage, textes prédéfinis) : %1 n'est pas un fichier ordinaire (lien brisé, dossier ou périphérique).</source>
+        <translation>Settings not saved (keys, automatic conversion, case, display time, predefined texts): %1 is not a plain file (a broken link, a folder or a device).</translation>
+    </message>
+    <message id="Notice.NotSavedFailed">
+        <source>Réglages non enregistrés (touches, conversion automatique, casse, durée d'affichage, textes prédéfinis) : l'écriture de %1 a échoué.</source>
+        <translation>Settings not saved (keys, automatic conversion, case, display time, predefined texts): writing %1 failed.</translation>
+    </message>
+    <message id="Notice.FileTooLarge">
+        <source>%1 dépasse 64 Mio : ce n'est pas un fichier de réglages. Il n'est ni lu ni remplacé ; les réglages par défaut s'appliquent et ne seront pas enregistrés.</source>
+        <translation>%1 is over 64 MiB: it is no settings file. It is neither read nor replaced; the default settings apply and will not be saved.</translation>
+    </message>
 </context>
 </TS>

@@ -6,12 +6,15 @@
 #include "config/tivsettings.h"
 #include "controls/tivcolor.h"
 #include "platform/tivplatform.h"
+#include "strings/tivnoticetexts.h"
 #include "texts/tivrecords.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QWidget>
+
+#include <cstdio>
 
 namespace {
 App *gApp = nullptr;
@@ -73,6 +76,11 @@ void App::Open() {
         TivSettings::StoreDefaults();
         TivRecords::StoreDefaults();
         TivConfig::Read();
+        // The user hears now, not at the end of the run, that nothing they set will be kept: a
+        // file too large to be read, or a save that would fail (tried out beside the file).
+        if (TivConfig::LastProblem().kind != TivConfig::Problem::None ||
+            !TivConfig::CheckWritable())
+            ReportConfigProblem(false);
     }
 
     ActivityGuard = std::make_unique<TivActivityGuard>();
@@ -83,6 +91,48 @@ void App::Open() {
     // that answers late, or a change of the user's choice, comes in as an appearance change.
     TivColor::TivdarkMode = TivPlatform::instance().darkAppearance();
     TivPlatform::instance().watchAppearance([this] { AppearanceChanged(); });
+}
+
+void App::ReportConfigProblem(bool atQuit) {
+    const TivConfig::ProblemReport problem = TivConfig::LastProblem();
+    using Problem = TivConfig::Problem;
+    if (problem.kind == Problem::None || mToldProblems.contains(int(problem.kind)))
+        return;
+    mToldProblems.insert(int(problem.kind));
+    QString text;
+    switch (problem.kind) {
+    case Problem::ReadOnly:
+        text = TivNoticeTexts::NotSavedReadOnly(problem.path);
+        break;
+    case Problem::Full:
+        text = TivNoticeTexts::NotSavedFull(problem.path);
+        break;
+    case Problem::NotAFile:
+        text = TivNoticeTexts::NotSavedNotAFile(problem.path);
+        break;
+    case Problem::TooLarge:
+        text = TivNoticeTexts::FileTooLarge(problem.path);
+        break;
+    case Problem::Failed:
+    case Problem::None:
+        text = TivNoticeTexts::NotSavedFailed(problem.path);
+        break;
+    }
+    std::fputs(("tiv-purlex: " + text + u'\n').toLocal8Bit().constData(), stderr);
+    std::fflush(stderr);
+    if (mNoticeShower)
+        mNoticeShower(text, atQuit);
+    else if (!atQuit)
+        mPendingNotices << text;
+}
+
+void App::SetNoticeShower(NoticeShower shower) {
+    mNoticeShower = std::move(shower);
+    if (!mNoticeShower)
+        return;
+    const QStringList pending = std::exchange(mPendingNotices, {});
+    for (const QString &text : pending)
+        mNoticeShower(text, false);
 }
 
 void App::Activate() {

@@ -7,6 +7,9 @@
 #include "tivbundleversion.h"
 
 #include <QObject>
+#include <QSet>
+#include <QStringList>
+#include <functional>
 #include <memory>
 
 // The application object: start-up, the activity and appearance flags, redraws on change.
@@ -32,6 +35,14 @@ public:
     // Where the configuration file lives; empty when its folder could not be made.
     QString ConfigFile() const { return mConfigFile; }
 
+    // Tells the user that the configuration file could not be read or saved
+    // (TivConfig::LastProblem), once per kind of problem in a run: the notice goes to standard
+    // error and to the shower. `atQuit`: the window is closing, too late for the panel.
+    void ReportConfigProblem(bool atQuit);
+    // Where notices are shown; the ones that came before it was set are shown at once.
+    using NoticeShower = std::function<void(const QString &text, bool atQuit)>;
+    void SetNoticeShower(NoticeShower shower);
+
     std::unique_ptr<TivBundleVersion> TivVersion;
     std::unique_ptr<TivActivityGuard> ActivityGuard;
 
@@ -48,4 +59,7 @@ protected:
 
 private:
     QString mConfigFile;
+    NoticeShower mNoticeShower;
+    QStringList mPendingNotices;
+    QSet<int> mToldProblems;
 };

@@ -65,6 +65,29 @@ private:
 };
 DescriptorReserve gReserve;
 
+TivConfig::ProblemReport gProblem;
+
+void report(TivConfig::Problem kind, const QString &detail) {
+    gProblem.kind = kind;
+    gProblem.path = myFile.value_or(QString());
+    gProblem.detail = detail;
+}
+
+TivConfig::Problem problemOf(int error) {
+    switch (error) {
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return TivConfig::Problem::ReadOnly;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+        return TivConfig::Problem::Full;
+    default:
+        return TivConfig::Problem::Failed;
+    }
+}
+
 constexpr QStringView KeyTag = u"<key>";
 constexpr QStringView KeyEnd = u"</key>";
 
@@ -201,9 +224,11 @@ struct SaveTarget {
     QByteArray path; // encoded file name
     bool exists = false;
     mode_t mode = 0;
+    off_t size = 0;
 };
 
-std::optional<SaveTarget> saveTarget(const QString &file, QString *why) {
+std::optional<SaveTarget> saveTarget(const QString &file, QString *why,
+                                     TivConfig::Problem *kind = nullptr) {
     SaveTarget target;
     target.path = QFile::encodeName(file);
     struct stat info {};
@@ -212,11 +237,14 @@ std::optional<SaveTarget> saveTarget(const QString &file, QString *why) {
         if (error == ENOENT)
             return target;
         *why = systemError(error);
+        if (kind)
+            *kind = problemOf(error);
         return std::nullopt;
     }
     if (S_ISREG(info.st_mode)) {
         target.exists = true;
         target.mode = info.st_mode;
+        target.size = info.st_size;
         return target;
     }
     if (!S_ISLNK(info.st_mode)) {
@@ -244,6 +272,7 @@ std::optional<SaveTarget> saveTarget(const QString &file, QString *why) {
     }
     target.exists = true;
     target.mode = info.st_mode;
+    target.size = info.st_size;
     return target;
 }
 
@@ -294,23 +323,36 @@ int createSaveFile(const QByteArray &target, QByteArray *path) {
 }
 
 // Writes `bytes` to a new temporary file beside `target`, flushes it to disk and renames it over
-// `target`. The old file is never opened for writing: it stays whole until the rename.
-bool replaceFile(const SaveTarget &target, const QByteArray &bytes) {
+// `target`. The old file is never opened for writing: it stays whole until the rename. A trial
+// stops before the rename and removes the temporary file.
+bool replaceFile(const SaveTarget &target, const QByteArray &bytes, bool trial = false) {
     QByteArray temporary;
     const int fd = createSaveFile(target.path, &temporary);
     if (fd < 0) {
+        const int error = errno;
         qCWarning(lcConfig).noquote()
             << "Cannot create a file beside" << QFile::decodeName(target.path) << ":"
-            << systemError(errno);
+            << systemError(error);
+        report(problemOf(error), systemError(error));
         return false;
     }
     // A file replaced keeps its permissions; a new one gets the usual ones (umask applies).
     bool done = !target.exists || ::fchmod(fd, target.mode & 0777) == 0;
-    done = done && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    done = done && writeAll(fd, bytes) && (trial || ::fsync(fd) == 0);
     int error = done ? 0 : errno;
     if (::close(fd) != 0 && done) {
         done = false;
         error = errno;
+    }
+    if (trial) {
+        ::unlink(temporary.constData());
+        if (!done) {
+            qCWarning(lcConfig).noquote()
+                << "The settings could not be saved to" << QFile::decodeName(target.path) << ":"
+                << systemError(error);
+            report(problemOf(error), systemError(error));
+        }
+        return done;
     }
     if (done && ::rename(temporary.constData(), target.path.constData()) != 0) {
         done = false;
@@ -320,6 +362,7 @@ bool replaceFile(const SaveTarget &target, const QByteArray &bytes) {
         ::unlink(temporary.constData());
         qCWarning(lcConfig).noquote()
             << "Cannot save" << QFile::decodeName(target.path) << ":" << systemError(error);
+        report(problemOf(error), systemError(error));
         return false;
     }
     // The rename itself reaches the disk with the folder.
@@ -379,6 +422,13 @@ void Read() {
     // Only a regular file is read; a folder, a device or a pipe in its place counts as absent,
     // and so does a file that cannot be opened or read to the end.
     const QFileInfo info(*myFile);
+    if (info.isFile() && info.size() > MaxFileSize) {
+        qCWarning(lcConfig).noquote() << "Not reading" << *myFile << ":" << info.size()
+                                      << "bytes is too large for a configuration file; the "
+                                         "defaults stay and the file is left as it is";
+        report(Problem::TooLarge, QStringLiteral("%1 bytes").arg(info.size()));
+        return;
+    }
     if (!info.isFile()) {
         if (info.exists() || info.isSymLink())
             qCWarning(lcConfig).noquote()
@@ -393,7 +443,15 @@ void Read() {
             << "Cannot open" << *myFile << ":" << file.errorString() << "; the defaults stay";
         return;
     }
-    const QByteArray bytes = file.readAll();
+    // Read at most one byte more than allowed: a file that grew since it was looked at is
+    // still not taken whole into memory.
+    const QByteArray bytes = file.read(MaxFileSize + 1);
+    if (bytes.size() > MaxFileSize) {
+        qCWarning(lcConfig).noquote() << "Not reading" << *myFile
+                                      << ": too large for a configuration file; the defaults stay";
+        report(Problem::TooLarge, QStringLiteral("over %1 bytes").arg(MaxFileSize));
+        return;
+    }
     if (file.error() != QFileDevice::NoError) {
         qCWarning(lcConfig).noquote()
             << "Cannot read" << *myFile << ":" << file.errorString() << "; the defaults stay";
@@ -406,23 +464,48 @@ void Read() {
                 [](QStringView key, const QVariant &value) { setValue(key.toString(), value); });
 }
 
+namespace {
+bool save(bool trial) {
+    QString why;
+    Problem kind = Problem::NotAFile;
+    const std::optional<SaveTarget> target = saveTarget(*myFile, &why, &kind);
+    if (!target) {
+        qCWarning(lcConfig).noquote() << "Not saving the configuration to" << *myFile << ":" << why;
+        report(kind, why);
+        return false;
+    }
+    if (target->size > MaxFileSize) {
+        qCWarning(lcConfig).noquote()
+            << "Not saving the configuration to" << *myFile
+            << ": the file there is too large to be one of ours and is left as it is";
+        report(Problem::TooLarge, QStringLiteral("%1 bytes").arg(target->size));
+        return false;
+    }
+    const QByteArray bytes = FileText().toUtf8();
+    return gReserve.spend([&] { return replaceFile(*target, bytes, trial); });
+}
+} // namespace
+
+ProblemReport LastProblem() {
+    return gProblem;
+}
+
 bool Write() {
     if (!DicConfig || !myFile) {
         // The program runs without a file when it could not make its folder (tiv.app says why).
         qCInfo(lcConfig, "No configuration file: the settings are not saved");
         return false;
     }
-    QString why;
-    const std::optional<SaveTarget> target = saveTarget(*myFile, &why);
-    if (!target) {
-        qCWarning(lcConfig).noquote() << "Not saving the configuration to" << *myFile << ":" << why;
-        return false;
-    }
     // The new text goes to a temporary file in the target's folder, is flushed to disk, and only
     // then renamed over the old file. On any failure the temporary file is removed and the old
     // file stays as it was.
-    const QByteArray bytes = FileText().toUtf8();
-    return gReserve.spend([&] { return replaceFile(*target, bytes); });
+    return save(false);
+}
+
+bool CheckWritable() {
+    if (!DicConfig || !myFile)
+        return false;
+    return save(true);
 }
 
 void RemoveStaleSaveFiles() {
@@ -477,6 +560,7 @@ void SetVersionText(const QString &fullVersion) {
 }
 
 void Reset() {
+    gProblem = {};
     DicConfig.reset();
     myFile.reset();
     myVersionText.clear();

@@ -71,6 +71,9 @@ public:
     // now and show the result as a key press does, one of the pages in front, save and quit, or
     // (Show) just bring the panel to the front (tivmain_requests.cpp).
     void RunRequest(TivCommandLine::Action action);
+    // Shows a notice for the user (a settings file that cannot be saved) on the text page of
+    // the panel, brought to the front as by a request (tivmain_requests.cpp).
+    void ShowNotice(const QString &text);
 
     // Whether a conversion can be undone: its original is kept, and nothing was copied since.
     bool CanRestoreOriginal();

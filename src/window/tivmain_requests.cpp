@@ -5,6 +5,7 @@
 #include "tivmain.h"
 
 #include "app/tivtray.h"
+#include "controls/tivtextcanvas.h"
 #include "platform/tivplatform.h"
 #include "tivpagepanel.h"
 
@@ -113,4 +114,10 @@ void Main::RunRequest(TivCommandLine::Action action) {
     case Action::Invalid:
         break;
     }
+}
+
+void Main::ShowNotice(const QString &text) {
+    TivText->setValue(text);
+    MainPanel->setValue(TivPage::Text);
+    RunRequest(TivCommandLine::Action::Show);
 }

@@ -51,7 +51,9 @@ void Main::LoadSettings() {
 void Main::SaveSettings() {
     StoreDetailEdit();
     TivSettings::Save(mSettings);
-    TivConfig::Write();
+    if (!TivConfig::Write())
+        if (App *app = App::instance())
+            app->ReportConfigProblem(true);
 }
 
 void Main::setSettings(const Settings &settings) {

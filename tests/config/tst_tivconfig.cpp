@@ -12,7 +12,10 @@
 
 #include <QRegularExpression>
 
+#include <QDateTime>
+
 #include <csignal>
+#include <fcntl.h>
 #include <limits>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -475,6 +478,103 @@ private slots:
         QCOMPARE(snapshot(folder), before);
         if (failure == u"size limit" || failure == u"read-only")
             QCOMPARE(readBytes(path), old);
+    }
+
+    // Each way a save fails is named by its kind, for the notice the user gets; the trial save
+    // at start-up finds the same as a real one, and neither changes anything on failure.
+    void problemsAreNamedByKind_data() {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<int>("kind");
+        using P = TivConfig::Problem;
+        QTest::newRow("none") << "none" << int(P::None);
+        QTest::newRow("file size limit reached") << "size limit" << int(P::Full);
+        QTest::newRow("folder is read-only") << "read-only" << int(P::ReadOnly);
+        QTest::newRow("dangling link") << "dangling" << int(P::NotAFile);
+        QTest::newRow("a named pipe in its place") << "fifo" << int(P::NotAFile);
+        QTest::newRow("target under a regular file") << "under file" << int(P::Failed);
+    }
+
+    void problemsAreNamedByKind() {
+        QFETCH(QString, failure);
+        QFETCH(int, kind);
+        TivConfig::setValue(QStringLiteral("KeysSelection"), qint64(1));
+        QVERIFY(TivConfig::Write());
+        TivConfig::setValue(QStringLiteral("Button1"), QString(64 * 1024, u'A'));
+        std::unique_ptr<FileSizeLimit> limit;
+        if (failure == u"size limit") {
+            limit = std::make_unique<FileSizeLimit>(4096);
+            QVERIFY(limit->active());
+        } else if (failure == u"read-only") {
+            if (::geteuid() == 0)
+                QSKIP("root writes into read-only folders (the end-to-end test mounts one)");
+            QVERIFY(QFile::setPermissions(folder, QFile::ReadOwner | QFile::ExeOwner));
+        } else if (failure == u"dangling") {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(QFile::link(QDir(folder).filePath(QStringLiteral("nowhere/x")), path));
+        } else if (failure == u"fifo") {
+            QVERIFY(QFile::remove(path));
+            QVERIFY(::mkfifo(QFile::encodeName(path).constData(), 0600) == 0);
+        } else if (failure == u"under file") {
+            TivConfig::Init(path + QStringLiteral("/Configurations.plist"));
+            TivConfig::setValue(QStringLiteral("A"), true);
+        }
+        const auto before = snapshot(folder);
+        for (const bool trial : {true, false}) {
+            const bool saved = trial ? TivConfig::CheckWritable() : TivConfig::Write();
+            QCOMPARE(saved, kind == int(TivConfig::Problem::None));
+            if (!saved) {
+                QCOMPARE(int(TivConfig::LastProblem().kind), kind);
+                QVERIFY(!TivConfig::LastProblem().path.isEmpty());
+                QCOMPARE(snapshot(folder), before);
+            } else if (trial) {
+                QCOMPARE(snapshot(folder), before); // a trial replaces nothing
+            }
+        }
+        limit.reset();
+        QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+
+    // A file far larger than any configuration (a sparse one here) is not read into memory and
+    // is never replaced: the defaults stay, and the problem is there to be told.
+    void oversizedFileIsNeitherReadNorReplaced() {
+        QVERIFY(writeBytes(path, "<dict>\n  <key>ShowTime</key>\n  <integer>12</integer>\n"));
+        QVERIFY(QFile::resize(path, TivConfig::MaxFileSize + 1));
+        const QDateTime modified = QFileInfo(path).lastModified();
+        TivConfig::setValue(QStringLiteral("ShowTime"), qint64(5));
+        TivConfig::Read();
+        QCOMPARE(TivConfig::Value(QStringLiteral("ShowTime")), QVariant(qint64(5)));
+        QCOMPARE(int(TivConfig::LastProblem().kind), int(TivConfig::Problem::TooLarge));
+        QVERIFY(!TivConfig::CheckWritable());
+        QVERIFY(!TivConfig::Write());
+        QCOMPARE(int(TivConfig::LastProblem().kind), int(TivConfig::Problem::TooLarge));
+        QCOMPARE(QFileInfo(path).size(), TivConfig::MaxFileSize + 1);
+        QCOMPARE(QFileInfo(path).lastModified(), modified);
+        QCOMPARE(saveFilesIn(folder), QStringList());
+        // Exactly at the bound it is still read.
+        QVERIFY(QFile::resize(path, TivConfig::MaxFileSize));
+        TivConfig::Read();
+        QCOMPARE(TivConfig::Value(QStringLiteral("ShowTime")).toDouble(), 12.0);
+    }
+
+    // A process that has run out of descriptors still saves: one is kept back for it.
+    void saveWorksWithNoDescriptorLeft() {
+        TivConfig::setValue(QStringLiteral("KeysSelection"), qint64(3));
+        rlimit original{};
+        QVERIFY(::getrlimit(RLIMIT_NOFILE, &original) == 0);
+        rlimit lowered = original;
+        lowered.rlim_cur = 256;
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &lowered) == 0);
+        QList<int> filler;
+        for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;)
+            filler << fd;
+        const bool saved = TivConfig::Write();
+        const bool savedAgain = TivConfig::Write();
+        for (int fd : std::as_const(filler))
+            ::close(fd);
+        QVERIFY(::setrlimit(RLIMIT_NOFILE, &original) == 0);
+        QVERIFY(saved);
+        QVERIFY(savedAgain);
+        QVERIFY(readBytes(path).contains("<integer>3</integer>"));
     }
 
     // The save never writes through the path: only a regular file (or a link to a regular file
