@@ -287,6 +287,41 @@ private slots:
         QCOMPARE(QFileInfo(home->path() + QLatin1Char('/') + blocker).size(), 0);
     }
 
+    // A configuration that cannot be saved is told at start-up, before any window shows it
+    // (kept until a shower is set), and each kind of problem only once in a run; a new kind at
+    // the end is told again, as at quit.
+    void configProblemsAreToldOncePerKind() {
+        const QString product = dataHome() + QStringLiteral("/MorvaneSoftware/Purlex");
+        QVERIFY(QDir().mkpath(product));
+        const QString file = product + QStringLiteral("/Configurations.plist");
+        QVERIFY(QFile::link(product + QStringLiteral("/nowhere/file"), file));
+        App app;
+        app.Open();
+        QList<QPair<QString, bool>> told;
+        app.SetNoticeShower([&told](const QString &text, bool atQuit) {
+            told.append({text, atQuit});
+        });
+        QCOMPARE(told.size(), 1);
+        QVERIFY2(told.at(0).first.contains(file), qPrintable(told.at(0).first));
+        QVERIFY(!told.at(0).second);
+
+        QVERIFY(!TivConfig::Write());
+        app.ReportConfigProblem(true);
+        QCOMPARE(told.size(), 1);
+
+        QVERIFY(QFile::remove(file));
+        QFile large(file);
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        QVERIFY(large.resize(TivConfig::MaxFileSize + 1));
+        large.close();
+        QVERIFY(!TivConfig::Write());
+        app.ReportConfigProblem(true);
+        QCOMPARE(told.size(), 2);
+        QVERIFY(told.at(1).second);
+        QVERIFY(told.at(1).first != told.at(0).first);
+        QCOMPARE(QFileInfo(file).size(), TivConfig::MaxFileSize + 1);
+    }
+
     // The activity and appearance events set the colour flags and redraw every shown control.
     void colourFlags_data() {
         QTest::addColumn<QString>("event");
