@@ -5,9 +5,9 @@
 #include "tivmain.h"
 
 #include "app/tivtray.h"
-#include "controls/tivtextcanvas.h"
 #include "platform/tivplatform.h"
 #include "tivpagepanel.h"
+#include "tivtextpage.h"
 
 #include <QCoreApplication>
 #include <QEvent>
@@ -117,7 +117,7 @@ void Main::RunRequest(TivCommandLine::Action action) {
 }
 
 void Main::ShowNotice(const QString &text) {
-    TivText->setValue(text);
+    mTextPage->showText(text);
     MainPanel->setValue(TivPage::Text);
     RunRequest(TivCommandLine::Action::Show);
 }
