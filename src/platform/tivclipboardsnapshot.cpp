@@ -65,7 +65,9 @@ TivClipboardSnapshot::fromMimeData(const QMimeData &data, const TivClipboardLimi
     return snapshot;
 }
 
-std::unique_ptr<TivClipboardSnapshot> TivClipboardSnapshot::take(const TivClipboardLimits &limits) {
+std::unique_ptr<TivClipboardSnapshot> TivClipboardSnapshot::take(const TivClipboardLimits &given) {
+    TivClipboardLimits limits = given;
+    limits.totalTimeoutMs = std::min(limits.totalTimeoutMs, BudgetMs);
     QClipboard *clipboard = toolkitClipboard();
     if (!clipboard)
         return nullptr;

@@ -19,8 +19,12 @@ class QMimeData;
 // be read within the bounds are left out and named, with their size, never their content.
 class TivClipboardSnapshot {
 public:
-    // How long each answer of the clipboard's owner is waited for.
-    static constexpr int AnswerMs = 1000;
+    // The window waits while the content is read (the owner must still hold the copy when the
+    // conversion replaces it), so an owner that answers the text but stalls on another format
+    // must not hold the window: each answer is waited for AnswerMs, all of them at most BudgetMs,
+    // whatever the reader's own (longer) limits say. Formats not in time are left out and named.
+    static constexpr int AnswerMs = 150;
+    static constexpr int BudgetMs = 250;
 
     struct Format {
         QString mimeType;
@@ -29,7 +33,8 @@ public:
 
     // Reads every format on the clipboard now (on X11 from its owner, elsewhere through the
     // toolkit's clipboard): no more than
-    // limits.maxBytes in all, and no format is asked for once limits.totalTimeoutMs have passed.
+    // limits.maxBytes in all, and no format is asked for once BudgetMs (or limits.totalTimeoutMs,
+    // if shorter) have passed.
     // Nothing when the clipboard is empty. The caller asks only when another program owns it.
     static std::unique_ptr<TivClipboardSnapshot> take(const TivClipboardLimits &limits);
     // The same from given data (tests), in the order of its formats.
