@@ -14,14 +14,43 @@
 
 namespace {
 
-// Runs a standard editing command on the focused text control, if there is one.
-void editFocused(const char *command) {
+QWidget *focusedTextControl() {
     QWidget *focus = QApplication::focusWidget();
-    if (!focus)
-        return;
     if (qobject_cast<QLineEdit *>(focus) || qobject_cast<QPlainTextEdit *>(focus) ||
         qobject_cast<QTextEdit *>(focus))
+        return focus;
+    return nullptr;
+}
+
+// Runs a standard editing command on the focused text control, if there is one.
+void editFocused(const char *command) {
+    if (QWidget *focus = focusedTextControl())
         QMetaObject::invokeMethod(focus, command);
+}
+
+// What the focused text control offers to the edit items.
+struct TextState {
+    bool selection = false;
+    bool editable = false;
+    bool hasText = false;
+};
+
+TextState stateOf(QWidget *control) {
+    TextState state;
+    if (auto *line = qobject_cast<QLineEdit *>(control)) {
+        state.selection = line->hasSelectedText();
+        state.editable = !line->isReadOnly() && line->isEnabled();
+        state.hasText = !line->text().isEmpty();
+    } else if (auto *plain = qobject_cast<QPlainTextEdit *>(control)) {
+        state.selection = plain->textCursor().hasSelection();
+        state.editable = !plain->isReadOnly() && plain->isEnabled();
+        state.hasText = !plain->document()->isEmpty();
+    } else if (auto *rich = qobject_cast<QTextEdit *>(control)) {
+        state.selection = rich->textCursor().hasSelection();
+        state.editable = !rich->isReadOnly() && rich->isEnabled();
+        state.hasText = !rich->document()->isEmpty();
+    }
+    return state;
 }
 
 // Deletes the selection of the focused text control.
@@ -38,7 +67,8 @@ void clearFocused() {
 
 } // namespace
 
-MainMenu::MainMenu(QWidget *window, Handlers handlers) : QObject(window) {
+MainMenu::MainMenu(QWidget *window, Handlers handlers)
+    : QObject(window), mHandlers(std::move(handlers)) {
     mEditMenu = new QMenu(QStringLiteral("&Edit"), window);
 
     auto add = [&](const QString &caption, const QKeySequence &shortcut,
@@ -57,17 +87,50 @@ MainMenu::MainMenu(QWidget *window, Handlers handlers) : QObject(window) {
         return action;
     };
 
-    MenuAbout = add(Cons_About(), QKeySequence(), handlers.about);
+    MenuAbout = add(Cons_About(), QKeySequence(), mHandlers.about);
     MenuPrefs =
-        add(Cons_Preferences(), QKeySequence(QStringLiteral("Ctrl+,")), handlers.preferences);
+        add(Cons_Preferences(), QKeySequence(QStringLiteral("Ctrl+,")), mHandlers.preferences);
     mEditMenu->addSeparator();
     EditCut = add(Cons_Cut(), QKeySequence::Cut, [] { editFocused("cut"); });
-    EditCopy = add(Cons_Copy(), QKeySequence::Copy, [] { editFocused("copy"); });
+    EditCopy = add(Cons_Copy(), QKeySequence::Copy, [this] {
+        if (focusedTextControl()) {
+            editFocused("copy");
+        } else if (mHandlers.shownText && mHandlers.copyText) {
+            const QString shown = mHandlers.shownText();
+            if (!shown.isEmpty())
+                mHandlers.copyText(shown);
+        }
+    });
     EditPaste = add(Cons_Paste(), QKeySequence::Paste, [] { editFocused("paste"); });
     EditClear = add(Cons_Delete(), QKeySequence(), clearFocused);
     mEditMenu->addSeparator();
     EditSelectAll =
         add(Cons_SelectAll(), QKeySequence::SelectAll, [] { editFocused("selectAll"); });
     mEditMenu->addSeparator();
-    FileQuit = add(Cons_Quit(), QKeySequence(QStringLiteral("Ctrl+Q")), handlers.quit);
+    FileQuit = add(Cons_Quit(), QKeySequence(QStringLiteral("Ctrl+Q")), mHandlers.quit);
+
+    connect(mEditMenu, &QMenu::aboutToShow, this, &MainMenu::updateEditItems);
+    // Closed, the items take their shortcuts to whatever has the focus then; each acts only
+    // where there is something to act on.
+    connect(mEditMenu, &QMenu::aboutToHide, this, [this] { enableEditItems(true); });
+}
+
+void MainMenu::enableEditItems(bool on) {
+    for (QAction *item : {EditCut, EditCopy, EditPaste, EditClear, EditSelectAll})
+        item->setEnabled(on);
+}
+
+void MainMenu::updateEditItems() {
+    QWidget *control = focusedTextControl();
+    if (!control) {
+        enableEditItems(false);
+        EditCopy->setEnabled(mHandlers.shownText && !mHandlers.shownText().isEmpty());
+        return;
+    }
+    const TextState state = stateOf(control);
+    EditCut->setEnabled(state.selection && state.editable);
+    EditCopy->setEnabled(state.selection);
+    EditPaste->setEnabled(state.editable);
+    EditClear->setEnabled(state.selection && state.editable);
+    EditSelectAll->setEnabled(state.hasText);
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QObject>
+#include <QString>
 #include <functional>
 
 class QAction;
@@ -20,10 +21,20 @@ public:
         std::function<void()> about;
         std::function<void()> preferences;
         std::function<void()> quit;
+        // The text the window shows where no text control has the focus (the text page's),
+        // empty when it shows none: Copy puts it on the clipboard through copyText.
+        std::function<QString()> shownText;
+        std::function<void(const QString &)> copyText;
     };
     MainMenu(QWidget *window, Handlers handlers);
 
     QMenu *EditMenu() const { return mEditMenu; }
+
+    // Enables the edit items that have something to act on: the focused text control (its
+    // selection, whether it can be edited, whether it holds text), or else the shown text for
+    // Copy. Done each time the menu opens; while it is closed the items stay enabled so that
+    // their shortcuts reach whatever has the focus then.
+    void updateEditItems();
 
     QAction *MenuAbout = nullptr;
     QAction *MenuPrefs = nullptr;
@@ -35,5 +46,8 @@ public:
     QAction *FileQuit = nullptr;
 
 private:
+    void enableEditItems(bool on);
+
     QMenu *mEditMenu = nullptr;
+    Handlers mHandlers;
 };

@@ -99,6 +99,10 @@ public:
     // trigger leaves it exactly as it is.
     bool atRest() const;
 
+    // The program itself put this text on the clipboard (a predefined text, the clear button,
+    // a copy from the menu): the automatic check takes it as seen, not as a user's copy.
+    void ownWrite(const QString &text) { lastClipboard = text; }
+
     // Show-cycle latch: set when a trigger starts a show cycle (ShowCycleStarted), cleared on
     // the first tick without a trigger once the fade has stopped (ShowCycleEnded).
     bool showCycle = false;

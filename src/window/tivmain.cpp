@@ -121,8 +121,12 @@ void Main::SyncNativeVisibility() {
     // A fully transparent window would still take clicks (and without a compositor it would not
     // even be transparent): take it off the screen while it is invisible.
     if (mNativeAlpha <= 0.0) {
-        if (isVisible())
+        if (isVisible()) {
             hide();
+            // The settings page pauses automatic conversion only while the panel is on the
+            // screen: a copy made meanwhile is looked at now.
+            QMetaObject::invokeMethod(this, &Main::WatcherWake, Qt::QueuedConnection);
+        }
     } else if (!isVisible()) {
         KeepPlace();
         show();

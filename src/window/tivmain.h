@@ -98,6 +98,8 @@ public:
     // The design size of the window; controls keep their distances to the anchored edges.
     static constexpr int DesignWidth = 600;
     static constexpr int DesignHeight = 400;
+    // How long the panel waits, after the help dialog, for the focus to come back to it.
+    static constexpr int HelpReturnMs = 500;
 
 private:
     // Tests reach the controls and the state they click and inspect through this view alone.

@@ -6,6 +6,7 @@
 #include "app/mainmenu.h"
 #include "controls/tiviconbutton.h"
 #include "controls/tivtextcanvas.h"
+#include "platform/tivplatform.h"
 #include "strings/tivstrings.h"
 #include "tivlabel.h"
 #include "tivpagepanel.h"
@@ -14,6 +15,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QTimer>
 
 void Main::MainPanel_Change() {
     const TivPage page = MainPanel->Value();
@@ -76,6 +78,16 @@ void Main::TivHelp_Action() {
     if (ShowHelpDialog)
         ShowHelpDialog();
     panelInput({TivPanelState::Input::HoldEnded});
+    // The dialog had the focus. The panel asks for it back; where the window manager gives it
+    // elsewhere, or to nobody, the panel counts as left, as after a click elsewhere, instead of
+    // staying shown and active with no key reaching it.
+    if (isActiveWindow())
+        return;
+    TivPlatform::instance().activateWindow(this);
+    QTimer::singleShot(HelpReturnMs, this, [this] {
+        if (!isActiveWindow() && isActive())
+            panelInput({TivPanelState::Input::Deactivated});
+    });
 }
 
 void Main::RunHelpDialog() {
@@ -91,9 +103,13 @@ void Main::RunHelpDialog() {
 }
 
 void Main::BuildMenu() {
-    mMenu = new MainMenu(this,
-                         {[this] { MainPanel->setValue(TivPage::About); },
-                          [this] { MainPanel->setValue(TivPage::Settings); }, [this] { close(); }});
+    mMenu = new MainMenu(
+        this,
+        {[this] { MainPanel->setValue(TivPage::About); },
+         [this] { MainPanel->setValue(TivPage::Settings); }, [this] { close(); },
+         // Copy with no text control in focus: the text page's text.
+         [this] { return MainPanel->Value() == TivPage::Text ? mTextPage->text() : QString(); },
+         [this](const QString &text) { WritePlainClipboard(text); }});
 }
 
 void Main::contextMenuEvent(QContextMenuEvent *event) {

@@ -99,7 +99,9 @@ void Main::RunWatcherTick() {
     mInWatcherTick = true;
     TivKeyWatcher::Situation situation;
     situation.automatic = mSettings.automatic;
-    situation.settingsShown = MainPanel->Value() == TivPage::Settings;
+    // The settings page pauses automatic conversion only while the panel is on the screen
+    // (the user is editing); once it has faded out, every copy converts.
+    situation.settingsShown = MainPanel->Value() == TivPage::Settings && isVisible();
     situation.buttonsShown = MainPanel->Value() == TivPage::Buttons;
     situation.keys = mSettings.keys;
     situation.fading = mPanel.fading();
@@ -162,7 +164,8 @@ bool Main::WatcherAtRest() {
     rest.watcherAtRest = mWatcher->atRest();
     rest.anyKeyDown = TivPlatform::instance().queryModifiers() != TivModifiers();
     rest.timersRunning = mPanel.anyClockRunning();
-    rest.clipboardPending = mSettings.automatic && MainPanel->Value() != TivPage::Settings &&
+    rest.clipboardPending = mSettings.automatic &&
+                            !(MainPanel->Value() == TivPage::Settings && isVisible()) &&
                             mClipboard->hasUnreadChange();
     return TivWatcherScheduler::atRest(rest);
 }
@@ -189,6 +192,9 @@ std::optional<QString> Main::ConvertClipboard() {
                 written = text;
             },
             toTextPage);
+        // What the conversion wrote is no copy of the user's.
+        if (written)
+            mWatcher->ownWrite(*written);
         if (!converted) {
             // A picture or nothing on the clipboard: the panel that fades in says so instead of
             // showing the previous text as if it had just been converted. The clipboard is left
@@ -205,6 +211,8 @@ void Main::WritePlainClipboard(const QString &text) {
     // A text of the program's own replaces the converted one: nothing to undo any more.
     DropOriginal();
     HoldWatcherEvents([&] { mClipboard->writePlainText(text); });
+    // The program's own write is no copy of the user's: automatic conversion leaves it alone.
+    mWatcher->ownWrite(text);
 }
 
 void Main::HoldWatcherEvents(const std::function<void()> &work) {

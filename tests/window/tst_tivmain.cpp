@@ -27,6 +27,8 @@
 #include <QComboBox>
 #include <QFontMetricsF>
 #include <QGuiApplication>
+#include <QLineEdit>
+#include <QMenu>
 #include <QMimeData>
 #include <QPainter>
 #include <QPlainTextEdit>
@@ -401,6 +403,115 @@ private slots:
         QCOMPARE(ui().DetailArea->toPlainText(), QString());
     }
 
+    // The background menu's edit items, chosen in the menu as a user does: each acts on what has
+    // the focus (the text area, the name being edited, the text page's text for Copy) and is
+    // disabled where there is nothing to act on.
+    void editItemsActOrAreDisabled_data() {
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("enabled"); // the items enabled, by their first letters
+        QTest::addColumn<QString>("chosen");
+        QTest::addColumn<QString>("clipboard"); // after the item, empty: not looked at
+        QTest::addColumn<QString>("textAfter"); // the focused text after the item
+        QTest::newRow("text page, Copy")
+            << u"text page"_s << u"C"_s << u"C"_s << u"shown text"_s << QString();
+        QTest::newRow("information page")
+            << u"information page"_s << QString() << QString() << QString() << QString();
+        QTest::newRow("text area, nothing selected")
+            << u"text area"_s << u"PA"_s << u"A"_s << QString() << u"plain words"_s;
+        QTest::newRow("text area, all selected, Cut")
+            << u"text area selected"_s << u"XCPDA"_s << u"X"_s << u"plain words"_s << QString();
+        QTest::newRow("text area, all selected, Delete")
+            << u"text area selected"_s << u"XCPDA"_s << u"D"_s << QString() << QString();
+        QTest::newRow("empty text area")
+            << u"empty text area"_s << u"P"_s << u"P"_s << QString() << u"pasted"_s;
+        QTest::newRow("name being edited, Copy")
+            << u"name"_s << u"XCPDA"_s << u"C"_s << u"Mail body EN"_s << u"Mail body EN"_s;
+    }
+
+    void editItemsActOrAreDisabled() {
+        QFETCH(QString, focus);
+        QFETCH(QString, enabled);
+        QFETCH(QString, chosen);
+        QFETCH(QString, clipboard);
+        QFETCH(QString, textAfter);
+        main->show();
+        main->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        QGuiApplication::clipboard()->setText(u"pasted"_s);
+
+        QWidget *focused = nullptr;
+        const auto focusedText = [&]() -> QString {
+            if (auto *line = qobject_cast<QLineEdit *>(focused))
+                return line->text();
+            if (auto *plain = qobject_cast<QPlainTextEdit *>(focused))
+                return plain->toPlainText();
+            return QString();
+        };
+        if (focus == u"text page"_s || focus == u"information page"_s) {
+            ui().TivText->setValue(focus == u"text page"_s ? u"shown text"_s : QString());
+            ui().MainPanel->setValue(focus == u"text page"_s ? TivPage::Text
+                                                             : TivPage::Information);
+            finishHeight();
+        } else {
+            ui().MainPanel->setValue(TivPage::Settings);
+            finishHeight();
+            if (focus == u"name"_s) {
+                ui().ListButton->SelectRow(0);
+                ui().ListButton->editItem(ui().ListButton->topLevelItem(0), 1);
+                QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
+                focused = QApplication::focusWidget();
+                qobject_cast<QLineEdit *>(focused)->selectAll();
+            } else {
+                ui().DetailArea->setEnabled(true);
+                ui().DetailArea->setPlainText(focus == u"empty text area"_s ? QString()
+                                                                            : u"plain words"_s);
+                ui().DetailArea->setFocus();
+                focused = ui().DetailArea;
+                if (focus == u"text area selected"_s)
+                    ui().DetailArea->selectAll();
+            }
+            QCOMPARE(QApplication::focusWidget(), focused);
+        }
+
+        // The menu opens on the background, as a right click there opens it.
+        MainMenu *menu = ui().Menu();
+        QMenu *popup = menu->EditMenu();
+        popup->popup(main->mapToGlobal(QPoint(300, 10)));
+        QVERIFY(QTest::qWaitForWindowExposed(popup));
+        const QList<std::pair<QChar, QAction *>> items = {{u'X', menu->EditCut},
+                                                          {u'C', menu->EditCopy},
+                                                          {u'P', menu->EditPaste},
+                                                          {u'D', menu->EditClear},
+                                                          {u'A', menu->EditSelectAll}};
+        QAction *choice = nullptr;
+        for (const auto &[letter, item] : items) {
+            QVERIFY2(item->isEnabled() == enabled.contains(letter),
+                     qPrintable(item->text() + u" enabled: "_s +
+                                (item->isEnabled() ? u"yes"_s : u"no"_s)));
+            if (chosen.contains(letter))
+                choice = item;
+        }
+        if (!choice) {
+            popup->close();
+            return;
+        }
+        popup->setActiveAction(choice);
+        QTest::keyClick(popup, Qt::Key_Return);
+        QTRY_VERIFY(!popup->isVisible());
+        if (!clipboard.isEmpty())
+            QTRY_COMPARE(QGuiApplication::clipboard()->text(), clipboard);
+        if (focused) {
+            QCOMPARE(QApplication::focusWidget(), focused);
+            if (chosen == u"A"_s)
+                QVERIFY(qobject_cast<QPlainTextEdit *>(focused)->textCursor().hasSelection());
+            else
+                QCOMPARE(focusedText(), textAfter);
+        }
+        // Closed, the items are enabled again for their shortcuts.
+        for (const auto &[letter, item] : items)
+            QVERIFY(item->isEnabled());
+    }
+
     void quitWritesSettings() {
         QVERIFY(!QFile::exists(configFile()));
         main->show();
@@ -410,6 +521,57 @@ private slots:
         TivConfig::Init();
         TivConfig::Read();
         QCOMPARE(TivConfig::Value(TivSettings::KeysSelection).toDouble(), 2.0);
+    }
+
+    // After the help dialog the panel has the focus again, or counts as left and fades out as
+    // after a click elsewhere; it never stays shown and active with the focus elsewhere.
+    void helpDialogGivesThePanelBack_data() {
+        QTest::addColumn<bool>("focusComesBack");
+        QTest::newRow("the window manager gives the focus back") << true;
+        QTest::newRow("the focus goes elsewhere") << false;
+    }
+
+    void helpDialogGivesThePanelBack() {
+        QFETCH(bool, focusComesBack);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowActive(main.get()));
+        QTRY_VERIFY(ui().isActive());
+        ui().MainPanel->setValue(TivPage::Settings);
+        finishHeight();
+        runToEnd(ui().TimerAlpha);
+        // The dialog takes the focus from the panel while it is open; when it closes, the window
+        // manager gives the focus back, or to another program's window.
+        QWidget dialog;
+        QWidget elsewhere;
+        ui().ShowHelpDialog = [&] {
+            dialog.show();
+            dialog.activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(&dialog));
+            QVERIFY(ui().isActive());
+            dialog.hide();
+            if (!focusComesBack) {
+                elsewhere.show();
+                elsewhere.activateWindow();
+                QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
+            }
+        };
+        platform->grantsActivation = focusComesBack;
+        ui().TivHelp_Action();
+        QTest::qWait(Main::HelpReturnMs + 200);
+        if (focusComesBack) {
+            QTRY_VERIFY(main->isActiveWindow());
+            QVERIFY(ui().isActive());
+            QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Off);
+            QCOMPARE(ui().opacity(), 1.0);
+        } else {
+            QVERIFY(!main->isActiveWindow());
+            QVERIFY(!ui().isActive());
+            // Started by the user, the panel leaving fades it out at once.
+            QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
+            runToEnd(ui().TimerAlpha);
+            QCOMPARE(ui().opacity(), 0.0);
+        }
+        platform->grantsActivation = true;
     }
 
     void helpDialogHoldsNoHide() {

@@ -2,11 +2,16 @@
 #include "maintestview_helper.h"
 #include "windowtest_helper.h"
 
+#include "app/mainmenu.h"
+#include "controls/tiviconbutton.h"
 #include "controls/tivswitch.h"
 #include "controls/tivtextcanvas.h"
 #include "conversion/tivkeywatcher.h"
 #include "conversion/tivwatcherscheduler.h"
+#include "strings/tivstrings.h"
+#include "window/tivpagepanel.h"
 
+#include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QTest>
@@ -140,6 +145,93 @@ private slots:
         QCOMPARE(ui().Watcher()->lastClipboard, u"copied"_s);
         ui().WritePlainClipboard(u"predefined"_s);
         QTRY_COMPARE(ui().Watcher()->lastClipboard, u"predefined"_s);
+    }
+
+    // The program's own writes are no copies: with automatic conversion on, a predefined text,
+    // the clear button and the menu's Copy of the shown text start no conversion, and the clear
+    // button's notice stays.
+    void ownWritesAreNoCopies_data() {
+        QTest::addColumn<QString>("write");
+        QTest::newRow("predefined text") << u"predefined"_s;
+        QTest::newRow("clear button") << u"clear"_s;
+        QTest::newRow("Copy of the text page") << u"copy"_s;
+    }
+
+    void ownWritesAreNoCopies() {
+        QFETCH(QString, write);
+        open(true);
+        // Upper case: a conversion of the program's own write would show in what it wrote.
+        Settings settings = main->settings();
+        settings.automatic = true;
+        settings.caseMode = TivCaseMode::Upper;
+        main->setSettings(settings);
+        QGuiApplication::clipboard()->setText(u"a user's copy"_s);
+        platform->onInput();
+        idle();
+        QTest::qWait(200);
+        idle();
+        QCOMPARE(ui().TivText->Value(), u"A USER'S COPY"_s);
+        QVERIFY(!ui().showCycle());
+
+        QString written;
+        if (write == u"predefined"_s) {
+            ui().ButtonClip_Action(0);
+            written = ui().TivText->Value();
+            QVERIFY(written != written.toUpper());
+        } else if (write == u"clear"_s) {
+            emit ui().TivDelete->Action();
+            QVERIFY(ui().TivText->Value().contains(Cons_Deleted()));
+        } else {
+            ui().TivText->setValue(u"shown text"_s);
+            ui().MainPanel->setValue(TivPage::Text);
+            ui().Menu()->updateEditItems();
+            QVERIFY(ui().Menu()->EditCopy->isEnabled());
+            ui().Menu()->EditCopy->trigger();
+            written = u"shown text"_s;
+        }
+        const QString shown = ui().TivText->Value();
+        QCOMPARE(QGuiApplication::clipboard()->text(), written);
+        // The ticks that look at the write (it wakes the watcher) and whatever follows.
+        QTest::qWait(100);
+        idle();
+        QVERIFY(!ui().showCycle());
+        QCOMPARE(QGuiApplication::clipboard()->text(), written);
+        QCOMPARE(ui().TivText->Value(), shown);
+    }
+
+    // The settings page pauses automatic conversion while the panel is on the screen (the user
+    // is editing); once the panel has faded out, every copy converts.
+    void settingsPagePausesOnlyWhileShown() {
+        open(true);
+        convertEveryCopy();
+        ui().MainPanel->setValue(TivPage::Settings);
+        runToEnd(ui().TimerWinHeight);
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        idle();
+        QGuiApplication::clipboard()->setText(u"copied while editing"_s);
+        platform->onInput();
+        QTest::qWait(100);
+        idle();
+        QCOMPARE(ui().MainPanel->Value(), TivPage::Settings);
+        QVERIFY(ui().TivText->Value() != u"copied while editing"_s);
+
+        // The user clicks elsewhere: the panel fades out, still on the settings page.
+        ui().setAlphaOpaque(true);
+        QVERIFY(!main->isVisible());
+        QTRY_COMPARE(ui().TivText->Value(), u"copied while editing"_s);
+
+        // On the settings page again, and faded out: a copy converts at once.
+        ui().MainPanel->setValue(TivPage::Settings);
+        runToEnd(ui().TimerWinHeight);
+        idle();
+        ui().setAlphaOpaque(true);
+        QVERIFY(!main->isVisible());
+        QCOMPARE(ui().MainPanel->Value(), TivPage::Settings);
+        QGuiApplication::clipboard()->setText(u"copied later"_s);
+        platform->onInput();
+        QTRY_COMPARE(ui().TivText->Value(), u"copied later"_s);
+        QCOMPARE(QGuiApplication::clipboard()->text(), u"copied later"_s);
     }
 
     // The key combination and the case change come from the settings value, whatever the page's

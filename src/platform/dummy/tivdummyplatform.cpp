@@ -5,7 +5,7 @@
 
 void TivDummyPlatform::activateWindow(QWidget *window) {
     ++activateCount;
-    if (window) {
+    if (window && grantsActivation) {
         window->raise();
         window->activateWindow();
     }

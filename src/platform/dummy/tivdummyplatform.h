@@ -44,6 +44,8 @@ public:
     bool inputEvents = false;
     std::function<void()> onInput;
     int activateCount = 0;
+    // Whether asking for the focus gets it (a window manager may give it elsewhere).
+    bool grantsActivation = true;
     bool onAllDesktops = false;
     bool skipTaskbar = false;
     double windowAlpha = 1.0;
