@@ -2,7 +2,8 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 # Takes the README's screenshots of every page, in a light and in a dark appearance, from the
 # real program on a private X desktop (Xvfb, openbox, xcompmgr) and writes them to
-# docs/screenshots/<page>-<light|dark>.png. The appearance comes from a stand-in desktop portal
+# docs/screenshots/<page>-<light|dark>.png, and the first two pages once more with the compositor
+# ended (<page>-no-compositor.png). The appearance comes from a stand-in desktop portal
 # (tiv_fakeportal, built with the tests) on a private session bus, as a desktop's own portal
 # would tell it.
 #   tools/screenshots.sh [program] [display]
@@ -16,6 +17,8 @@ out=docs/screenshots
 # ---- One appearance, inside its own session bus (the script runs itself there) ----
 if [ "${3:-}" = --pages ]; then
     appearance=$4
+    # The files' suffix: the appearance, or the name of the pass.
+    suffix=${5:-$appearance}
     scheme=2
     [ "$appearance" = dark ] && scheme=1
     data=$(mktemp -d)
@@ -47,7 +50,7 @@ if [ "${3:-}" = --pages ]; then
     shot() { # name height [wait]
         sleep "${3:-0.6}"
         import -window root -crop "640x$(($2 + 40))+$((X - 20))+$((Y - 20))" +repage \
-            "$out/$1-$appearance.png"
+            "$out/$1-$suffix.png"
     }
     header() { # x offset of a header button
         xdotool mousemove $((X + $1 + 8)) $((Y + 14)) click 1
@@ -62,6 +65,7 @@ if [ "${3:-}" = --pages ]; then
     sleep 0.3
     xdotool keyup ctrl+shift
     shot text-page 200
+    [ "$suffix" = "$appearance" ] || exit 0
     header 536
     shot button-page 200
     header 576
@@ -93,4 +97,10 @@ sleep 0.5
 for appearance in light dark; do
     dbus-run-session -- bash "$0" "$bin" "$display" --pages "$appearance" 2>/dev/null
 done
+# A bare X11 desktop: no compositor, the panel shaped and filled opaque.
+kill "$comp"
+wait "$comp" 2>/dev/null || true
+comp=""
+sleep 0.5
+dbus-run-session -- bash "$0" "$bin" "$display" --pages light no-compositor 2>/dev/null
 echo "screenshots in $out"
