@@ -71,7 +71,11 @@ expect_plain_only() { # label expected
     local types pasted
     types=$(wl-paste --list-types 2>/dev/null | sort | tr '\n' ' ')
     pasted=$(wl-paste --no-newline 2>/dev/null)
-    if [ "$types" != "UTF8_STRING text/plain text/plain;charset=utf-8 " ]; then
+    # Our own offer lists UTF8_STRING and the two text/plain types; the result is also written
+    # to the X11 side, and when the compositor hands that copy back to Wayland, XWayland's offer
+    # names the plain-text types its own way. Either way, nothing but plain text.
+    if [ -z "$types" ] ||
+        printf '%s\n' $types | grep -qvxE 'UTF8_STRING|STRING|TEXT|text/plain|text/plain;charset=utf-8'; then
         fail "$1: the clipboard offers [$types], not plain text only"
     elif [ "$pasted" != "$2" ]; then
         fail "$1: pasted [$pasted], expected [$2]"
