@@ -11,7 +11,7 @@ namespace {
 constexpr QLatin1String kDesktopId("com.morvanesoftware.purlex");
 
 QString autostartFolder() {
-    // The base directory spec ignores a relative XDG_CONFIG_HOME.
+    // A relative XDG_CONFIG_HOME counts as unset, as every XDG-aware desktop program treats it.
     const QString configHome = qEnvironmentVariable("XDG_CONFIG_HOME");
     const QString base = !configHome.isEmpty() && QDir::isAbsolutePath(configHome)
                              ? configHome
