@@ -33,22 +33,8 @@ void Main::Place(QWidget *control, int left, int top, int width, int height, Qt:
 }
 
 void Main::ApplyAnchors() {
-    const int dx = width() - DesignWidth;
-    const int dy = height() - DesignHeight;
     for (const Anchored &a : mAnchored) {
-        QRect r = a.design;
-        if (a.anchors.testFlag(Qt::RightEdge)) {
-            if (a.anchors.testFlag(Qt::LeftEdge))
-                r.setWidth(r.width() + dx);
-            else
-                r.moveLeft(r.left() + dx);
-        }
-        if (a.anchors.testFlag(Qt::BottomEdge)) {
-            if (a.anchors.testFlag(Qt::TopEdge))
-                r.setHeight(std::max(0, r.height() + dy));
-            else
-                r.moveTop(r.top() + dy);
-        }
+        QRect r = TivPageKit::anchoredRect(a.design, a.anchors, size());
         // Everything on a page sits inside the page panel, which starts below the header.
         if (a.control->parentWidget() != this)
             r.translate(0, -PanelTop);

@@ -39,25 +39,28 @@ void Anchors::place(QWidget *control, int left, int top, int width, int height, 
     mAnchored.push_back({control, QRect(left, top, width, height), anchors});
 }
 
-void Anchors::apply(QSize windowSize) const {
+QRect anchoredRect(QRect design, Qt::Edges anchors, QSize windowSize) {
     const int dx = windowSize.width() - DesignWidth;
     const int dy = windowSize.height() - DesignHeight;
-    for (const Anchored &a : mAnchored) {
-        QRect r = a.design;
-        if (a.anchors.testFlag(Qt::RightEdge)) {
-            if (a.anchors.testFlag(Qt::LeftEdge))
-                r.setWidth(r.width() + dx);
-            else
-                r.moveLeft(r.left() + dx);
-        }
-        if (a.anchors.testFlag(Qt::BottomEdge)) {
-            if (a.anchors.testFlag(Qt::TopEdge))
-                r.setHeight(std::max(0, r.height() + dy));
-            else
-                r.moveTop(r.top() + dy);
-        }
-        a.control->setGeometry(r.translated(-mOrigin));
+    QRect r = design;
+    if (anchors.testFlag(Qt::RightEdge)) {
+        if (anchors.testFlag(Qt::LeftEdge))
+            r.setWidth(r.width() + dx);
+        else
+            r.moveLeft(r.left() + dx);
     }
+    if (anchors.testFlag(Qt::BottomEdge)) {
+        if (anchors.testFlag(Qt::TopEdge))
+            r.setHeight(std::max(0, r.height() + dy));
+        else
+            r.moveTop(r.top() + dy);
+    }
+    return r;
+}
+
+void Anchors::apply(QSize windowSize) const {
+    for (const Anchored &a : mAnchored)
+        a.control->setGeometry(anchoredRect(a.design, a.anchors, windowSize).translated(-mOrigin));
 }
 
 } // namespace TivPageKit

@@ -42,6 +42,11 @@ TivIconButton *makeIconButton(QWidget *parent, TivIcon type, bool isSwitch, cons
 // keeps its distances to the edges it is anchored to as the window's size changes; a control
 // whose parent sits at `origin` in window coordinates (a page below the header) is placed
 // relative to it.
+// Where a control designed at `design` (window coordinates at the design size) goes in a
+// window of `windowSize`: moved with the right or bottom edge it is anchored to, stretched when
+// anchored to both opposite edges.
+QRect anchoredRect(QRect design, Qt::Edges anchors, QSize windowSize);
+
 class Anchors {
 public:
     explicit Anchors(QPoint origin = QPoint()) : mOrigin(origin) {}
