@@ -72,10 +72,24 @@ is_state() { # view expected...
 # none (csd), nor with the border "none".
 panel_floats() { is_state "$1" "floating 600 200 csd" "floating 600 200 none"; }
 
-XDG_RUNTIME_DIR=$sway_runtime LANG=C.UTF-8 foot -o 'font=DejaVu Sans Mono:size=8' \
-    >"$work/foot.log" 2>&1 &
-foot_pid=$!
-e2e_wait_for 10 "the Wayland window to fill the output" is_state foot whole
+# foot is the user's Wayland program here, not what is tested: when it does not come up (it may
+# exit at once on a busy machine, before sway answers it), it gets a second start, and what it
+# said is shown.
+start_foot() {
+    XDG_RUNTIME_DIR=$sway_runtime LANG=C.UTF-8 foot -o 'font=DejaVu Sans Mono:size=8' \
+        >>"$work/foot.log" 2>&1 &
+    foot_pid=$!
+}
+start_foot
+if ! e2e_poll 15 is_state foot whole; then
+    echo "foot is $(tree_of foot) after 15 s; its output:"
+    sed 's/^/    /' "$work/foot.log"
+    if ! kill -0 "$foot_pid" 2>/dev/null; then
+        start_foot
+    fi
+    e2e_wait_for 15 "the Wayland window to fill the output" is_state foot whole ||
+        sed 's/^/    /' "$work/foot.log"
+fi
 
 e2e_start
 e2e_wait_visible 20 || {
