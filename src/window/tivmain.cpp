@@ -22,8 +22,10 @@
 #include "tivlistbox.h"
 #include "tivpagepanel.h"
 #include "tivpresentation.h"
+#include "tivsettingspage.h"
 #include "tivshape.h"
 #include "tivtextpage.h"
+#include "tivtextseditor.h"
 #include "tivwaylandtriggers.h"
 
 #include <QCloseEvent>
@@ -99,7 +101,7 @@ void Main::Open() {
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     mFirstShow = true;
 
-    TivWaylandTriggers::install(PopupKeys, this,
+    TivWaylandTriggers::install(mSettingsPage->keysPopup(), this,
                                 [this](TivCommandLine::Action action) { RunRequest(action); });
 }
 
@@ -266,7 +268,7 @@ void Main::paintEvent(QPaintEvent *) {
 
     accentColor =
         TivColor::AppActive ? TivColor::TivaccentColor() : TivColor::TivdisabledControlColor();
-    RoundRecSettings->setFillColor(TivColor::TivFrameFillColor());
+    mSettingsPage->frame()->setFillColor(TivColor::TivFrameFillColor());
 }
 
 void Main::SubAppearance() {
@@ -276,13 +278,7 @@ void Main::SubAppearance() {
     mPaletteDark = int(dark);
     // Labels keep the colours they were given; everything else takes the appearance's.
     setPalette(TivColor::WindowPalette(dark));
-    // The radio buttons draw their circle's edge from the window colour: on the dark settings
-    // frame of a dark appearance it has to be light enough to be seen.
-    QPalette radioPalette; // sets only the roles given, inherits the others
-    if (dark)
-        radioPalette.setColor(QPalette::Window, QColor(176, 176, 176));
-    for (QRadioButton *radio : RadioCase)
-        radio->setPalette(radioPalette);
+    mSettingsPage->showAppearance(dark);
     update();
 }
 
@@ -324,10 +320,10 @@ void Main::resizeEvent(QResizeEvent *event) {
 
 // ---- End of the deletion notice ----
 
-void Main::TimerInfo_Action() {
+void Main::NoticeEnded() {
     mTextPage->showText(QString());
     MainPanel->setValue(TivPage::Information);
-    TimerInfo->setMode(TivTimerMode::Off);
+    mNoticeClock->setMode(TivTimerMode::Off);
 }
 
 // ---- Wiring ----
@@ -345,9 +341,8 @@ bool Main::eventFilter(QObject *watched, QEvent *event) {
 }
 
 void Main::ConnectHandlers() {
-    connect(TimerKeyboard, &TivTimer::Action, this, &Main::TimerKeyboard_Action);
-    connect(TimerInfo, &TivTimer::Action, this, &Main::TimerInfo_Action);
-    connect(TimerUpdateButtons, &TivTimer::Action, this, &Main::TimerUpdateButtons_Action);
+    connect(mWatcherClock, &TivTimer::Action, this, &Main::WatcherClockTick);
+    connect(mNoticeClock, &TivTimer::Action, this, &Main::NoticeEnded);
     using Input = TivPanelState::Input;
     const auto feed = [this](TivTimer *clock, Input::Kind tick) {
         connect(clock, &TivTimer::Action, this, [this, tick] { panelInput({tick}); });
@@ -361,22 +356,24 @@ void Main::ConnectHandlers() {
 
     // Colour answers of the controls: the window's accent colour.
     auto answerAccent = [this](QColor &c) { c = accentColor; };
-    for (TivIconButton *button : {TivQuit, TivSettings, TivAbout, TivGrid, TivHelp})
+    TivIconButton *help = mSettingsPage->helpButton();
+    TivSwitch *automatic = mSettingsPage->automaticSwitch();
+    TivSlider *displayTime = mSettingsPage->displayTimeSlider();
+    for (TivIconButton *button : {TivQuit, TivSettings, TivAbout, TivGrid, help})
         connect(button, &TivIconButton::ActiveColor, this, answerAccent, Qt::DirectConnection);
-    connect(TivsliderTime, &TivSlider::ActiveColor, this, answerAccent, Qt::DirectConnection);
+    connect(displayTime, &TivSlider::ActiveColor, this, answerAccent, Qt::DirectConnection);
     connect(
-        TivSwitchCopy, &TivSwitch::ActiveColor, this,
-        [this](QColor &c) {
-            c = TivSwitchCopy->Value() ? accentColor : TivColor::TivdisabledControlColor();
+        automatic, &TivSwitch::ActiveColor, this,
+        [this, automatic](QColor &c) {
+            c = automatic->Value() ? accentColor : TivColor::TivdisabledControlColor();
         },
         Qt::DirectConnection);
 
-    // Header buttons and the help and delete buttons.
+    // Header buttons and the delete button (the settings page raises the help button's).
     connect(TivQuit, &TivIconButton::Action, this, &Main::TivQuit_Action);
     connect(TivSettings, &TivIconButton::Action, this, &Main::TivSettings_Action);
     connect(TivAbout, &TivIconButton::Action, this, &Main::TivAbout_Action);
     connect(TivGrid, &TivIconButton::Action, this, &Main::TivGrid_Action);
-    connect(TivHelp, &TivIconButton::Action, this, &Main::TivHelp_Action);
     connect(mTextPage, &TivTextPage::clearChosen, this, &Main::TivDelete_Action);
 
     // Controls that take presses switch dragging by the background off while the pointer is
@@ -387,15 +384,15 @@ void Main::ConnectHandlers() {
         connect(control, &Control::MouseExit, this, [this] { MoveByBackground(true); });
     };
     for (TivIconButton *button :
-         {TivQuit, TivSettings, TivAbout, TivGrid, TivHelp, mTextPage->clearButton()})
+         {TivQuit, TivSettings, TivAbout, TivGrid, help, mTextPage->clearButton()})
         dragOffOver(button);
     dragOffOver(mAboutPage->link());
-    dragOffOver(TivSwitchCopy);
-    dragOffOver(TivsliderTime);
-    dragOffOver(ListButton);
-    for (QRadioButton *radio : RadioCase)
-        WatchPointer(radio);
-    WatchPointer(DetailArea);
+    dragOffOver(automatic);
+    dragOffOver(displayTime);
+    dragOffOver(mSettingsPage->editor()->list());
+    for (int i = 0; i < TivSettingsPage::CaseCount; ++i)
+        WatchPointer(mSettingsPage->caseButton(i));
+    WatchPointer(mSettingsPage->editor()->textArea());
 
     ConnectSettingsHandlers();
     ConnectTextsHandlers();

@@ -7,7 +7,6 @@
 #include "config/tivchoices.h"
 #include "config/tivsettings.h"
 #include "platform/tivclipboardsnapshot.h"
-#include "texts/tivtextslots.h"
 #include "window/tivpanelstate.h"
 
 #include <QColor>
@@ -18,13 +17,8 @@
 #include <memory>
 #include <optional>
 
-class QComboBox;
 class QMenu;
-class QPlainTextEdit;
-class QPushButton;
-class QRadioButton;
 class QTimer;
-class QTreeWidgetItem;
 class MainMenu;
 class TivClipboard;
 class TivIconButton;
@@ -33,18 +27,12 @@ class TivWatcherReadings;
 enum class TivWatcherIntent;
 class TivWatcherScheduler;
 class TivLabel;
-class TivListBox;
 class TivPagePanel;
-class TivShape;
-class TivSlider;
-class TivSwitch;
-class TivTextCanvas;
 class TivTimer;
-class TivExactText;
 class TivAboutPage;
 class TivButtonPage;
 class TivInfoPage;
-class TivPanelPage;
+class TivSettingsPage;
 class TivTextPage;
 
 // The program's one window: a translucent floating panel with a header row and five pages (see
@@ -52,8 +40,9 @@ class TivTextPage;
 //
 // Its methods are spread over several files by theme: tivmain.cpp (creation, presentation),
 // tivmain_layout.cpp (controls and their places), tivmain_pages.cpp (pages and header buttons,
-// menu), tivmain_settings.cpp (settings and about pages), tivmain_texts.cpp (button page and
-// editor), tivmain_watcher.cpp (key watcher and clipboard conversion).
+// menu), tivmain_settings.cpp (the settings value's load and save, the about page),
+// tivmain_texts.cpp (button page and clear button), tivmain_watcher.cpp (key watcher and
+// clipboard conversion). The pages are widgets of their own (tiv*page.h).
 //
 // The program drives it through the few public functions: open it, hand it requests, give it or
 // read its Settings value. Its controls, timers and presentation state are its own; the window's
@@ -83,7 +72,7 @@ public:
 
     // The four live settings: what the settings page shows and edits, and what the key watcher
     // and the conversion go by. The store sees them only at open and at close.
-    const Settings &settings() const { return mSettings; }
+    const Settings &settings() const;
     // Shows a value on the settings page and runs by it from now on (it does not wake the key
     // watcher; its next tick goes by it).
     void setSettings(const Settings &settings);
@@ -150,11 +139,7 @@ private:
     // Shows the help dialog modally; tests replace it to avoid a blocking dialog.
     std::function<void()> ShowHelpDialog;
 
-    // ---- Settings page and about page ----
-    void TivSwitchCopy_Action();
-    void PopupKeys_Change();
-    void TivsliderTime_ValueChanged(int value);
-    bool LabelCase_MouseDown(int index);
+    // ---- Settings and about page ----
     void LoadSettings();
     void SaveSettings();
     // The about page's version line: this build's version and the processor it runs on.
@@ -163,7 +148,8 @@ private:
     std::function<void(const QUrl &)> OpenUrl;
 
     // ---- Key watcher and conversion ----
-    void TimerKeyboard_Action();
+    // The watcher clock elapsed: one tick, unless one is running.
+    void WatcherClockTick();
     // Returns the text written to the clipboard; nothing when it held no text.
     std::optional<QString> ConvertClipboard();
     // ---- Undoing the last conversion (tivmain_undo.cpp) ----
@@ -182,15 +168,6 @@ private:
     void SubReadButtons();
     void ButtonClip_Action(int index);
     void TivDelete_Action();
-    void SubReadList();
-    void ListButton_Change();
-    void ListButton_CellAction(int row, int column);
-    void DetailArea_TextChange();
-    // Stores a text edit still waiting for a pause in typing (see DetailArea_TextChange); every
-    // reader of the records and every save calls it first.
-    void StoreDetailEdit();
-    bool ListButton_DragReorderRows();
-    void TimerUpdateButtons_Action();
 
     // ---- Controls ----
     TivIconButton *TivQuit = nullptr;
@@ -201,38 +178,15 @@ private:
     TivPagePanel *MainPanel = nullptr;
     // The pages, in the panel's order.
     TivTextPage *mTextPage = nullptr;
-    TivPanelPage *mSettingsPage = nullptr;
+    TivSettingsPage *mSettingsPage = nullptr;
     TivAboutPage *mAboutPage = nullptr;
     TivInfoPage *mInfoPage = nullptr;
     TivButtonPage *mButtonPage = nullptr;
-    // The settings page's controls
-    TivShape *RoundRecSettings = nullptr;
-    TivLabel *KeysLabel = nullptr;
-    QComboBox *PopupKeys = nullptr;
-    TivLabel *AutomaticLabel = nullptr;
-    TivSwitch *TivSwitchCopy = nullptr;
-    TivLabel *CaseLabel = nullptr;
-    std::array<QRadioButton *, 4> RadioCase{};
-    std::array<TivLabel *, 4> LabelCase{};
-    TivLabel *DisplayTimeLabel = nullptr;
-    TivLabel *LabelTimeSet = nullptr;
-    TivSlider *TivsliderTime = nullptr;
-    TivShape *Rectangle1 = nullptr;
-    TivLabel *TextsLabel = nullptr;
-    TivLabel *TextLabel = nullptr;
-    TivIconButton *TivHelp = nullptr;
-    TivListBox *ListButton = nullptr;
-    QPlainTextEdit *DetailArea = nullptr;
-    // The exact text of DetailArea: what is stored for the selected row.
-    TivExactText *DetailText = nullptr;
-    // A text longer than this many characters is stored after a pause in typing, not at once.
-    static constexpr qsizetype DetailAtOnceSize = 64 * 1024;
-    static constexpr int DetailPauseMs = 300;
-
     // ---- Timers ----
-    TivTimer *TimerKeyboard = nullptr;
-    TivTimer *TimerInfo = nullptr;
-    TivTimer *TimerUpdateButtons = nullptr;
+    // The key watcher's tick: every 75 ms while something is under way (see Scheduler).
+    TivTimer *mWatcherClock = nullptr;
+    // How long the clipboard's deletion notice stays on the text page.
+    TivTimer *mNoticeClock = nullptr;
     // The panel's clocks; what they tick is the panel state's.
     TivTimer *mFadeClock = nullptr;
     TivTimer *mHeightClock = nullptr;
@@ -297,7 +251,8 @@ private:
     // Pointer enters/leaves a control that takes presses: no dragging by the background there.
     void WatchPointer(QWidget *control);
 
-    void TimerInfo_Action();
+    // The deletion notice has been shown long enough: back to the information page.
+    void NoticeEnded();
     // Puts the window back at its place when the window system has lost it.
     void KeepPlace();
     // Shows or hides the native window with the fade, so that an invisible window never takes
@@ -310,7 +265,6 @@ private:
         Qt::Edges anchors;
     };
     std::vector<Anchored> mAnchored;
-    Settings mSettings;
     TivPanelState mPanel{DesignHeight};
     double mNativeAlpha = 1.0;
     bool mCompositing = true;
@@ -325,11 +279,6 @@ private:
     std::unique_ptr<TivClipboard> mClipboard;
     std::unique_ptr<TivWatcherReadings> mWatcherReadings;
     std::unique_ptr<TivKeyWatcher> mWatcher;
-    // The fifteen slots the editor's rows show, in the rows' order (tivmain_texts.cpp).
-    TivTextSlots mSlots;
-    // The row whose text edit waits for a pause in typing (none when nothing waits).
-    QTreeWidgetItem *mDetailWaiting = nullptr;
-    QTimer *mDetailPause = nullptr;
     std::unique_ptr<TivWatcherScheduler> mScheduler;
     bool mInWatcherTick = false;
     // Freed memory goes back to the system after this long at rest.

@@ -10,7 +10,9 @@
 #include "strings/tivstrings.h"
 #include "tivlabel.h"
 #include "tivpagepanel.h"
+#include "tivsettingspage.h"
 #include "tivtextpage.h"
+#include "tivtextseditor.h"
 
 #include <QContextMenuEvent>
 #include <QMenu>
@@ -26,7 +28,7 @@ void Main::MainPanel_Change() {
     switch (page) {
     case TivPage::Settings:
         LabelTitle->setText(Cons_Settings());
-        SubReadList();
+        mSettingsPage->editor()->load();
         break;
     case TivPage::About:
         LabelTitle->setText(Cons_About());

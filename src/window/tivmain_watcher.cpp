@@ -3,7 +3,6 @@
 
 #include "tivmain.h"
 
-#include "controls/tivswitch.h"
 #include "controls/tivtextcanvas.h"
 #include "controls/tivtimer.h"
 #include "conversion/tivclipboard.h"
@@ -13,9 +12,9 @@
 #include "platform/tivplatform.h"
 #include "strings/tivstrings.h"
 #include "tivpagepanel.h"
+#include "tivsettingspage.h"
 #include "tivtextpage.h"
 
-#include <QComboBox>
 #include <QEventLoop>
 #include <QTimer>
 
@@ -64,12 +63,12 @@ void Main::ConnectWatcher() {
     const auto wake = [this] {
         QMetaObject::invokeMethod(this, &Main::WatcherWake, Qt::QueuedConnection);
     };
-    connect(TivSwitchCopy, &TivSwitch::Action, this, wake);
+    connect(mSettingsPage, &TivSettingsPage::automaticToggled, this, wake);
     connect(MainPanel, &TivPagePanel::Change, this, wake);
-    connect(PopupKeys, &QComboBox::currentIndexChanged, this, wake);
+    connect(mSettingsPage, &TivSettingsPage::keysChosen, this, wake);
 }
 
-void Main::TimerKeyboard_Action() {
+void Main::WatcherClockTick() {
     // A tick that comes while another one processes events (after a held combination) is left
     // out, as the watcher itself would.
     if (!mInWatcherTick && mScheduler->timerFired())
@@ -98,12 +97,13 @@ void Main::WatcherWake() {
 void Main::RunWatcherTick() {
     mInWatcherTick = true;
     TivKeyWatcher::Situation situation;
-    situation.automatic = mSettings.automatic;
+    const Settings &settings = this->settings();
+    situation.automatic = settings.automatic;
     // The settings page pauses automatic conversion only while the panel is on the screen
     // (the user is editing); once it has faded out, every copy converts.
     situation.settingsShown = MainPanel->Value() == TivPage::Settings && isVisible();
     situation.buttonsShown = MainPanel->Value() == TivPage::Buttons;
-    situation.keys = mSettings.keys;
+    situation.keys = settings.keys;
     situation.fading = mPanel.fading();
     mWatcher->tick(situation, *mWatcherReadings,
                    [this](TivWatcherIntent intent) { CarryOut(intent); });
@@ -112,11 +112,11 @@ void Main::RunWatcherTick() {
     case TivWatcherScheduler::Timer::Keep:
         break;
     case TivWatcherScheduler::Timer::Restart:
-        TimerKeyboard->setMode(TivTimerMode::Off);
-        TimerKeyboard->setMode(TivTimerMode::Repeating);
+        mWatcherClock->setMode(TivTimerMode::Off);
+        mWatcherClock->setMode(TivTimerMode::Repeating);
         break;
     case TivWatcherScheduler::Timer::Stop:
-        TimerKeyboard->setMode(TivTimerMode::Off);
+        mWatcherClock->setMode(TivTimerMode::Off);
         // Nothing happens until the next event. Once that has lasted a while, give back what
         // the last conversion freed; conversions in quick succession keep reusing it.
         mReleaseMemory->start();
@@ -164,7 +164,7 @@ bool Main::WatcherAtRest() {
     rest.watcherAtRest = mWatcher->atRest();
     rest.anyKeyDown = TivPlatform::instance().queryModifiers() != TivModifiers();
     rest.timersRunning = mPanel.anyClockRunning();
-    rest.clipboardPending = mSettings.automatic &&
+    rest.clipboardPending = settings().automatic &&
                             !(MainPanel->Value() == TivPage::Settings && isVisible()) &&
                             mClipboard->hasUnreadChange();
     return TivWatcherScheduler::atRest(rest);
@@ -177,7 +177,7 @@ bool Main::showCycle() const {
 std::optional<QString> Main::ConvertClipboard() {
     // The case change selected right now, so that a change on the settings page takes effect
     // before it is saved.
-    const TivCaseMode caseMode = mSettings.caseMode;
+    const TivCaseMode caseMode = settings().caseMode;
     const auto toTextPage = [this] {
         if (MainPanel->Value() != TivPage::Text)
             MainPanel->setValue(TivPage::Text);

@@ -4,8 +4,11 @@
 #include "window/tivaboutpage.h"
 #include "window/tivbuttonpage.h"
 #include "window/tivinfopage.h"
+#include "window/tivlistbox.h"
 #include "window/tivmain.h"
+#include "window/tivsettingspage.h"
 #include "window/tivtextpage.h"
+#include "window/tivtextseditor.h"
 
 #include <QColor>
 #include <QComboBox>
@@ -40,25 +43,37 @@ struct MainTestView {
         : main(window), TivQuit(window.TivQuit), LabelTitle(window.LabelTitle),
           TivGrid(window.TivGrid), TivAbout(window.TivAbout), TivSettings(window.TivSettings),
           MainPanel(window.MainPanel), TivText(window.mTextPage->canvas()),
-          TivDelete(window.mTextPage->clearButton()), RoundRecSettings(window.RoundRecSettings),
-          KeysLabel(window.KeysLabel), PopupKeys(window.PopupKeys),
-          AutomaticLabel(window.AutomaticLabel), TivSwitchCopy(window.TivSwitchCopy),
-          CaseLabel(window.CaseLabel), RadioCase(window.RadioCase), LabelCase(window.LabelCase),
-          DisplayTimeLabel(window.DisplayTimeLabel), LabelTimeSet(window.LabelTimeSet),
-          TivsliderTime(window.TivsliderTime), TextsLabel(window.TextsLabel),
-          TextLabel(window.TextLabel), TivHelp(window.TivHelp), ListButton(window.ListButton),
-          DetailArea(window.DetailArea), DetailText(window.DetailText),
+          TivDelete(window.mTextPage->clearButton()),
+          RoundRecSettings(window.mSettingsPage->frame()),
+          KeysLabel(window.mSettingsPage->keysLabel()),
+          PopupKeys(window.mSettingsPage->keysPopup()),
+          AutomaticLabel(window.mSettingsPage->automaticLabel()),
+          TivSwitchCopy(window.mSettingsPage->automaticSwitch()),
+          CaseLabel(window.mSettingsPage->caseLabel()),
+          DisplayTimeLabel(window.mSettingsPage->displayTimeLabel()),
+          LabelTimeSet(window.mSettingsPage->displayTimeValue()),
+          TivsliderTime(window.mSettingsPage->displayTimeSlider()),
+          TextsLabel(window.mSettingsPage->textsLabel()),
+          TextLabel(window.mSettingsPage->textLabel()), TivHelp(window.mSettingsPage->helpButton()),
+          ListButton(window.mSettingsPage->editor()->list()),
+          DetailArea(window.mSettingsPage->editor()->textArea()),
+          DetailText(window.mSettingsPage->editor()->exactText()),
           Canvas1(window.mAboutPage->logo()), TextSoftware(window.mAboutPage->name()),
           LabelVersion(window.mAboutPage->versionLine()), TextWeb(window.mAboutPage->link()),
           LabelCopyright(window.mAboutPage->copyright()),
           LabelAllRight(window.mAboutPage->rights()), LabelInfo(window.mInfoPage->headline()),
           CanvasKeys(window.mInfoPage->keysPicture()), LabelInfo1(window.mInfoPage->keysLine()),
-          TimerKeyboard(window.TimerKeyboard), TimerHide(window.mCountdownClock),
+          TimerKeyboard(window.mWatcherClock), TimerHide(window.mCountdownClock),
           TimerAlpha(window.mFadeClock), TimerWinHeight(window.mHeightClock),
-          TimerInfo(window.TimerInfo), TimerUpdateButtons(window.TimerUpdateButtons),
+          TimerInfo(window.mNoticeClock),
+          TimerUpdateButtons(window.mSettingsPage->editor()->orderStoreClock()),
           TimerDeactivated(window.mDeactivationClock), MovableBackground(window.MovableBackground),
           backgroundColor(window.backgroundColor), accentColor(window.accentColor),
           ShowHelpDialog(window.ShowHelpDialog), OpenUrl(window.OpenUrl) {
+        for (int i = 0; i < TivSettingsPage::CaseCount; ++i) {
+            RadioCase[std::size_t(i)] = window.mSettingsPage->caseButton(i);
+            LabelCase[std::size_t(i)] = window.mSettingsPage->caseButtonLabel(i);
+        }
         for (int i = 0; i < TivButtonPage::Count; ++i)
             ButtonClip[std::size_t(i)] = window.mButtonPage->button(i);
     }
@@ -80,8 +95,8 @@ struct MainTestView {
     TivLabel *AutomaticLabel;
     TivSwitch *TivSwitchCopy;
     TivLabel *CaseLabel;
-    std::array<QRadioButton *, 4> &RadioCase;
-    std::array<TivLabel *, 4> &LabelCase;
+    std::array<QRadioButton *, 4> RadioCase{};
+    std::array<TivLabel *, 4> LabelCase{};
     TivLabel *DisplayTimeLabel;
     TivLabel *LabelTimeSet;
     TivSlider *TivsliderTime;
@@ -101,7 +116,7 @@ struct MainTestView {
     TivShape *CanvasKeys;
     TivLabel *LabelInfo1;
     std::array<QPushButton *, TivButtonPage::Count> ButtonClip{};
-    static constexpr qsizetype DetailAtOnceSize = Main::DetailAtOnceSize;
+    static constexpr qsizetype DetailAtOnceSize = TivTextsEditor::AtOnceSize;
 
     // ---- Timers; the panel's clocks feed the panel state (firing one ticks it) ----
     TivTimer *TimerKeyboard;
@@ -138,11 +153,14 @@ struct MainTestView {
     void TivAbout_Action() { main.TivAbout_Action(); }
     void TivHelp_Action() { main.TivHelp_Action(); }
     void SubKeysPic(TivKeyCombination keys) {
-        main.mInfoPage->showKeys(keys, main.PopupKeys->currentText());
+        main.mInfoPage->showKeys(keys, PopupKeys->currentText());
     }
     void ButtonClip_Action(int index) { main.ButtonClip_Action(index); }
-    bool ListButton_DragReorderRows() { return main.ListButton_DragReorderRows(); }
-    void StoreDetailEdit() { main.StoreDetailEdit(); }
+    bool ListButton_DragReorderRows() {
+        emit ListButton->DragReorderRows();
+        return false;
+    }
+    void StoreDetailEdit() { main.mSettingsPage->editor()->storePendingEdit(); }
 
     // ---- Key watcher and clipboard ----
     bool showCycle() const { return main.showCycle(); }

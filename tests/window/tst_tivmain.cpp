@@ -192,8 +192,9 @@ private slots:
             {"ButtonClip7", ui().ButtonClip[7]},
         };
         QWidget *w = controls.at(control);
+        // On its page: the page's own control, or one of a part of the page (the editor).
         if (page >= 0)
-            QCOMPARE(w->parentWidget(), ui().MainPanel->Page(static_cast<TivPage>(page)));
+            QVERIFY(ui().MainPanel->Page(static_cast<TivPage>(page))->isAncestorOf(w));
         ui().setHeight(400);
         QCOMPARE(windowRect(w), at400);
         ui().setHeight(200);
