@@ -120,4 +120,8 @@ set(CPACK_DEBIAN_PACKAGE_SECTION "utils")
 set(CPACK_DEBIAN_PACKAGE_PRIORITY "optional")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE "https://www.morvanesoftware.com/apps/products-purlex/index.html")
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# Qt's own texts (the text area's menu, dialog buttons) in the interface's language, and the
+# spelling dictionaries of the three languages the interface speaks.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "hunspell-fr, hunspell-en-us, hunspell-de-de")
 include(CPack)

@@ -9,12 +9,12 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     qt6-qpa-plugins libgl-dev
     libx11-dev libxcb1-dev libx11-xcb-dev libxfixes-dev libxcb-xfixes0-dev libxcb-xkb-dev libxcb-xinput-dev
-    libwayland-dev libgumbo-dev
-    fonts-dejavu-core
+    libwayland-dev libgumbo-dev libhunspell-dev
+    fonts-dejavu-core qt6-translations-l10n
 )
 if [ "${1:-}" = "--test" ]; then
     packages+=(xvfb xauth x11-utils x11-xserver-utils openbox xdotool xclip xcompmgr imagemagick clang libclang-rt-14-dev
-               clang-format python3 python3-gi dbus
+               clang-format python3 python3-gi dbus hunspell-fr hunspell-en-us hunspell-de-de man-db
                desktop-file-utils appstream dpkg-dev file librsvg2-bin lintian
                sway wl-clipboard xwayland i3-wm foot libxcb-record0-dev libxcb-shape0-dev
                gnome-shell kwin-wayland xdg-desktop-portal-kde qtwayland5 qt6-wayland wayland-utils)

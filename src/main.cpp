@@ -44,9 +44,13 @@ extern "C" __attribute__((visibility("default"))) int tivProgramMain(int argc, c
     using Action = TivCommandLine::Action;
     const TivCommandLine::Parsed parsed = TivCommandLine::Parse(argumentsOf(argc, argv));
     switch (parsed.action) {
-    case Action::Help:
+    case Action::Help: {
+        // In the language the window would speak.
+        QCoreApplication core(argc, argv);
+        TivStrings::InstallTranslators(core);
         printLine(stdout, TivCommandLine::HelpText());
         return 0;
+    }
     case Action::Version: {
         // The version the about page shows, from the bundle's Info.plist.
         QCoreApplication core(argc, argv);

@@ -195,5 +195,51 @@ Sie können die Namen der Schaltflächen auch direkt in dieser Liste ändern.</t
         <source>%1 dépasse 64 Mio : ce n'est pas un fichier de réglages. Il n'est ni lu ni remplacé ; les réglages par défaut s'appliquent et ne seront pas enregistrés.</source>
         <translation>%1 ist größer als 64 MiB und damit keine Einstellungsdatei. Sie wird weder gelesen noch ersetzt; es gelten die Standardeinstellungen, und sie werden nicht gespeichert.</translation>
     </message>
+    <message id="Help.Usage">
+        <source>Usage : tiv-purlex [ACTION]
+Convertit le texte mis en forme du presse-papiers en texte brut quand une paire de
+touches de modification est pressée. Un seul Tiv Purlex tourne par utilisateur et par
+écran : un deuxième lancement passe son action à celui qui tourne (et le lance d'abord
+s'il n'y en a pas).
+
+Actions :
+  (aucune)     lancer, ou amener au premier plan le Tiv Purlex qui tourne
+  --convert    convertir le presse-papiers maintenant, avec la casse enregistrée
+  --texts      afficher la page des boutons de textes prédéfinis
+  --settings   afficher la page des réglages
+  --about      afficher la page « A propos »
+  --quit       enregistrer les réglages et quitter le Tiv Purlex qui tourne
+  --undo       remettre le presse-papiers tel qu'il était avant la dernière conversion
+  -h, --help     afficher cette aide et quitter
+  -v, --version  afficher la version et quitter
+
+Associez « tiv-purlex --convert » à un raccourci du bureau là où les touches de
+modification ne peuvent pas être surveillées (Wayland). Code de sortie : 0 fait,
+1 échec (pas d'écran X11, pas de réponse de l'instance qui tourne), 2 mauvais usage.
+Voir tiv-purlex(1).
+</source>
+        <translation>Aufruf: tiv-purlex [AKTION]
+Wandelt formatierten Text in der Zwischenablage in reinen Text um, wenn ein Paar von
+Zusatztasten gedrückt wird. Je Benutzer und Bildschirm läuft nur ein Tiv Purlex: ein
+zweiter Start übergibt seine Aktion dem laufenden (und startet ihn zuerst, wenn keiner
+läuft).
+
+Aktionen:
+  (keine)      starten oder den laufenden Tiv Purlex nach vorne holen
+  --convert    die Zwischenablage jetzt umwandeln, mit der gespeicherten Schreibweise
+  --texts      die Seite mit den Knöpfen der vordefinierten Texte zeigen
+  --settings   die Seite der Einstellungen zeigen
+  --about      die Seite „Über“ zeigen
+  --quit       die Einstellungen speichern und den laufenden Tiv Purlex beenden
+  --undo       die Zwischenablage wiederherstellen wie vor der letzten Umwandlung
+  -h, --help     diese Hilfe ausgeben und beenden
+  -v, --version  die Version ausgeben und beenden
+
+Binden Sie „tiv-purlex --convert“ an ein Tastenkürzel der Arbeitsumgebung, wo die
+Zusatztasten nicht beobachtet werden können (Wayland). Rückgabewert: 0 erledigt,
+1 Fehler (kein X11-Bildschirm, keine Antwort der laufenden Instanz), 2 falscher Aufruf.
+Siehe tiv-purlex(1).
+</translation>
+    </message>
 </context>
 </TS>

@@ -195,5 +195,49 @@ You can also change the names of the buttons directly in this list.</translation
         <source>%1 dépasse 64 Mio : ce n'est pas un fichier de réglages. Il n'est ni lu ni remplacé ; les réglages par défaut s'appliquent et ne seront pas enregistrés.</source>
         <translation>%1 is over 64 MiB: it is no settings file. It is neither read nor replaced; the default settings apply and will not be saved.</translation>
     </message>
+    <message id="Help.Usage">
+        <source>Usage : tiv-purlex [ACTION]
+Convertit le texte mis en forme du presse-papiers en texte brut quand une paire de
+touches de modification est pressée. Un seul Tiv Purlex tourne par utilisateur et par
+écran : un deuxième lancement passe son action à celui qui tourne (et le lance d'abord
+s'il n'y en a pas).
+
+Actions :
+  (aucune)     lancer, ou amener au premier plan le Tiv Purlex qui tourne
+  --convert    convertir le presse-papiers maintenant, avec la casse enregistrée
+  --texts      afficher la page des boutons de textes prédéfinis
+  --settings   afficher la page des réglages
+  --about      afficher la page « A propos »
+  --quit       enregistrer les réglages et quitter le Tiv Purlex qui tourne
+  --undo       remettre le presse-papiers tel qu'il était avant la dernière conversion
+  -h, --help     afficher cette aide et quitter
+  -v, --version  afficher la version et quitter
+
+Associez « tiv-purlex --convert » à un raccourci du bureau là où les touches de
+modification ne peuvent pas être surveillées (Wayland). Code de sortie : 0 fait,
+1 échec (pas d'écran X11, pas de réponse de l'instance qui tourne), 2 mauvais usage.
+Voir tiv-purlex(1).
+</source>
+        <translation>Usage: tiv-purlex [ACTION]
+Turns styled text on the clipboard into plain text when a pair of modifier keys is
+pressed. Only one Tiv Purlex runs per user and display: a second start hands its
+action to the running one (and starts it first when none runs).
+
+Actions:
+  (none)       start, or bring the running Tiv Purlex to the front
+  --convert    convert the clipboard now, with the saved case change
+  --texts      show the page of predefined-text buttons
+  --settings   show the settings page
+  --about      show the about page
+  --quit       save the settings and quit the running Tiv Purlex
+  --undo       put the clipboard back as it was before the last conversion
+  -h, --help     print this help and exit
+  -v, --version  print the version and exit
+
+Bind "tiv-purlex --convert" to a desktop shortcut where the modifier keys cannot be
+watched (Wayland). Exit status: 0 done, 1 failure (no X11 display, no answer from the
+running instance), 2 wrong usage. See tiv-purlex(1).
+</translation>
+    </message>
 </context>
 </TS>

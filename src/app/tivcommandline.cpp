@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivcommandline.h"
 
+#include <QCoreApplication>
+
 #include <array>
 #include <utility>
 
@@ -57,26 +59,34 @@ Parsed Parse(const QStringList &arguments) {
 }
 
 QString HelpText() {
-    return QStringLiteral(
-        "Usage: tiv-purlex [ACTION]\n"
-        "Turns styled text on the clipboard into plain text when a pair of modifier keys is\n"
-        "pressed. Only one Tiv Purlex runs per user and display: a second start hands its\n"
-        "action to the running one (and starts it first when none runs).\n"
+    // In the interface's language (the translators installed), French without a translation.
+    // The option names stay as they are in every language.
+    static const char *const french =
+        "Usage : tiv-purlex [ACTION]\n"
+        "Convertit le texte mis en forme du presse-papiers en texte brut quand une paire de\n"
+        "touches de modification est pressée. Un seul Tiv Purlex tourne par utilisateur et par\n"
+        "écran : un deuxième lancement passe son action à celui qui tourne (et le lance d'abord\n"
+        "s'il n'y en a pas).\n"
         "\n"
-        "Actions:\n"
-        "  (none)       start, or bring the running Tiv Purlex to the front\n"
-        "  --convert    convert the clipboard now, with the saved case change\n"
-        "  --texts      show the page of predefined-text buttons\n"
-        "  --settings   show the settings page\n"
-        "  --about      show the about page\n"
-        "  --quit       save the settings and quit the running Tiv Purlex\n"
-        "  --undo       put the clipboard back as it was before the last conversion\n"
-        "  -h, --help     print this help and exit\n"
-        "  -v, --version  print the version and exit\n"
+        "Actions :\n"
+        "  (aucune)     lancer, ou amener au premier plan le Tiv Purlex qui tourne\n"
+        "  --convert    convertir le presse-papiers maintenant, avec la casse enregistrée\n"
+        "  --texts      afficher la page des boutons de textes prédéfinis\n"
+        "  --settings   afficher la page des réglages\n"
+        "  --about      afficher la page « A propos »\n"
+        "  --quit       enregistrer les réglages et quitter le Tiv Purlex qui tourne\n"
+        "  --undo       remettre le presse-papiers tel qu'il était avant la dernière conversion\n"
+        "  -h, --help     afficher cette aide et quitter\n"
+        "  -v, --version  afficher la version et quitter\n"
         "\n"
-        "Bind \"tiv-purlex --convert\" to a desktop shortcut where the modifier keys cannot be\n"
-        "watched (Wayland). Exit status: 0 done, 1 failure (no X11 display, no answer from the\n"
-        "running instance), 2 wrong usage. See tiv-purlex(1).\n");
+        "Associez « tiv-purlex --convert » à un raccourci du bureau là où les touches de\n"
+        "modification ne peuvent pas être surveillées (Wayland). Code de sortie : 0 fait,\n"
+        "1 échec (pas d'écran X11, pas de réponse de l'instance qui tourne), 2 mauvais usage.\n"
+        "Voir tiv-purlex(1).\n";
+    // The .ts files hold the whole text above as the translators' source.
+    const char *id = QT_TRID_NOOP("Help.Usage");
+    const QString text = qtTrId(id);
+    return text == QLatin1String(id) ? QString::fromUtf8(french) : text;
 }
 
 QString VersionText(const QString &version) {

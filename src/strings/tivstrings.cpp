@@ -2,7 +2,9 @@
 #include "tivstrings.h"
 
 #include <QCoreApplication>
-#include <QLocale>
+#include <QFile>
+#include <QLibraryInfo>
+#include <QRegularExpression>
 #include <QTranslator>
 #include <array>
 #include <cstring>
@@ -162,22 +164,67 @@ bool InstallLanguage(const QString &code) {
     return true;
 }
 
-QString InstallTranslators(const QStringList &languages) {
-    RemoveTranslators();
+QStringList UserLanguages() {
+    QStringList languages;
+    for (const QString &entry : qEnvironmentVariable("LANGUAGE").split(u':', Qt::SkipEmptyParts))
+        languages << entry;
+    // The locale of messages: LC_ALL overrides LC_MESSAGES, which overrides LANG.
+    for (const char *name : {"LC_ALL", "LC_MESSAGES", "LANG"}) {
+        const QString locale = qEnvironmentVariable(name);
+        if (!locale.isEmpty()) {
+            languages << locale;
+            break;
+        }
+    }
+    return languages;
+}
+
+QString ShippedLocale(const QStringList &languages) {
+    // language[_-]territory, then a code set after "." or a modifier after "@", both ignored.
+    static const QRegularExpression form(QStringLiteral(
+        "^([A-Za-z]{2,3})(?:[_-][A-Za-z]{4})?(?:[_-]([A-Za-z]{2}|[0-9]{3}))?(?:[.@].*)?$"));
     for (const QString &language : languages) {
-        // "de-CH" and "de_CH" both use the German texts.
-        const QString code =
-            language.section(QLatin1Char('-'), 0, 0).section(QLatin1Char('_'), 0, 0).toLower();
-        if (code == QLatin1String("fr"))
-            return code; // built in
-        if (!code.isEmpty() && InstallLanguage(code))
-            return code;
+        const QRegularExpressionMatch match = form.match(language);
+        if (!match.hasMatch())
+            continue;
+        const QString code = match.captured(1).toLower();
+        if (code != QLatin1String("fr") &&
+            !QFile::exists(QStringLiteral(":/i18n/tivpurlex_%1.qm").arg(code)))
+            continue;
+        const QString territory = match.captured(2).toUpper();
+        return territory.isEmpty() ? code : code + u'_' + territory;
     }
     return QString();
 }
 
-void InstallTranslators(QCoreApplication &) {
-    InstallTranslators(QLocale().uiLanguages());
+QString InterfaceLocale() {
+    const QString locale = ShippedLocale(UserLanguages());
+    return locale.isEmpty() ? QStringLiteral("fr") : locale;
+}
+
+QString InterfaceLanguage() {
+    return InterfaceLocale().section(u'_', 0, 0);
+}
+
+QString InstallTranslators(const QStringList &languages) {
+    RemoveTranslators();
+    const QString code = ShippedLocale(languages).section(u'_', 0, 0);
+    if (!code.isEmpty() && code != QLatin1String("fr"))
+        InstallLanguage(code);
+    // Qt's own texts (the text area's context menu, dialog buttons, key names), from the
+    // system's Qt translations; without them Qt speaks English.
+    auto qt = std::make_unique<QTranslator>();
+    if (qt->load(QStringLiteral("qtbase_") + (code.isEmpty() ? QStringLiteral("fr") : code),
+                 QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        QCoreApplication::installTranslator(qt.get());
+        translators().push_back(std::move(qt));
+    }
+    return code;
+}
+
+QString InstallTranslators(QCoreApplication &) {
+    const QString code = InstallTranslators(UserLanguages());
+    return code.isEmpty() ? QStringLiteral("fr") : code;
 }
 
 void RemoveTranslators() {

@@ -28,13 +28,30 @@ QString Lookup(const char *name);
 // then to the French text.
 QString LookupScoped(const char *control, const char *name);
 
-// Installs the translator of the first of `languages` (most preferred first, "de-CH" style)
-// that the program ships; French needs none, as it is built in. Any translator installed earlier
-// by this module is removed first. Returns the language code now in use ("fr" for the built-in
-// texts), or an empty text when none of the languages is known (the texts stay French).
+// The user's language list, most preferred first: the entries of LANGUAGE (separated by
+// colons), then the locale that messages follow (LC_ALL, else LC_MESSAGES, else LANG). Entries
+// are as the user wrote them ("de_CH.UTF-8", "es", "C").
+QStringList UserLanguages();
+// The first of `languages` ("de_CH.UTF-8", "de-CH", "de" style, most preferred first) that the
+// program has texts in, as "de_CH" or "de" (language in lower case, then the territory if the
+// entry names one); an empty text when it has none of them.
+QString ShippedLocale(const QStringList &languages);
+// The language the program speaks to this user, "fr", "en" or "de": that of
+// ShippedLocale(UserLanguages()), French when the list holds none the program has. The window,
+// Qt's own texts, --help and the spelling dictionary all follow it.
+QString InterfaceLanguage();
+// The same as a locale name with the user's territory where the chosen entry had one
+// ("en_GB"), for choices finer than the language (the spelling dictionary).
+QString InterfaceLocale();
+
+// Installs the translators of the first of `languages` that the program ships: its own texts
+// (French needs none, as it is built in) and Qt's own (menus, dialog buttons), where the system
+// has them. Any translator installed earlier by this module is removed first. Returns the
+// language code now in use ("fr" for the built-in texts), or an empty text when none of the
+// languages is known (the texts stay French, and so do Qt's).
 QString InstallTranslators(const QStringList &languages);
-// The same for the user's interface languages, QLocale().uiLanguages().
-void InstallTranslators(QCoreApplication &app);
+// The same for the user's language list, UserLanguages(); returns InterfaceLanguage().
+QString InstallTranslators(QCoreApplication &app);
 // Installs the translator of one language code ("en", "de"); false when there is none (tests).
 bool InstallLanguage(const QString &code);
 // Removes every translator installed by this module.

@@ -310,15 +310,20 @@ private slots:
         QCOMPARE(Cons_Settings(), settings);
     }
 
-    // The program's own call follows the default locale's interface languages.
+    // The program's own call follows the user's language list (LANGUAGE, then the locale).
     void installTranslatorsFollowsLocale() {
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        const QByteArray language = qgetenv("LANGUAGE");
+        const QByteArray all = qgetenv("LC_ALL");
+        qputenv("LANGUAGE", "");
+        qputenv("LC_ALL", "de_DE.UTF-8");
         TivStrings::InstallTranslators(*QCoreApplication::instance());
         QCOMPARE(Cons_About(), QStringLiteral("Über Tiv Purlex"));
 
-        QLocale::setDefault(QLocale(QLocale::Italian, QLocale::Italy));
+        qputenv("LC_ALL", "it_IT.UTF-8");
         TivStrings::InstallTranslators(*QCoreApplication::instance());
         QCOMPARE(Cons_About(), QStringLiteral("A propos de Tiv Purlex"));
+        qputenv("LANGUAGE", language);
+        qputenv("LC_ALL", all);
     }
 };
 
