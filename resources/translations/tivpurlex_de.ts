@@ -147,6 +147,14 @@ Sie können die Namen der Schaltflächen auch direkt in dieser Liste ändern.</t
         <source>Quitter</source>
         <translation>Beenden</translation>
     </message>
+    <message id="Main.Cons_ClearClipboard">
+        <source>Vider le presse-papiers</source>
+        <translation>Zwischenablage leeren</translation>
+    </message>
+    <message id="Main.Cons_HelpTexts">
+        <source>Aide sur les textes prédéfinis</source>
+        <translation>Hilfe zu den vordefinierten Texten</translation>
+    </message>
     <message id="Main.LabelCase.Cons_No">
         <source>Non</source>
         <translation>Nein</translation>

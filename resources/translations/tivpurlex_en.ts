@@ -147,6 +147,14 @@ You can also change the names of the buttons directly in this list.</translation
         <source>Quitter</source>
         <translation>Quit</translation>
     </message>
+    <message id="Main.Cons_ClearClipboard">
+        <source>Vider le presse-papiers</source>
+        <translation>Clear the clipboard</translation>
+    </message>
+    <message id="Main.Cons_HelpTexts">
+        <source>Aide sur les textes prédéfinis</source>
+        <translation>Help on the predefined texts</translation>
+    </message>
     <message id="Main.LabelCase.Cons_No">
         <source>Non</source>
         <translation>No</translation>

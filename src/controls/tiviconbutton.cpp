@@ -1,8 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tiviconbutton.h"
 
+#include "controls/tivfocusmark.h"
 #include "tivicons.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPaintEngine>
 #include <QPainter>
@@ -11,16 +16,98 @@
 
 namespace {
 constexpr int kIconPoints = 16;
+
+// What screen readers see of an icon button: a button, or a toggle button with its state,
+// named by what it does, pressed by its action.
+class TivIconButtonAccessible : public QAccessibleWidget {
+public:
+    explicit TivIconButtonAccessible(TivIconButton *button)
+        : QAccessibleWidget(button, QAccessible::Button) {}
+
+    QString text(QAccessible::Text t) const override {
+        QString text = QAccessibleWidget::text(t);
+        // The picture says nothing: without a name of its own the button is named by its
+        // tooltip, and then needs no description repeating it.
+        if (t == QAccessible::Name && text.isEmpty())
+            text = widget()->toolTip();
+        if (t == QAccessible::Description && widget()->accessibleName().isEmpty() &&
+            widget()->accessibleDescription().isEmpty())
+            text.clear();
+        return text;
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        if (control()->Switch()) {
+            s.checkable = true;
+            s.checked = control()->Value();
+        }
+        return s;
+    }
+    QStringList actionNames() const override {
+        QStringList names{pressAction()};
+        if (control()->Switch())
+            names << toggleAction();
+        return names + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override {
+        if (name == pressAction() || (name == toggleAction() && control()->Switch())) {
+            if (control()->isEnabled())
+                control()->click();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString &name) const override {
+        if (name == pressAction())
+            return {QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText),
+                    QKeySequence(Qt::Key_Return).toString(QKeySequence::NativeText)};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+private:
+    TivIconButton *control() const { return static_cast<TivIconButton *>(widget()); }
+};
+
+QAccessibleInterface *iconButtonAccessible(const QString &className, QObject *object) {
+    if (className == QLatin1String("TivIconButton") && object && object->isWidgetType())
+        return new TivIconButtonAccessible(static_cast<TivIconButton *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 TivIconButton::TivIconButton(QWidget *parent) : QWidget(parent) {
-    setFocusPolicy(Qt::NoFocus);
+    static const bool accessible = (QAccessible::installFactory(iconButtonAccessible), true);
+    Q_UNUSED(accessible)
+    // Reached with Tab; a click does not take the focus from where the user is typing.
+    setFocusPolicy(Qt::TabFocus);
     resize(kIconPoints, kIconPoints);
+    TivFocusMark::attach(this, 3);
 }
 
 void TivIconButton::setValue(bool on) {
+    const bool changed = on != mValue;
     mValue = on;
     update();
+    if (changed && mSwitch)
+        announceState();
+}
+
+void TivIconButton::announceState() {
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TivIconButton::click() {
+    if (mSwitch)
+        setValue(!mValue);
+    // The holder may close the window from its handler.
+    QPointer<TivIconButton> self(this);
+    emit Action();
+    if (self)
+        update();
 }
 
 void TivIconButton::setIconColor(const QColor &c) {
@@ -73,6 +160,8 @@ void TivIconButton::open() {
 bool TivIconButton::event(QEvent *e) {
     if (e->type() == QEvent::Polish)
         open();
+    if (e->type() == QEvent::Polish || e->type() == QEvent::ParentChange)
+        TivFocusMark::attach(this, 3);
     return QWidget::event(e);
 }
 
@@ -143,16 +232,32 @@ void TivIconButton::mouseReleaseEvent(QMouseEvent *e) {
         return;
     }
     if (isInside(e->position())) {
-        if (mSwitch)
-            mValue = !mValue;
-        // The holder may close the window from its handler.
         QPointer<TivIconButton> self(this);
-        emit Action();
+        click();
         if (!self)
             return;
     }
     mDown = false;
     update();
+}
+
+void TivIconButton::keyPressEvent(QKeyEvent *e) {
+    // Space, Enter and Return press the button, once however long they are held.
+    switch (e->key()) {
+    case Qt::Key_Space:
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        if (!(e->modifiers() & ~Qt::KeypadModifier)) {
+            if (!e->isAutoRepeat())
+                click();
+            e->accept();
+            return;
+        }
+        break;
+    default:
+        break;
+    }
+    QWidget::keyPressEvent(e);
 }
 
 void TivIconButton::enterEvent(QEnterEvent *) {

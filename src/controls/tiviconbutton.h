@@ -13,7 +13,9 @@
 // A small square button that draws one of the built-in monochrome icons, tinted by its state:
 // iconColor at rest, the highlight colour while pressed or switched on. With Switch set, each
 // click inside flips Value. The highlight is selectColor, or with UseActiveColor whatever the
-// holder answers to ActiveColor.
+// holder answers to ActiveColor. Tab reaches it; Space, Enter or a screen reader's press action
+// work as a click. Screen readers see a button (a toggle button with Switch) named by its
+// accessible name, or else by its tooltip: name it by what it does.
 //
 // The icon is chosen once, when the control opens (first polish, or first paint if it is
 // painted before being polished): changing ButtonType after that has no visible effect.
@@ -25,6 +27,9 @@ public:
     // One of the built-in icons; a value outside them shows no icon.
     TivIcon ButtonType() const { return mButtonType; }
     void setButtonType(TivIcon type) { mButtonType = type; }
+
+    // What a click released inside does: for a switch Value flips, then Action.
+    void click();
 
     bool Switch() const { return mSwitch; }
     void setSwitch(bool on) { mSwitch = on; }
@@ -69,12 +74,15 @@ protected:
     void mousePressEvent(QMouseEvent *e) override;
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
 
 private:
     void open();
     bool isInside(const QPointF &p) const;
+    // Tells screen readers that a switch went on or off.
+    void announceState();
 
     TivIcon mButtonType = TivIcon::Quit;
     bool mSwitch = false;

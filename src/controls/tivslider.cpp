@@ -2,8 +2,13 @@
 #include "tivslider.h"
 
 #include "controls/tivcolor.h"
+#include "controls/tivfocusmark.h"
 
+#include <QAccessible>
+#include <QAccessibleValueInterface>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
@@ -19,12 +24,70 @@ int truncated(double v) {
     return int(std::clamp(std::trunc(v), double(std::numeric_limits<int>::min()),
                           double(std::numeric_limits<int>::max())));
 }
+// What screen readers see of a slider: its value and range, moved by setting a value or by the
+// increase and decrease actions, each as the keys move it.
+class TivSliderAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+public:
+    explicit TivSliderAccessible(TivSlider *slider)
+        : QAccessibleWidget(slider, QAccessible::Slider) {}
+
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::ValueInterface)
+            return static_cast<QAccessibleValueInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+
+    QString text(QAccessible::Text t) const override {
+        const QString shown = control()->valueText();
+        if (t == QAccessible::Value)
+            return shown.isEmpty() ? QString::number(control()->Value()) : shown;
+        // Desktop bridges that carry no value text (AT-SPI) read it from the description.
+        if (t == QAccessible::Description && !shown.isEmpty())
+            return shown;
+        return QAccessibleWidget::text(t);
+    }
+
+    QVariant currentValue() const override { return control()->Value(); }
+    void setCurrentValue(const QVariant &value) override {
+        if (control()->isEnabled())
+            control()->moveToValue(int(std::lround(value.toDouble())));
+    }
+    QVariant maximumValue() const override { return control()->Maximum(); }
+    QVariant minimumValue() const override { return control()->Minimum(); }
+    QVariant minimumStepSize() const override { return 1; }
+
+    QStringList actionNames() const override {
+        return QStringList{increaseAction(), decreaseAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override {
+        if (name == increaseAction() || name == decreaseAction()) {
+            if (control()->isEnabled())
+                control()->stepValue(name == increaseAction() ? 1 : -1);
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+
+private:
+    TivSlider *control() const { return static_cast<TivSlider *>(widget()); }
+};
+
+QAccessibleInterface *sliderAccessible(const QString &className, QObject *object) {
+    if (className == QLatin1String("TivSlider") && object && object->isWidgetType())
+        return new TivSliderAccessible(static_cast<TivSlider *>(object));
+    return nullptr;
+}
+
 } // namespace
 
 TivSlider::TivSlider(QWidget *parent) : QWidget(parent) {
-    setFocusPolicy(Qt::NoFocus);
+    static const bool accessible = (QAccessible::installFactory(sliderAccessible), true);
+    Q_UNUSED(accessible)
+    // Reached with Tab and taken by a click, so the keys go on from where the mouse left it.
+    setFocusPolicy(Qt::StrongFocus);
     resize(sizeHint());
     takeGeometry();
+    TivFocusMark::attach(this);
 }
 
 void TivSlider::computeFactor() {
@@ -41,6 +104,20 @@ void TivSlider::setValue(int v) {
     // to report, and one that lands on the value reported before this write does.
     oValue = v;
     emit ValueChanged(v);
+    announceValue();
+}
+
+void TivSlider::setValueText(const QString &text) {
+    if (text == mValueText)
+        return;
+    mValueText = text;
+    QAccessibleEvent event(this, QAccessible::DescriptionChanged);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TivSlider::announceValue() {
+    QAccessibleValueChangeEvent event(this, mValue);
+    QAccessible::updateAccessibility(&event);
 }
 
 void TivSlider::setMinimum(int v) {
@@ -60,6 +137,8 @@ void TivSlider::takeGeometry() {
 }
 
 bool TivSlider::event(QEvent *e) {
+    if (e->type() == QEvent::Polish || e->type() == QEvent::ParentChange)
+        TivFocusMark::attach(this);
     // Polish comes once, before the first show (or render): the control opens there.
     if (e->type() == QEvent::Polish && !mOpened) {
         mOpened = true;
@@ -77,13 +156,104 @@ void TivSlider::resizeEvent(QResizeEvent *e) {
     QWidget::resizeEvent(e);
 }
 
+int TivSlider::valueAt(int p) const {
+    return truncated(mMinimum + p * mFactor);
+}
+
 void TivSlider::takeCursor(int p) {
     CursorValue = p;
-    mValue = truncated(mMinimum + CursorValue * mFactor);
+    const int before = mValue;
+    mValue = valueAt(CursorValue);
     if (mValue != oValue) {
         emit ValueChanged(mValue);
         oValue = mValue;
     }
+    if (mValue != before)
+        announceValue();
+}
+
+bool TivSlider::stepValue(int direction) {
+    // The positions a mouse could put the knob at, searched from the knob outwards; a value
+    // written from code may lie outside them, and the first step brings it back in.
+    if (direction > 0) {
+        for (int p = std::max(0, CursorValue + 1); p <= 100; ++p)
+            if (valueAt(p) > mValue) {
+                takeCursor(p);
+                update();
+                return true;
+            }
+    } else if (direction < 0) {
+        for (int p = std::min(100, CursorValue - 1); p >= 0; --p)
+            if (valueAt(p) < mValue) {
+                takeCursor(p);
+                update();
+                return true;
+            }
+    }
+    return false;
+}
+
+bool TivSlider::stepCursor(int percent) {
+    return moveCursorTo(int(std::clamp<qint64>(qint64(CursorValue) + percent, 0, 100)));
+}
+
+bool TivSlider::moveCursorTo(int p) {
+    if (p == CursorValue)
+        return false;
+    takeCursor(p);
+    update();
+    return true;
+}
+
+bool TivSlider::moveToValue(int v) {
+    if (v == mValue)
+        return false;
+    int best = 0;
+    qint64 bestDistance = std::numeric_limits<qint64>::max();
+    for (int p = 0; p <= 100; ++p) {
+        const qint64 distance = std::abs(qint64(valueAt(p)) - v);
+        if (distance < bestDistance) {
+            best = p;
+            bestDistance = distance;
+        }
+    }
+    const int before = mValue;
+    takeCursor(best);
+    update();
+    return mValue != before;
+}
+
+void TivSlider::keyPressEvent(QKeyEvent *e) {
+    if (e->modifiers() & ~Qt::KeypadModifier) {
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    switch (e->key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Down:
+        stepValue(-1);
+        break;
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+        stepValue(1);
+        break;
+    case Qt::Key_PageDown:
+        stepCursor(-PageStep);
+        break;
+    case Qt::Key_PageUp:
+        stepCursor(PageStep);
+        break;
+    case Qt::Key_Home:
+        moveCursorTo(0);
+        break;
+    case Qt::Key_End:
+        moveCursorTo(100);
+        break;
+    default:
+        QWidget::keyPressEvent(e);
+        return;
+    }
+    e->accept();
 }
 
 bool TivSlider::followPointer(double x) {

@@ -8,7 +8,11 @@
 
 // A horizontal slider drawn by the program: a thin rounded track, the part left of the knob in
 // an active colour, and a round knob with a soft shadow. It maps Minimum..Maximum onto a knob
-// position of 0 to 100 percent and follows clicks, drags and horizontal scrolling.
+// position of 0 to 100 percent and follows clicks, drags and horizontal scrolling, and the keys
+// while it has the focus: the arrows step to the next value, Page Up and Page Down move the knob
+// by a tenth of the travel, Home and End to the ends. Keys, like the mouse, move the knob and
+// report the value the new position gives. Screen readers see a slider named by its label (the
+// QLabel whose buddy it is) with its value, described by the value as the holder shows it.
 // BackgroundColor and ActiveColor hand out a colour by reference (it holds the default on
 // entry), so connect them with Qt::DirectConnection.
 class TivSlider : public QWidget {
@@ -27,6 +31,21 @@ public:
     void setMinimum(int v);
     int Maximum() const { return mMaximum; }
     void setMaximum(int v);
+
+    // Moves the knob, as a mouse would, to the nearest position that gives another value:
+    // direction > 0 to the next greater value, < 0 to the next smaller one. False at the end.
+    bool stepValue(int direction);
+    // Moves the knob by `percent` of the travel, stopping at 0 and 100. False when it stays.
+    bool stepCursor(int percent);
+    // Moves the knob to the first position that gives the value nearest to v (screen readers
+    // setting a value). False when the value stays.
+    bool moveToValue(int v);
+    // The share of the travel Page Up and Page Down move the knob by.
+    static constexpr int PageStep = 10;
+
+    // The value as the holder shows it ("1,25 sec"), for screen readers; empty: the number.
+    QString valueText() const { return mValueText; }
+    void setValueText(const QString &text);
 
     // Knob position in percent of the travel, 0 to 100 (outside for a Value outside the range).
     int cursorValue() const { return CursorValue; }
@@ -52,6 +71,7 @@ protected:
     void mouseMoveEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
     void wheelEvent(QWheelEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
 
@@ -63,6 +83,12 @@ private:
     void takeCursor(int p);
     // Follows the pointer at x; returns whether the knob moved.
     bool followPointer(double x);
+    // Puts the knob at percent p; false when it is there already.
+    bool moveCursorTo(int p);
+    // The value the knob at percent p gives.
+    int valueAt(int p) const;
+    // Tells screen readers that the value changed.
+    void announceValue();
 
     int mValue = 50;
     int mMinimum = 0;
@@ -80,4 +106,5 @@ private:
     bool mOpened = false;
     // Horizontal wheel movement below one notch, kept for the next event.
     qint64 mWheelRest = 0;
+    QString mValueText;
 };

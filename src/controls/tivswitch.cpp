@@ -1,20 +1,71 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivswitch.h"
 
+#include "controls/tivfocusmark.h"
 #include "controls/tivtimer.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QEnterEvent>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
 #include <cmath>
 #include <limits>
 
+namespace {
+
+// What screen readers see of a switch: a check box with its state, toggled by its action.
+class TivSwitchAccessible : public QAccessibleWidget {
+public:
+    explicit TivSwitchAccessible(TivSwitch *sw) : QAccessibleWidget(sw, QAccessible::CheckBox) {}
+
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.checkable = true;
+        s.checked = control()->Value();
+        return s;
+    }
+    QStringList actionNames() const override {
+        return QStringList{toggleAction()} + QAccessibleWidget::actionNames();
+    }
+    void doAction(const QString &name) override {
+        if (name == toggleAction() || name == pressAction()) {
+            if (control()->isEnabled())
+                control()->toggle();
+            return;
+        }
+        QAccessibleWidget::doAction(name);
+    }
+    QStringList keyBindingsForAction(const QString &name) const override {
+        if (name == toggleAction())
+            return {QKeySequence(Qt::Key_Space).toString(QKeySequence::NativeText)};
+        return QAccessibleWidget::keyBindingsForAction(name);
+    }
+
+private:
+    TivSwitch *control() const { return static_cast<TivSwitch *>(widget()); }
+};
+
+QAccessibleInterface *switchAccessible(const QString &className, QObject *object) {
+    if (className == QLatin1String("TivSwitch") && object && object->isWidgetType())
+        return new TivSwitchAccessible(static_cast<TivSwitch *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 TivSwitch::TivSwitch(QWidget *parent)
     : QWidget(parent), mStartTime(-std::numeric_limits<double>::infinity()),
       mClock(tivSystemClock()), mTimerAnim(new TivTimer(TivTimerMode::Repeating, 20, this)) {
-    setFocusPolicy(Qt::NoFocus);
+    static const bool accessible = (QAccessible::installFactory(switchAccessible), true);
+    Q_UNUSED(accessible)
+    // Reached with Tab and taken by a click, as a check box is.
+    setFocusPolicy(Qt::StrongFocus);
     resize(sizeHint());
     takeGeometry();
+    TivFocusMark::attach(this);
     connect(mTimerAnim, &TivTimer::Action, this, &TivSwitch::AnimationStep);
 }
 
@@ -24,6 +75,16 @@ void TivSwitch::setValue(bool value) {
     mValue = value;
     mStartTime = double(mClock()) / 1000.0;
     mTimerAnim->setMode(TivTimerMode::Repeating);
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(this, changed);
+    QAccessible::updateAccessibility(&event);
+}
+
+void TivSwitch::toggle() {
+    setValue(!mValue);
+    mTimerAnim->setMode(TivTimerMode::Repeating);
+    emit Action();
 }
 
 void TivSwitch::setOnColor(const QColor &c) {
@@ -50,6 +111,8 @@ void TivSwitch::takeGeometry() {
 bool TivSwitch::event(QEvent *e) {
     if (e->type() == QEvent::Polish)
         takeGeometry();
+    if (e->type() == QEvent::Polish || e->type() == QEvent::ParentChange)
+        TivFocusMark::attach(this);
     return QWidget::event(e);
 }
 
@@ -122,11 +185,19 @@ void TivSwitch::mouseReleaseEvent(QMouseEvent *e) {
     }
     const QPointF p = e->position();
     // Only a release strictly inside counts; on the edge or outside the click is abandoned.
-    if (p.x() > 0 && p.x() < width() && p.y() > 0 && p.y() < height()) {
-        setValue(!mValue);
-        mTimerAnim->setMode(TivTimerMode::Repeating);
-        emit Action();
+    if (p.x() > 0 && p.x() < width() && p.y() > 0 && p.y() < height())
+        toggle();
+}
+
+void TivSwitch::keyPressEvent(QKeyEvent *e) {
+    // The space bar toggles, as on a check box; held down it toggles once.
+    if (e->key() == Qt::Key_Space && !(e->modifiers() & ~Qt::KeypadModifier)) {
+        if (!e->isAutoRepeat())
+            toggle();
+        e->accept();
+        return;
     }
+    QWidget::keyPressEvent(e);
 }
 
 void TivSwitch::enterEvent(QEnterEvent *e) {

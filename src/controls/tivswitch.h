@@ -11,7 +11,9 @@
 class TivTimer;
 
 // An on/off switch drawn by the program: a pill-shaped track and a round white knob that slides
-// from one end to the other whenever the value changes. A click toggles it and raises Action.
+// from one end to the other whenever the value changes. A click, the space bar while it has the
+// focus, or a screen reader's toggle action toggles it and raises Action. Screen readers see it as
+// a check box named by its label (the QLabel whose buddy it is) or its accessible name.
 // The holder picks the track colour on every paint through ActiveColor, which must be connected
 // with Qt::DirectConnection since it hands out the colour by reference.
 class TivSwitch : public QWidget {
@@ -23,6 +25,9 @@ public:
     // A new value starts the knob's travel; the current value changes nothing. Never raises
     // Action.
     void setValue(bool value);
+
+    // What a click does: the opposite value, the knob's travel, and Action.
+    void toggle();
 
     // Milliseconds for one full travel of the knob.
     int Speed() const { return mSpeed; }
@@ -60,6 +65,7 @@ protected:
     void paintEvent(QPaintEvent *e) override;
     void mousePressEvent(QMouseEvent *e) override;
     void mouseReleaseEvent(QMouseEvent *e) override;
+    void keyPressEvent(QKeyEvent *e) override;
     void enterEvent(QEnterEvent *e) override;
     void leaveEvent(QEvent *e) override;
 

@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivtextcanvas.h"
 
+#include "controls/tivfocusmark.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QFontMetricsF>
 #include <QImage>
 #include <QPainter>
@@ -100,8 +104,84 @@ bool fits(const QString &flat, const QString &broken, int size, QSize area, cons
 
 } // namespace
 
+namespace {
+
+// What screen readers see of the canvas: static text named by the text it shows (unless the
+// holder names it), the whole text readable through the text interface.
+class TivTextCanvasAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+public:
+    explicit TivTextCanvasAccessible(TivTextCanvas *canvas)
+        : QAccessibleWidget(canvas, QAccessible::StaticText) {}
+
+    void *interface_cast(QAccessible::InterfaceType t) override {
+        if (t == QAccessible::TextInterface)
+            return static_cast<QAccessibleTextInterface *>(this);
+        return QAccessibleWidget::interface_cast(t);
+    }
+    QString text(QAccessible::Text t) const override {
+        if (t == QAccessible::Value ||
+            (t == QAccessible::Name && widget()->accessibleName().isEmpty()))
+            return value();
+        return QAccessibleWidget::text(t);
+    }
+    QAccessible::State state() const override {
+        QAccessible::State s = QAccessibleWidget::state();
+        s.readOnly = true;
+        s.multiLine = true;
+        return s;
+    }
+
+    // Text interface: the text as stored (what the canvas draws), nothing selectable.
+    void selection(int, int *startOffset, int *endOffset) const override {
+        *startOffset = *endOffset = 0;
+    }
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override {
+        const QString all = value();
+        startOffset = std::clamp(startOffset, 0, int(all.size()));
+        endOffset =
+            std::clamp(endOffset < 0 ? int(all.size()) : endOffset, startOffset, int(all.size()));
+        return all.mid(startOffset, endOffset - startOffset);
+    }
+    int characterCount() const override { return int(value().size()); }
+    QRect characterRect(int) const override { return QRect(); }
+    int offsetAtPoint(const QPoint &) const override { return -1; }
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int *startOffset, int *endOffset) const override {
+        *startOffset = offset;
+        *endOffset = offset;
+        return QString();
+    }
+
+private:
+    QString value() const { return static_cast<TivTextCanvas *>(widget())->Value(); }
+};
+
+QAccessibleInterface *canvasAccessible(const QString &className, QObject *object) {
+    if (className == QLatin1String("TivTextCanvas") && object && object->isWidgetType())
+        return new TivTextCanvasAccessible(static_cast<TivTextCanvas *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 TivTextCanvas::TivTextCanvas(QWidget *parent) : QWidget(parent) {
+    static const bool accessible = (QAccessible::installFactory(canvasAccessible), true);
+    Q_UNUSED(accessible)
     setFocusPolicy(Qt::NoFocus);
+}
+
+bool TivTextCanvas::event(QEvent *e) {
+    // A holder that lets the keyboard reach the text gets a ring around it too.
+    if ((e->type() == QEvent::Polish || e->type() == QEvent::ParentChange) &&
+        focusPolicy() != Qt::NoFocus)
+        TivFocusMark::attach(this, 8);
+    return QWidget::event(e);
 }
 
 qsizetype TivTextCanvas::KeptLength(const QString &text) {
@@ -117,9 +197,18 @@ qsizetype TivTextCanvas::KeptLength(const QString &text) {
 
 void TivTextCanvas::setValue(const QString &text) {
     const qsizetype keep = KeptLength(text);
+    const QString before = mValue;
     mValue = text.left(keep);
     mCut = keep < text.size();
     update();
+    if (mValue != before) {
+        QAccessibleTextUpdateEvent changed(this, 0, before, mValue);
+        QAccessible::updateAccessibility(&changed);
+        if (accessibleName().isEmpty()) {
+            QAccessibleEvent renamed(this, QAccessible::NameChanged);
+            QAccessible::updateAccessibility(&renamed);
+        }
+    }
 }
 
 int TivTextCanvas::FitSize(const QString &text, QSize area, const QFont &base,

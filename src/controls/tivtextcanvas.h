@@ -18,6 +18,8 @@ class QPaintDevice;
 // pixels when it fits at none of them; when even then it is taller than the control, or was cut to
 // MaxLength, the last line shown ends with "…". A soft dark outline keeps the text legible over
 // whatever shows through the window. Takes no input; the size is worked out again on every paint.
+// Screen readers read it as static text, the whole text through the text interface; a holder that
+// lets Tab reach it (a focus policy) gets the focus ring around it.
 class TivTextCanvas : public QWidget {
     Q_OBJECT
 public:
@@ -71,6 +73,7 @@ public:
     bool lastElided() const { return mLastElided; }
 
 protected:
+    bool event(QEvent *e) override;
     void paintEvent(QPaintEvent *e) override;
 
 private:

@@ -15,7 +15,7 @@ namespace {
 
 // Each key is marked for lupdate, with the French text as the translators' source (the //%
 // lines), so that the update_translations target keeps the .ts files complete.
-constexpr std::array<TivStrings::Entry, 33> kCatalogue{{
+constexpr std::array<TivStrings::Entry, 35> kCatalogue{{
     //% "Aide"
     {"Cons_Help", QT_TRID_NOOP("Main.Cons_Help"), "Aide"},
     //% "Réglages"
@@ -105,6 +105,11 @@ constexpr std::array<TivStrings::Entry, 33> kCatalogue{{
      "Rien à convertir : le presse-papiers ne contient pas de texte."},
     //% "Quitter"
     {"Cons_Quit", QT_TRID_NOOP("Main.Cons_Quit"), "Quitter"},
+    // Names and tooltips of the icon buttons that the other texts do not describe.
+    //% "Vider le presse-papiers"
+    {"Cons_ClearClipboard", QT_TRID_NOOP("Main.Cons_ClearClipboard"), "Vider le presse-papiers"},
+    //% "Aide sur les textes prédéfinis"
+    {"Cons_HelpTexts", QT_TRID_NOOP("Main.Cons_HelpTexts"), "Aide sur les textes prédéfinis"},
 }};
 
 // The one control-scoped key the window looks up (the first case label), with the same French

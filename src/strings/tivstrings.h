@@ -97,4 +97,6 @@ TIV_STRING(Cons_QuitApp)
 TIV_STRING(Cons_PredefinedTextsConfig)
 TIV_STRING(Cons_NothingToConvert)
 TIV_STRING(Cons_Quit)
+TIV_STRING(Cons_ClearClipboard)
+TIV_STRING(Cons_HelpTexts)
 #undef TIV_STRING

@@ -65,7 +65,7 @@ private slots:
         QCOMPARE(slider.Maximum(), 100);
         QCOMPARE(slider.cursorValue(), 50);
         QCOMPARE(slider.size(), QSize(120, 16));
-        QCOMPARE(slider.focusPolicy(), Qt::NoFocus);
+        QCOMPARE(slider.focusPolicy(), Qt::StrongFocus);
     }
 
     void opensOnceWithItsGeometry() {

@@ -70,7 +70,7 @@ private slots:
         QCOMPARE(sw.onColor(), QColor(0x00, 0xD4, 0x00));
         QCOMPARE(sw.offColor(), QColor(0xD4, 0xD4, 0xD4));
         QCOMPARE(sw.size(), QSize(46, 24));
-        QCOMPARE(sw.focusPolicy(), Qt::NoFocus);
+        QCOMPARE(sw.focusPolicy(), Qt::StrongFocus);
         QCOMPARE(sw.TimerAnim()->Mode(), TivTimerMode::Repeating);
         QCOMPARE(sw.TimerAnim()->Period(), 20);
     }

@@ -98,6 +98,8 @@ private slots:
             {"Cons_NothingToConvert",
              "Rien à convertir : le presse-papiers ne contient pas de texte."},
             {"Cons_Quit", "Quitter"},
+            {"Cons_ClearClipboard", "Vider le presse-papiers"},
+            {"Cons_HelpTexts", "Aide sur les textes prédéfinis"},
         };
         // The table and the catalogue list the same names in the same order.
         const auto catalogue = TivStrings::Catalogue();

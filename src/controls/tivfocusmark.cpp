@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tivfocusmark.h"
+
+#include "controls/tivcolor.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QPainter>
+#include <QVariant>
+#include <algorithm>
+
+namespace {
+constexpr const char *kMarkProperty = "tivFocusMark";
+} // namespace
+
+TivFocusMark::TivFocusMark(QWidget *target, qreal radius)
+    : QWidget(target->parentWidget()), mTarget(target), mRadius(radius) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setAttribute(Qt::WA_NoSystemBackground);
+    setAttribute(Qt::WA_TranslucentBackground);
+    setFocusPolicy(Qt::NoFocus);
+    hide();
+    target->installEventFilter(this);
+    target->setProperty(kMarkProperty, QVariant::fromValue<QObject *>(this));
+    connect(target, &QObject::destroyed, this, &QObject::deleteLater);
+    follow();
+}
+
+TivFocusMark *TivFocusMark::attach(QWidget *target, qreal radius) {
+    if (!target || !target->parentWidget())
+        return nullptr;
+    if (TivFocusMark *mark = of(target))
+        return mark;
+    return new TivFocusMark(target, radius);
+}
+
+TivFocusMark *TivFocusMark::of(const QWidget *target) {
+    if (!target)
+        return nullptr;
+    return qobject_cast<TivFocusMark *>(target->property(kMarkProperty).value<QObject *>());
+}
+
+TivFocusMark::~TivFocusMark() {
+    detach();
+}
+
+void TivFocusMark::detach() {
+    if (!mTarget)
+        return;
+    mTarget->removeEventFilter(this);
+    mTarget->setProperty(kMarkProperty, QVariant());
+    mTarget = nullptr;
+}
+
+QColor TivFocusMark::OuterColor() {
+    return TivColor::TivaccentColor();
+}
+
+void TivFocusMark::follow() {
+    if (mTarget)
+        setGeometry(mTarget->geometry().adjusted(-Margin, -Margin, Margin, Margin));
+}
+
+void TivFocusMark::showMark(bool on) {
+    if (on && mTarget && mTarget->isVisible()) {
+        follow();
+        raise();
+        show();
+    } else {
+        hide();
+    }
+}
+
+bool TivFocusMark::eventFilter(QObject *watched, QEvent *event) {
+    if (watched != mTarget)
+        return QWidget::eventFilter(watched, event);
+    switch (event->type()) {
+    case QEvent::FocusIn:
+        // A click that focuses a control shows no ring, as with the standard controls; Tab, a
+        // shortcut or the program moving the focus does.
+        showMark(static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason);
+        break;
+    case QEvent::KeyPress:
+        // From the first key on, the keyboard is what the user works with.
+        if (mTarget->hasFocus() && isHidden())
+            showMark(true);
+        break;
+    case QEvent::FocusOut:
+    case QEvent::Hide:
+        showMark(false);
+        break;
+    case QEvent::Move:
+    case QEvent::Resize:
+        follow();
+        break;
+    case QEvent::ParentChange:
+        // The ring stays beside its control wherever the control goes.
+        if (mTarget->parentWidget() != parentWidget()) {
+            hide();
+            if (mTarget->parentWidget())
+                setParent(mTarget->parentWidget());
+            else {
+                detach();
+                deleteLater();
+            }
+        }
+        break;
+    case QEvent::Show:
+        if (mTarget->hasFocus())
+            showMark(true);
+        break;
+    default:
+        break;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TivFocusMark::paintEvent(QPaintEvent *) {
+    QPainter g(this);
+    g.setRenderHint(QPainter::Antialiasing);
+    g.setBrush(Qt::NoBrush);
+    const QRectF outer =
+        QRectF(rect()).adjusted(OuterWidth / 2, OuterWidth / 2, -OuterWidth / 2, -OuterWidth / 2);
+    const qreal radius = mRadius < 0 ? height() / 2.0 : mRadius + Margin;
+    const qreal outerRadius =
+        std::max<qreal>(0, std::min(radius, outer.height() / 2) - OuterWidth / 2);
+    g.setPen(QPen(OuterColor(), OuterWidth));
+    g.drawRoundedRect(outer, outerRadius, outerRadius);
+    // The inner line lies right inside the outer one, up to the control's edge.
+    const qreal inset = OuterWidth / 2 + InnerWidth / 2;
+    const QRectF inner = outer.adjusted(inset, inset, -inset, -inset);
+    const qreal innerRadius = std::max<qreal>(0, outerRadius - inset);
+    g.setPen(QPen(InnerColor, InnerWidth));
+    g.drawRoundedRect(inner, innerRadius, innerRadius);
+}
