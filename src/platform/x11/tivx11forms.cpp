@@ -5,7 +5,9 @@
 #include <QDeadlineTimer>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
+#include <iterator>
 #include <poll.h>
 
 namespace {
@@ -14,6 +16,26 @@ namespace {
 bool isMeta(const QByteArray &target) {
     return target == "TARGETS" || target == "MULTIPLE" || target == "TIMESTAMP" ||
            target == "SAVE_TARGETS" || target == "DELETE" || target == "INCR";
+}
+
+struct TivX11FormTarget {
+    QByteArray name;
+    xcb_atom_t atom;
+};
+
+// Where the owner offers UTF-8 text, its other text targets hold the same text again; the toolkit
+// offers them all from that one text when the content is put back. Reading each would only
+// transfer the text once more per name (a toolkit offers five or six of them).
+bool madeFromUtf8Text(const QByteArray &target) {
+    return target == "STRING" || target == "TEXT" || target == "COMPOUND_TEXT" ||
+           target == "text/plain;charset=utf-8" || target == "text/plain";
+}
+
+void leaveOutTextCopies(std::vector<TivX11FormTarget> &targets) {
+    const bool hasUtf8 = std::any_of(targets.begin(), targets.end(),
+                                     [](const auto &t) { return t.name == "UTF8_STRING"; });
+    if (hasUtf8)
+        std::erase_if(targets, [](const auto &t) { return madeFromUtf8Text(t.name); });
 }
 
 class FormReader {
@@ -30,10 +52,17 @@ public:
         mC = link.c;
         if (!mC)
             return false;
-        mClipboard = atom("CLIPBOARD");
-        mTargets = atom("TARGETS");
-        mIncr = atom("INCR");
-        mProperty = atom("TIV_PURLEX_FORM");
+        // Asked for together: one round trip.
+        const char *names[] = {"CLIPBOARD", "TARGETS", "INCR", "TIV_PURLEX_FORM"};
+        xcb_intern_atom_cookie_t cookies[std::size(names)];
+        for (std::size_t i = 0; i < std::size(names); ++i)
+            cookies[i] = xcb_intern_atom(mC, false, uint16_t(qstrlen(names[i])), names[i]);
+        xcb_atom_t *atoms[] = {&mClipboard, &mTargets, &mIncr, &mProperty};
+        for (std::size_t i = 0; i < std::size(names); ++i) {
+            TivX11Reply<xcb_intern_atom_reply_t> reply(
+                xcb_intern_atom_reply(mC, cookies[i], nullptr));
+            *atoms[i] = reply ? reply->atom : XCB_NONE;
+        }
         mWindow = xcb_generate_id(mC);
         const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
         xcb_create_window(mC, XCB_COPY_FROM_PARENT, mWindow, link.root, 0, 0, 1, 1, 0,
@@ -42,23 +71,30 @@ public:
         return mClipboard && mTargets && mProperty;
     }
 
-    std::vector<QByteArray> targets() {
-        std::vector<QByteArray> names;
+    // The forms worth reading, by name and atom. The names of the owner's atoms are asked for
+    // all at once and their answers collected after, one round trip in all.
+    std::vector<TivX11FormTarget> targets() {
+        std::vector<TivX11FormTarget> found;
         bool tooLarge = false;
         const QByteArray list = convert(mTargets, &tooLarge);
         const auto *atoms = reinterpret_cast<const xcb_atom_t *>(list.constData());
         const qsizetype count = std::min<qsizetype>(list.size() / 4, 256);
+        std::vector<xcb_get_atom_name_cookie_t> cookies(std::size_t(count), {0});
+        for (qsizetype i = 0; i < count; ++i)
+            cookies[std::size_t(i)] = xcb_get_atom_name(mC, atoms[i]);
         for (qsizetype i = 0; i < count; ++i) {
             TivX11Reply<xcb_get_atom_name_reply_t> name(
-                xcb_get_atom_name_reply(mC, xcb_get_atom_name(mC, atoms[i]), nullptr));
+                xcb_get_atom_name_reply(mC, cookies[std::size_t(i)], nullptr));
             if (!name)
                 continue;
             QByteArray text(xcb_get_atom_name_name(name.get()),
                             xcb_get_atom_name_name_length(name.get()));
-            if (!isMeta(text) && std::find(names.begin(), names.end(), text) == names.end())
-                names.push_back(text);
+            if (!isMeta(text) && std::none_of(found.begin(), found.end(),
+                                              [&](const auto &t) { return t.name == text; }))
+                found.push_back({text, atoms[i]});
         }
-        return names;
+        leaveOutTextCopies(found);
+        return found;
     }
 
     // The bytes of one target; a null array when the owner refused it or did not answer.
@@ -85,8 +121,15 @@ public:
             nullptr));
         if (!reply)
             return QByteArray();
-        if (reply->type == mIncr)
-            return incremental(tooLarge);
+        if (reply->type == mIncr) {
+            // Its value is a lower bound of the size (when the owner gives one): room for that
+            // much is made at once, rather than by growing piece after piece. A bound over the
+            // limit gets none: the text will not be kept.
+            quint32 bound = 0;
+            if (reply->format == 32 && xcb_get_property_value_length(reply.get()) == 4)
+                std::memcpy(&bound, xcb_get_property_value(reply.get()), 4);
+            return incremental(bound <= mRoom ? bound : 0, tooLarge);
+        }
         const int length = xcb_get_property_value_length(reply.get());
         if (reply->bytes_after > 0 || length > mRoom) {
             *tooLarge = true;
@@ -102,16 +145,12 @@ public:
     qint64 lastSize() const { return mSize; }
     void spend(qint64 bytes) { mRoom -= bytes; }
     bool outOfTime() const { return mTotal.hasExpired(); }
-    xcb_atom_t atom(const char *name) {
-        TivX11Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
-            mC, xcb_intern_atom(mC, false, uint16_t(qstrlen(name)), name), nullptr));
-        return reply ? reply->atom : XCB_NONE;
-    }
 
 private:
     // The owner sends the data in pieces: each time we delete the property, it writes the next.
-    QByteArray incremental(bool *tooLarge) {
+    QByteArray incremental(qint64 expected, bool *tooLarge) {
         QByteArray data("");
+        data.reserve(qsizetype(expected));
         qint64 size = 0;
         for (;;) {
             if (!waitFor([&](xcb_generic_event_t *e) {
@@ -178,17 +217,17 @@ bool tivX11ReadForms(const TivClipboardLimits &limits, int answerMs, std::vector
     FormReader reader(limits, answerMs);
     if (!reader.open())
         return false;
-    const std::vector<QByteArray> targets = reader.targets();
+    const std::vector<TivX11FormTarget> targets = reader.targets();
     if (targets.empty())
         return false;
-    for (const QByteArray &target : targets) {
-        const QString name = QString::fromLatin1(target);
+    for (const TivX11FormTarget &target : targets) {
+        const QString name = QString::fromLatin1(target.name);
         if (reader.outOfTime()) {
             leftOut << QStringLiteral("%1 (not read: out of time)").arg(name);
             continue;
         }
         bool tooLarge = false;
-        QByteArray data = reader.convert(reader.atom(target.constData()), &tooLarge);
+        QByteArray data = reader.convert(target.atom, &tooLarge);
         if (tooLarge) {
             leftOut
                 << QStringLiteral("%1 (%2 bytes: over the limit)").arg(name).arg(reader.lastSize());
@@ -196,7 +235,7 @@ bool tivX11ReadForms(const TivClipboardLimits &limits, int answerMs, std::vector
             leftOut << QStringLiteral("%1 (not given by its owner)").arg(name);
         } else {
             reader.spend(data.size());
-            forms.push_back({target, std::move(data)});
+            forms.push_back({target.name, std::move(data)});
         }
     }
     return true;

@@ -17,7 +17,8 @@ struct TivX11Form {
 // Reads every form the clipboard's owner offers (its TARGETS), over a connection of our own, as
 // the owner sends it (in pieces too): each answer within `answerMs`, the whole read within the
 // limits' total time and byte cap. Forms that could not be read are named in `leftOut` with their
-// size or the reason, never their content. False when the X server cannot be reached or the
-// clipboard has no owner that lists its targets.
+// size or the reason, never their content. Where the owner offers UTF8_STRING, its other plain
+// text targets (STRING, TEXT, text/plain, ...) are not read: they repeat that text. False when the
+// X server cannot be reached or the clipboard has no owner that lists its targets.
 bool tivX11ReadForms(const TivClipboardLimits &limits, int answerMs, std::vector<TivX11Form> &forms,
                      QStringList &leftOut);
