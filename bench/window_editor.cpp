@@ -6,12 +6,12 @@
 #include "config/tivsettings.h"
 #include "controls/tivcolor.h"
 #include "controls/tivtimer.h"
-#include "maintestview_helper.h"
 #include "platform/dummy/tivdummyplatform.h"
 #include "texts/tivrecords.h"
 #include "window/tivlistbox.h"
 #include "window/tivmain.h"
 #include "window/tivpagepanel.h"
+#include "window/tivtextseditor.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -35,25 +35,28 @@ void settle() {
     QCoreApplication::processEvents();
 }
 
-void measure(MainTestView main, const char *shape, const QString &text) {
+void measure(Main &main, const char *shape, const QString &text) {
     TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(QStringLiteral("Big"), text));
-    main.MainPanel->setValue(TivPage::Settings);
+    main.findChild<TivPagePanel *>()->setValue(TivPage::Settings);
     // The settings page grows the window; its animation is run to the end at once.
-    for (TivTimer *timer : {main.TimerWinHeight, main.TimerAlpha})
+    for (const char *clock : {"heightClock", "fadeClock"}) {
+        TivTimer *timer = main.findChild<TivTimer *>(QLatin1String(clock));
         for (int i = 0; i < 50 && timer->Mode() != TivTimerMode::Off; ++i)
             emit timer->Action();
-    main.ListButton->SelectRow(0);
+    }
+    TivTextsEditor *texts = main.findChild<TivTextsEditor *>();
+    texts->list()->SelectRow(0);
     settle();
-    if (!main.DetailArea->isVisible())
+    if (!texts->textArea()->isVisible())
         std::printf("(the editor is not on screen)\n");
 
     QElapsedTimer timer;
     timer.start();
-    main.ListButton->SelectRow(4);
+    texts->list()->SelectRow(4);
     settle();
     std::printf("%-12s select the row (text shown)        %8.1f ms\n", shape, elapsedMs(timer));
 
-    QPlainTextEdit *editor = main.DetailArea;
+    QPlainTextEdit *editor = texts->textArea();
     editor->setFocus();
     std::vector<double> ms;
     const int keys = 60;
@@ -85,7 +88,7 @@ void measure(MainTestView main, const char *shape, const QString &text) {
                 shape, sum / keys, ms[ms.size() * 95 / 100], ms.back(), keys);
 
     timer.restart();
-    main.StoreDetailEdit();
+    texts->storePendingEdit();
     std::printf("%-12s store after the pause in typing    %8.1f ms\n", shape, elapsedMs(timer));
 }
 
@@ -103,9 +106,8 @@ int main(int argc, char **argv) {
     TivRecords::StoreDefaults();
 
     Main main;
-    MainTestView view(main);
-    view.ShowHelpDialog = [] {};
-    view.OpenUrl = [](const QUrl &) {};
+    main.setHelpDialog([] {});
+    main.setUrlOpener([](const QUrl &) {});
     main.Open();
     main.show();
     settle();
@@ -114,7 +116,7 @@ int main(int argc, char **argv) {
     QString lines;
     while (lines.size() < 1024 * 1024)
         lines += line;
-    measure(view, "1 MiB lines", lines);
-    measure(view, "1 MiB 1 line", QString(1024 * 1024, u'x'));
+    measure(main, "1 MiB lines", lines);
+    measure(main, "1 MiB 1 line", QString(1024 * 1024, u'x'));
     return 0;
 }

@@ -55,8 +55,8 @@ Main::Main(QWidget *parent) : QWidget(parent) {
     // of the height animation (down to 20 points below the smallest page) tells it again.
     setFixedSize(DesignWidth, DesignHeight);
 
-    OpenUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
-    ShowHelpDialog = [this] { RunHelpDialog(); };
+    mOpenUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
+    mShowHelpDialog = [this] { RunHelpDialog(); };
 
     CreateWatcher();
     BuildLayout();
@@ -171,14 +171,14 @@ void Main::showEvent(QShowEvent *event) {
 }
 
 void Main::MoveByBackground(bool movable) {
-    if (movable == MovableBackground)
+    if (movable == mMovableBackground)
         return;
-    MovableBackground = movable;
+    mMovableBackground = movable;
 }
 
 void Main::mousePressEvent(QMouseEvent *event) {
     // Presses that no control took land here, on the background: they drag the window.
-    if (event->button() == Qt::LeftButton && MovableBackground) {
+    if (event->button() == Qt::LeftButton && mMovableBackground) {
         mDragOffset = event->globalPosition().toPoint() - mPlace;
         mDragging = true;
         event->accept();
@@ -219,7 +219,7 @@ void Main::applyPanel(const TivPanelState::Effects &effects) {
     if (effects.relayout)
         RelayoutNow();
     if (effects.activity) {
-        backgroundColor = TivPresentation::BackgroundColor(mPanel.active(), TivColor::TivdarkMode);
+        mBackgroundColor = TivPresentation::BackgroundColor(mPanel.active(), TivColor::TivdarkMode);
         update();
     }
     if (effects.onAllDesktops)
@@ -263,10 +263,11 @@ void Main::paintEvent(QPaintEvent *) {
     p.fillRect(rect(), Qt::transparent);
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     p.setPen(Qt::NoPen);
-    p.setBrush(mCompositing ? backgroundColor : TivPresentation::OpaqueBackground(backgroundColor));
+    p.setBrush(mCompositing ? mBackgroundColor
+                            : TivPresentation::OpaqueBackground(mBackgroundColor));
     p.drawRoundedRect(QRectF(rect()), CornerRadius, CornerRadius);
 
-    accentColor =
+    mAccentColor =
         TivColor::AppActive ? TivColor::TivaccentColor() : TivColor::TivdisabledControlColor();
     mSettingsPage->frame()->setFillColor(TivColor::TivFrameFillColor());
 }
@@ -355,7 +356,7 @@ void Main::ConnectHandlers() {
     connect(MainPanel, &TivPagePanel::Change, this, &Main::MainPanel_Change);
 
     // Colour answers of the controls: the window's accent colour.
-    auto answerAccent = [this](QColor &c) { c = accentColor; };
+    auto answerAccent = [this](QColor &c) { c = mAccentColor; };
     TivIconButton *help = mSettingsPage->helpButton();
     TivSwitch *automatic = mSettingsPage->automaticSwitch();
     TivSlider *displayTime = mSettingsPage->displayTimeSlider();
@@ -365,7 +366,7 @@ void Main::ConnectHandlers() {
     connect(
         automatic, &TivSwitch::ActiveColor, this,
         [this, automatic](QColor &c) {
-            c = automatic->Value() ? accentColor : TivColor::TivdisabledControlColor();
+            c = automatic->Value() ? mAccentColor : TivColor::TivdisabledControlColor();
         },
         Qt::DirectConnection);
 

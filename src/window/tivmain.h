@@ -45,8 +45,9 @@ class TivTextPage;
 // clipboard conversion). The pages are widgets of their own (tiv*page.h).
 //
 // The program drives it through the few public functions: open it, hand it requests, give it or
-// read its Settings value. Its controls, timers and presentation state are its own; the window's
-// tests reach them through MainTestView (tests/window/maintestview_helper.h).
+// read its Settings value. Its controls and timers are its own; the window's tests find the
+// header's controls, the pages and the clocks among its children (by class or object name) and
+// speak to each through its own public interface.
 class Main : public QWidget {
     Q_OBJECT
 public:
@@ -90,12 +91,37 @@ public:
     // How long the panel waits, after the help dialog, for the focus to come back to it.
     static constexpr int HelpReturnMs = 500;
 
-private:
-    // Tests reach the controls and the state they click and inspect through this view alone.
-    friend struct MainTestView;
-
-    // ---- Presentation ----
+    // ---- What the window shows now ----
+    // The alpha last sent to the native window.
+    double nativeAlpha() const { return mNativeAlpha; }
+    // Whether a compositor showed the translucent rounded background at the last show.
+    bool compositing() const { return mCompositing; }
+    // Where the user (or start-up) put the window; it keeps that place through fades.
+    QPoint place() const { return mPlace; }
+    // Whether a press on the background drags the window (not while the pointer is over a
+    // control that takes presses).
+    bool movableByBackground() const { return mMovableBackground; }
+    // The background's colour as active or inactive, and the accent colour the header buttons
+    // and the settings controls took at the last paint.
+    QColor backgroundColor() const { return mBackgroundColor; }
+    QColor accentColor() const { return mAccentColor; }
+    // Sends full transparency (or opacity) to the native window, outside the panel's state; the
+    // fade's next step sends the state's opacity again.
     void setAlphaOpaque(bool transparent);
+
+    // ---- What the window hands to others ----
+    // The help dialog, run modally (tests give one that does not block).
+    void setHelpDialog(std::function<void()> dialog) { mShowHelpDialog = std::move(dialog); }
+    // Opens a web address in the user's browser (tests give one that opens nothing).
+    void setUrlOpener(std::function<void(const QUrl &)> open) { mOpenUrl = std::move(open); }
+    // The watcher's counters, show cycle and last clipboard text.
+    const TivKeyWatcher *watcher() const { return mWatcher.get(); }
+    // When the watcher's ticks run: at once on a change of keys or clipboard owner, then every
+    // 75 ms until the watcher is at rest; or plainly every 75 ms where the platform cannot tell.
+    const TivWatcherScheduler *scheduler() const { return mScheduler.get(); }
+
+private:
+    // ---- Presentation ----
     // The one place where the native window's opacity is set.
     void applyOpacity(double opacity);
     // Does what an input of the panel's state asked for.
@@ -104,30 +130,25 @@ private:
     void syncPanelClocks();
     void MoveByBackground(bool movable);
     bool isActive() const { return mPanel.active(); }
-    int Height() const { return height(); }
     void setHeight(int height) { panelInput({TivPanelState::Input::SetHeight, height}); }
     // Resizes the window itself, keeping its place and the controls' anchors.
     void setWindowHeight(int height);
     // Moves the window to a place the user chose (start-up centring, dragging); it keeps that
     // place through fades, page changes and height animations.
     void SubPlace(QPoint place);
-    QPoint WindowPlace() const { return mPlace; }
     // The height nudge (height + 1 and back at once): lays out and redraws the controls now.
     void RelayoutNow();
     // The rounded shape: drawn translucent where a compositor shows it, else an opaque fill in a
     // window shaped to it (asked at each show).
     void SubShape();
-    bool Compositing() const { return mCompositing; }
     static constexpr int CornerRadius = 8;
     // Gives the window and its standard controls the palette of the current appearance (dark or
     // light), when it changed since the last time.
     void SubAppearance();
 
-    bool MovableBackground = false;
-    QColor backgroundColor = QColor(0, 0, 0);
-    QColor accentColor = QColor(0, 0, 0);
-    // The alpha last sent to the native window (tests read it).
-    double NativeAlpha() const { return mNativeAlpha; }
+    bool mMovableBackground = false;
+    QColor mBackgroundColor = QColor(0, 0, 0);
+    QColor mAccentColor = QColor(0, 0, 0);
 
     // ---- Pages and header ----
     void MainPanel_Change();
@@ -136,16 +157,14 @@ private:
     void TivGrid_Action();
     void TivQuit_Action();
     void TivHelp_Action();
-    // Shows the help dialog modally; tests replace it to avoid a blocking dialog.
-    std::function<void()> ShowHelpDialog;
+    std::function<void()> mShowHelpDialog;
 
     // ---- Settings and about page ----
     void LoadSettings();
     void SaveSettings();
     // The about page's version line: this build's version and the processor it runs on.
     void ShowVersion();
-    // Opens a web address in the user's browser; tests replace it.
-    std::function<void(const QUrl &)> OpenUrl;
+    std::function<void(const QUrl &)> mOpenUrl;
 
     // ---- Key watcher and conversion ----
     // The watcher clock elapsed: one tick, unless one is running.
@@ -193,15 +212,6 @@ private:
     TivTimer *mCountdownClock = nullptr;
     TivTimer *mDeactivationClock = nullptr;
     quint64 mCountdownStartsSeen = 0;
-
-    bool showCycle() const;
-    // The watcher's counters and last clipboard text (tests read them).
-    TivKeyWatcher *Watcher() const { return mWatcher.get(); }
-    // When the watcher's ticks run: at once on a change of keys or clipboard owner, then every
-    // 75 ms until the watcher is at rest; or plainly every 75 ms where the platform cannot tell.
-    TivWatcherScheduler *Scheduler() const { return mScheduler.get(); }
-
-    MainMenu *Menu() const { return mMenu; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;

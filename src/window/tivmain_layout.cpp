@@ -43,18 +43,23 @@ void Main::ApplyAnchors() {
 void Main::BuildLayout() {
     // Header row.
     TivQuit = makeIconButton(this, TivIcon::Quit, false, rgb(0xB3B3B3), false);
+    TivQuit->setObjectName(QStringLiteral("quitButton"));
     TivQuit->setToolTip(Cons_QuitApp());
     Place(TivQuit, 6, 6, 16, 16, LT);
 
     LabelTitle = makeLabel(this, Cons_Title(), rgb(0xFFFFFF));
+    LabelTitle->setObjectName(QStringLiteral("title"));
     LabelTitle->setAlignment(Qt::AlignCenter);
     Place(LabelTitle, 60, 3, 480, 20, LTR);
 
     TivGrid = makeIconButton(this, TivIcon::Grid, true, rgb(0x0080FF), true);
+    TivGrid->setObjectName(QStringLiteral("textsButton"));
     Place(TivGrid, 536, 6, 16, 16, TR);
     TivAbout = makeIconButton(this, TivIcon::About, true, rgb(0x0080FF), true);
+    TivAbout->setObjectName(QStringLiteral("aboutButton"));
     Place(TivAbout, 556, 6, 16, 16, TR);
     TivSettings = makeIconButton(this, TivIcon::Settings, true, rgb(0x0080FF), true);
+    TivSettings->setObjectName(QStringLiteral("settingsButton"));
     Place(TivSettings, 576, 6, 16, 16, TR);
 
     MainPanel = new TivPagePanel(this);

@@ -44,7 +44,7 @@ void Main::MainPanel_Change() {
     }
 
     const int target = page == TivPage::Settings ? 400 : 200;
-    if (Height() != target)
+    if (height() != target)
         panelInput({TivPanelState::Input::AnimateHeight, target});
     RelayoutNow();
 }
@@ -77,8 +77,8 @@ void Main::TivQuit_Action() {
 
 void Main::TivHelp_Action() {
     panelInput({TivPanelState::Input::HoldStarted});
-    if (ShowHelpDialog)
-        ShowHelpDialog();
+    if (mShowHelpDialog)
+        mShowHelpDialog();
     panelInput({TivPanelState::Input::HoldEnded});
     // The dialog had the focus. The panel asks for it back; where the window manager gives it
     // elsewhere, or to nobody, the panel counts as left, as after a click elsewhere, instead of

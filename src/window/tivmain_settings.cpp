@@ -21,8 +21,8 @@ void Main::ConnectSettingsHandlers() {
     connect(mSettingsPage, &TivSettingsPage::keysShown, mInfoPage, &TivInfoPage::showKeys);
     connect(mSettingsPage, &TivSettingsPage::helpChosen, this, &Main::TivHelp_Action);
     connect(mAboutPage, &TivAboutPage::productPageChosen, this, [this] {
-        if (OpenUrl)
-            OpenUrl(TivAboutPage::ProductPage);
+        if (mOpenUrl)
+            mOpenUrl(TivAboutPage::ProductPage);
     });
 }
 

@@ -170,10 +170,6 @@ bool Main::WatcherAtRest() {
     return TivWatcherScheduler::atRest(rest);
 }
 
-bool Main::showCycle() const {
-    return mWatcher && mWatcher->showCycle;
-}
-
 std::optional<QString> Main::ConvertClipboard() {
     // The case change selected right now, so that a change on the settings page takes effect
     // before it is saved.

@@ -10,7 +10,6 @@
 #include "controls/tivtextcanvas.h"
 #include "controls/tivtimer.h"
 #include "conversion/tivkeywatcher.h"
-#include "maintestview_helper.h"
 #include "platform/dummy/tivdummyplatform.h"
 #include "strings/tivstrings.h"
 #include "texts/tivrecords.h"
@@ -46,12 +45,12 @@ class TestTivMain : public QObject {
     TivDummyPlatform *platform = nullptr;
     std::unique_ptr<Main> main;
     // The window's insides that the checks below reach.
-    MainTestView ui() const { return MainTestView(*main); }
+    WindowParts ui() const { return WindowParts(*main); }
 
     QString configFile() const { return store.configFile(); }
 
     // Steps the height animation to its end.
-    void finishHeight() { runToEnd(ui().TimerWinHeight); }
+    void finishHeight() { runToEnd(ui().heightClock); }
 
     QRect windowRect(QWidget *control) const {
         return QRect(control->mapTo(main.get(), QPoint(0, 0)), control->size());
@@ -67,15 +66,15 @@ private slots:
     void cleanup() { main.reset(); }
 
     void openState() {
-        QCOMPARE(ui().opacity(), 1.0);
-        QCOMPARE(ui().NativeAlpha(), 1.0);
-        QCOMPARE(ui().MainPanel->Value(), TivPage::Information);
-        QCOMPARE(ui().Height(), 200);
-        QVERIFY(ui().isActive());
-        QVERIFY(ui().panel().raisedByProgram());
-        QVERIFY(ui().MovableBackground);
+        QCOMPARE(main->panel().opacity(), 1.0);
+        QCOMPARE(main->nativeAlpha(), 1.0);
+        QCOMPARE(ui().pages->Value(), TivPage::Information);
+        QCOMPARE(main->height(), 200);
+        QVERIFY(main->panel().active());
+        QVERIFY(main->panel().raisedByProgram());
+        QVERIFY(main->movableByBackground());
         QVERIFY(platform->onAllDesktops);
-        QCOMPARE(ui().LabelTitle->text(), Cons_Title());
+        QCOMPARE(ui().title->text(), Cons_Title());
         QCOMPARE(main->windowTitle(), Cons_Title());
     }
 
@@ -95,12 +94,12 @@ private slots:
         QFETCH(QString, name);
         QFETCH(int, mode);
         QFETCH(int, period);
-        const std::map<QString, TivTimer *> timers{{"TimerKeyboard", ui().TimerKeyboard},
-                                                   {"TimerAlpha", ui().TimerAlpha},
-                                                   {"TimerWinHeight", ui().TimerWinHeight},
-                                                   {"TimerInfo", ui().TimerInfo},
-                                                   {"TimerUpdateButtons", ui().TimerUpdateButtons},
-                                                   {"TimerDeactivated", ui().TimerDeactivated}};
+        const std::map<QString, TivTimer *> timers{{"TimerKeyboard", ui().watcherClock},
+                                                   {"TimerAlpha", ui().fadeClock},
+                                                   {"TimerWinHeight", ui().heightClock},
+                                                   {"TimerInfo", ui().noticeClock},
+                                                   {"TimerUpdateButtons", ui().orderStoreClock},
+                                                   {"TimerDeactivated", ui().deactivationClock}};
         TivTimer *timer = timers.at(name);
         QCOMPARE(timer->Mode(), static_cast<TivTimerMode>(mode));
         QCOMPARE(timer->Period(), period);
@@ -166,64 +165,64 @@ private slots:
         QFETCH(QRect, at400);
         QFETCH(QRect, at200);
         const std::map<QString, QWidget *> controls{
-            {"TivQuit", ui().TivQuit},
-            {"LabelTitle", ui().LabelTitle},
-            {"TivGrid", ui().TivGrid},
-            {"TivAbout", ui().TivAbout},
-            {"TivSettings", ui().TivSettings},
-            {"MainPanel", ui().MainPanel},
-            {"TivText", ui().TivText},
-            {"TivDelete", ui().TivDelete},
-            {"PopupKeys", ui().PopupKeys},
-            {"TivSwitchCopy", ui().TivSwitchCopy},
-            {"RadioCase3", ui().RadioCase[3]},
-            {"LabelCase1", ui().LabelCase[1]},
-            {"TivsliderTime", ui().TivsliderTime},
-            {"TivHelp", ui().TivHelp},
-            {"ListButton", ui().ListButton},
-            {"DetailArea", ui().DetailArea},
-            {"RoundRecSettings", ui().RoundRecSettings},
-            {"Canvas1", ui().Canvas1},
-            {"LabelAllRight", ui().LabelAllRight},
-            {"CanvasKeys", ui().CanvasKeys},
-            {"LabelInfo1", ui().LabelInfo1},
-            {"ButtonClip0", ui().ButtonClip[0]},
-            {"ButtonClip14", ui().ButtonClip[14]},
-            {"ButtonClip7", ui().ButtonClip[7]},
+            {"TivQuit", ui().quitButton},
+            {"LabelTitle", ui().title},
+            {"TivGrid", ui().textsButton},
+            {"TivAbout", ui().aboutButton},
+            {"TivSettings", ui().settingsButton},
+            {"MainPanel", ui().pages},
+            {"TivText", ui().textPage->canvas()},
+            {"TivDelete", ui().textPage->clearButton()},
+            {"PopupKeys", ui().settingsPage->keysPopup()},
+            {"TivSwitchCopy", ui().settingsPage->automaticSwitch()},
+            {"RadioCase3", ui().settingsPage->caseButton(3)},
+            {"LabelCase1", ui().settingsPage->caseButtonLabel(1)},
+            {"TivsliderTime", ui().settingsPage->displayTimeSlider()},
+            {"TivHelp", ui().settingsPage->helpButton()},
+            {"ListButton", ui().editor->list()},
+            {"DetailArea", ui().editor->textArea()},
+            {"RoundRecSettings", ui().settingsPage->frame()},
+            {"Canvas1", ui().aboutPage->logo()},
+            {"LabelAllRight", ui().aboutPage->rights()},
+            {"CanvasKeys", ui().infoPage->keysPicture()},
+            {"LabelInfo1", ui().infoPage->keysLine()},
+            {"ButtonClip0", ui().buttonPage->button(0)},
+            {"ButtonClip14", ui().buttonPage->button(14)},
+            {"ButtonClip7", ui().buttonPage->button(7)},
         };
         QWidget *w = controls.at(control);
         // On its page: the page's own control, or one of a part of the page (the editor).
         if (page >= 0)
-            QVERIFY(ui().MainPanel->Page(static_cast<TivPage>(page))->isAncestorOf(w));
-        ui().setHeight(400);
+            QVERIFY(ui().pages->Page(static_cast<TivPage>(page))->isAncestorOf(w));
+        main->panelInput({TivPanelState::Input::SetHeight, 400});
         QCOMPARE(windowRect(w), at400);
-        ui().setHeight(200);
+        main->panelInput({TivPanelState::Input::SetHeight, 200});
         QCOMPARE(windowRect(w), at200);
     }
 
     void initialTexts() {
         // The names a Linux keyboard shows, in the order of the stored index.
         const QStringList keys{"alt+shift", "super+shift", "ctrl+shift", "ctrl+alt"};
-        QCOMPARE(ui().PopupKeys->count(), keys.size());
+        QCOMPARE(ui().settingsPage->keysPopup()->count(), keys.size());
         for (int i = 0; i < keys.size(); ++i)
-            QCOMPARE(ui().PopupKeys->itemText(i), keys.at(i));
-        QCOMPARE(ui().TivQuit->toolTip(), Cons_QuitApp());
-        QCOMPARE(ui().ListButton->headerItem()->text(0), QStringLiteral("N°"));
-        QCOMPARE(ui().ListButton->headerItem()->text(1), Cons_ButtonName());
-        QCOMPARE(ui().LabelCase[0]->text(), Cons_No());
-        QCOMPARE(ui().TextSoftware->text(), Cons_Title());
-        QVERIFY(ui().TextSoftware->font().bold());
-        QCOMPARE(ui().TextSoftware->font().pixelSize(), 32);
-        QCOMPARE(ui().LabelInfo1->font().pixelSize(), 16);
-        QCOMPARE(ui().LabelCase[1]->font().pixelSize(), 11);
-        QVERIFY(ui().TextWeb->font().underline());
-        QCOMPARE(ui().TextWeb->text(), QStringLiteral("www.morvanesoftware.com"));
-        QCOMPARE(ui().LabelAllRight->text(), Cons_AllRights());
-        QCOMPARE(ui().TivSettings->ButtonType(), TivIcon::Settings);
-        QVERIFY(ui().TivSettings->Switch());
-        QVERIFY(!ui().TivQuit->Switch());
-        QVERIFY(!ui().TivDelete->UseActiveColor());
-        QCOMPARE(ui().TivDelete->selectColor(), QColor(255, 0, 0));
+            QCOMPARE(ui().settingsPage->keysPopup()->itemText(i), keys.at(i));
+        QCOMPARE(ui().quitButton->toolTip(), Cons_QuitApp());
+        QCOMPARE(ui().editor->list()->headerItem()->text(0), QStringLiteral("N°"));
+        QCOMPARE(ui().editor->list()->headerItem()->text(1), Cons_ButtonName());
+        QCOMPARE(ui().settingsPage->caseButtonLabel(0)->text(), Cons_No());
+        QCOMPARE(ui().aboutPage->name()->text(), Cons_Title());
+        QVERIFY(ui().aboutPage->name()->font().bold());
+        QCOMPARE(ui().aboutPage->name()->font().pixelSize(), 32);
+        QCOMPARE(ui().infoPage->keysLine()->font().pixelSize(), 16);
+        QCOMPARE(ui().settingsPage->caseButtonLabel(1)->font().pixelSize(), 11);
+        QVERIFY(ui().aboutPage->link()->font().underline());
+        QCOMPARE(ui().aboutPage->link()->text(), QStringLiteral("www.morvanesoftware.com"));
+        QCOMPARE(ui().aboutPage->rights()->text(), Cons_AllRights());
+        QCOMPARE(ui().settingsButton->ButtonType(), TivIcon::Settings);
+        QVERIFY(ui().settingsButton->Switch());
+        QVERIFY(!ui().quitButton->Switch());
+        QVERIFY(!ui().textPage->clearButton()->UseActiveColor());
+        QCOMPARE(ui().textPage->clearButton()->selectColor(), QColor(255, 0, 0));
     }
 
     void activityChange_data() {
@@ -244,72 +243,73 @@ private slots:
         QFETCH(int, alphaMode);
         QFETCH(int, hideMode);
         TivColor::TivdarkMode = dark;
-        runToEnd(ui().TimerAlpha);
+        runToEnd(ui().fadeClock);
         if (!keyActived)
-            activeByTheUser(ui());
-        QCOMPARE(ui().panel().raisedByProgram(), keyActived);
-        ui().input(TivPanelState::Input::Deactivated);
-        QVERIFY(!ui().isActive());
-        QVERIFY(!ui().panel().raisedByProgram());
-        QCOMPARE(ui().backgroundColor.alpha(), 255 - transparency);
-        QCOMPARE(ui().TimerAlpha->Mode(), static_cast<TivTimerMode>(alphaMode));
-        QCOMPARE(ui().TimerHide->Mode(), static_cast<TivTimerMode>(hideMode));
+            activeByTheUser(*main);
+        QCOMPARE(main->panel().raisedByProgram(), keyActived);
+        main->panelInput({TivPanelState::Input::Deactivated});
+        QVERIFY(!main->panel().active());
+        QVERIFY(!main->panel().raisedByProgram());
+        QCOMPARE(main->backgroundColor().alpha(), 255 - transparency);
+        QCOMPARE(ui().fadeClock->Mode(), static_cast<TivTimerMode>(alphaMode));
+        QCOMPARE(ui().countdownClock->Mode(), static_cast<TivTimerMode>(hideMode));
 
-        runToEnd(ui().TimerAlpha);
-        ui().input(TivPanelState::Input::Activated);
-        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
-        QCOMPARE(ui().backgroundColor.alpha(), 255 - (dark ? 32 : 64));
+        runToEnd(ui().fadeClock);
+        main->panelInput({TivPanelState::Input::Activated});
+        QCOMPARE(ui().fadeClock->Mode(), TivTimerMode::Repeating);
+        QCOMPARE(main->backgroundColor().alpha(), 255 - (dark ? 32 : 64));
     }
 
     void deactivationTimer() {
         // Not activated within 2 s of creation: the window deactivates (and, raised by us at
         // open, fades out at once).
-        QVERIFY(ui().panel().raisedByProgram());
-        fire(ui().TimerDeactivated);
-        QVERIFY(!ui().isActive());
-        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
-        runToEnd(ui().TimerAlpha);
-        QCOMPARE(ui().opacity(), 0.0);
-        QCOMPARE(ui().NativeAlpha(), 0.0);
+        QVERIFY(main->panel().raisedByProgram());
+        fire(ui().deactivationClock);
+        QVERIFY(!main->panel().active());
+        QCOMPARE(ui().fadeClock->Mode(), TivTimerMode::Repeating);
+        runToEnd(ui().fadeClock);
+        QCOMPARE(main->panel().opacity(), 0.0);
+        QCOMPARE(main->nativeAlpha(), 0.0);
     }
 
     void activateBringsBackFadedOutWindow() {
         main->show();
-        fire(ui().TimerDeactivated); // raised by us at open: fades out at once
-        runToEnd(ui().TimerAlpha);
+        fire(ui().deactivationClock); // raised by us at open: fades out at once
+        runToEnd(ui().fadeClock);
         QVERIFY(!main->isVisible());
-        ui().Activate();
+        // A request to show it brings it to the front, which needs it back on the screen.
+        main->RunRequest(TivCommandLine::Action::Show);
         QVERIFY(main->isVisible());
         QCOMPARE(platform->activateCount, 1);
     }
 
     void noHideIgnoresDeactivation() {
-        ui().input(TivPanelState::Input::HoldStarted);
-        const QColor before = ui().backgroundColor;
-        ui().input(TivPanelState::Input::Deactivated);
-        QVERIFY(ui().isActive());
-        QCOMPARE(ui().backgroundColor, before);
-        ui().input(TivPanelState::Input::HoldEnded);
-        ui().input(TivPanelState::Input::Deactivated);
-        QVERIFY(!ui().isActive());
+        main->panelInput({TivPanelState::Input::HoldStarted});
+        const QColor before = main->backgroundColor();
+        main->panelInput({TivPanelState::Input::Deactivated});
+        QVERIFY(main->panel().active());
+        QCOMPARE(main->backgroundColor(), before);
+        main->panelInput({TivPanelState::Input::HoldEnded});
+        main->panelInput({TivPanelState::Input::Deactivated});
+        QVERIFY(!main->panel().active());
     }
 
     void hideTimerDoesNotHideActiveWindow() {
-        runToEnd(ui().TimerAlpha);
-        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Off);
-        fire(ui().TimerHide);
-        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
-        fire(ui().TimerAlpha);
-        QCOMPARE(ui().opacity(), 1.0);
-        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Off);
+        runToEnd(ui().fadeClock);
+        QCOMPARE(ui().fadeClock->Mode(), TivTimerMode::Off);
+        fire(ui().countdownClock);
+        QCOMPARE(ui().fadeClock->Mode(), TivTimerMode::Repeating);
+        fire(ui().fadeClock);
+        QCOMPARE(main->panel().opacity(), 1.0);
+        QCOMPARE(ui().fadeClock->Mode(), TivTimerMode::Off);
     }
 
     void alphaOpaqueLeavesMyAlpha() {
-        ui().setAlphaOpaque(true);
-        QCOMPARE(ui().NativeAlpha(), 0.0);
-        QCOMPARE(ui().opacity(), 1.0);
-        fire(ui().TimerAlpha);
-        QCOMPARE(ui().NativeAlpha(), 1.0);
+        main->setAlphaOpaque(true);
+        QCOMPARE(main->nativeAlpha(), 0.0);
+        QCOMPARE(main->panel().opacity(), 1.0);
+        fire(ui().fadeClock);
+        QCOMPARE(main->nativeAlpha(), 1.0);
     }
 
     void pages_data() {
@@ -332,18 +332,18 @@ private slots:
         QFETCH(bool, about);
         QFETCH(bool, settings);
         QFETCH(int, height);
-        ui().MainPanel->setValue(static_cast<TivPage>(page));
-        QCOMPARE(ui().LabelTitle->text(), title);
-        QCOMPARE(ui().TivGrid->Value(), grid);
-        QCOMPARE(ui().TivAbout->Value(), about);
-        QCOMPARE(ui().TivSettings->Value(), settings);
+        ui().pages->setValue(static_cast<TivPage>(page));
+        QCOMPARE(ui().title->text(), title);
+        QCOMPARE(ui().textsButton->Value(), grid);
+        QCOMPARE(ui().aboutButton->Value(), about);
+        QCOMPARE(ui().settingsButton->Value(), settings);
         if (height != 200) {
-            QVERIFY(ui().MainPanel->isHidden()); // hidden while the height changes
-            QCOMPARE(ui().TimerWinHeight->Mode(), TivTimerMode::Repeating);
+            QVERIFY(ui().pages->isHidden()); // hidden while the height changes
+            QCOMPARE(ui().heightClock->Mode(), TivTimerMode::Repeating);
         }
         finishHeight();
-        QCOMPARE(ui().Height(), height);
-        QVERIFY(!ui().MainPanel->isHidden());
+        QCOMPARE(main->height(), height);
+        QVERIFY(!ui().pages->isHidden());
     }
 
     void toggleOffReturnsToTextOrInformation_data() {
@@ -356,52 +356,53 @@ private slots:
     void toggleOffReturnsToTextOrInformation() {
         QFETCH(QString, text);
         QFETCH(int, expected);
-        ui().TivText->setValue(text);
-        ui().MainPanel->setValue(TivPage::Settings);
+        ui().textPage->canvas()->setValue(text);
+        ui().pages->setValue(TivPage::Settings);
         finishHeight();
-        QCOMPARE(ui().Height(), 400);
+        QCOMPARE(main->height(), 400);
         // A click on the highlighted settings button switches it off.
-        ui().TivSettings->setValue(false);
-        ui().TivSettings_Action();
-        QCOMPARE(ui().MainPanel->Value(), static_cast<TivPage>(expected));
-        QVERIFY(!ui().TivSettings->Value());
+        ui().settingsButton->setValue(false);
+        emit ui().settingsButton->Action();
+        QCOMPARE(ui().pages->Value(), static_cast<TivPage>(expected));
+        QVERIFY(!ui().settingsButton->Value());
         finishHeight();
-        QCOMPARE(ui().Height(), 200);
+        QCOMPARE(main->height(), 200);
     }
 
     void aboutFromButtonPage() {
-        ui().MainPanel->setValue(TivPage::Buttons);
-        ui().TivAbout->setValue(true);
-        ui().TivAbout_Action();
-        QCOMPARE(ui().MainPanel->Value(), TivPage::About);
-        QVERIFY(!ui().TivGrid->Value());
+        ui().pages->setValue(TivPage::Buttons);
+        ui().aboutButton->setValue(true);
+        emit ui().aboutButton->Action();
+        QCOMPARE(ui().pages->Value(), TivPage::About);
+        QVERIFY(!ui().textsButton->Value());
     }
 
     void menu() {
-        ui().MainPanel->setValue(TivPage::Buttons);
-        ui().Menu()->MenuAbout->trigger();
-        QCOMPARE(ui().MainPanel->Value(), TivPage::About);
-        ui().Menu()->MenuPrefs->trigger();
-        QCOMPARE(ui().MainPanel->Value(), TivPage::Settings);
-        QCOMPARE(ui().Menu()->MenuPrefs->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
-        QCOMPARE(ui().Menu()->FileQuit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
-        QCOMPARE(ui().Menu()->EditSelectAll->text(), Cons_SelectAll());
+        ui().pages->setValue(TivPage::Buttons);
+        ui().menu->MenuAbout->trigger();
+        QCOMPARE(ui().pages->Value(), TivPage::About);
+        ui().menu->MenuPrefs->trigger();
+        QCOMPARE(ui().pages->Value(), TivPage::Settings);
+        QCOMPARE(ui().menu->MenuPrefs->shortcut(), QKeySequence(QStringLiteral("Ctrl+,")));
+        QCOMPARE(ui().menu->FileQuit->shortcut(), QKeySequence(QStringLiteral("Ctrl+Q")));
+        QCOMPARE(ui().menu->EditSelectAll->text(), Cons_SelectAll());
     }
 
     void editActionsActOnFocusedText() {
-        ui().MainPanel->setValue(TivPage::Settings);
+        ui().pages->setValue(TivPage::Settings);
         finishHeight();
         main->show();
         main->activateWindow();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        ui().DetailArea->setEnabled(true);
-        ui().DetailArea->setPlainText(QStringLiteral("plain words"));
-        ui().DetailArea->setFocus();
-        QCOMPARE(QApplication::focusWidget(), ui().DetailArea);
-        ui().Menu()->EditSelectAll->trigger();
-        QCOMPARE(ui().DetailArea->textCursor().selectedText(), QStringLiteral("plain words"));
-        ui().Menu()->EditClear->trigger();
-        QCOMPARE(ui().DetailArea->toPlainText(), QString());
+        ui().editor->textArea()->setEnabled(true);
+        ui().editor->textArea()->setPlainText(QStringLiteral("plain words"));
+        ui().editor->textArea()->setFocus();
+        QCOMPARE(QApplication::focusWidget(), ui().editor->textArea());
+        ui().menu->EditSelectAll->trigger();
+        QCOMPARE(ui().editor->textArea()->textCursor().selectedText(),
+                 QStringLiteral("plain words"));
+        ui().menu->EditClear->trigger();
+        QCOMPARE(ui().editor->textArea()->toPlainText(), QString());
     }
 
     // The background menu's edit items, chosen in the menu as a user does: each acts on what has
@@ -449,33 +450,33 @@ private slots:
             return QString();
         };
         if (focus == u"text page"_s || focus == u"information page"_s) {
-            ui().TivText->setValue(focus == u"text page"_s ? u"shown text"_s : QString());
-            ui().MainPanel->setValue(focus == u"text page"_s ? TivPage::Text
-                                                             : TivPage::Information);
+            ui().textPage->canvas()->setValue(focus == u"text page"_s ? u"shown text"_s
+                                                                      : QString());
+            ui().pages->setValue(focus == u"text page"_s ? TivPage::Text : TivPage::Information);
             finishHeight();
         } else {
-            ui().MainPanel->setValue(TivPage::Settings);
+            ui().pages->setValue(TivPage::Settings);
             finishHeight();
             if (focus == u"name"_s) {
-                ui().ListButton->SelectRow(0);
-                ui().ListButton->editItem(ui().ListButton->topLevelItem(0), 1);
+                ui().editor->list()->SelectRow(0);
+                ui().editor->list()->editItem(ui().editor->list()->topLevelItem(0), 1);
                 QTRY_VERIFY(qobject_cast<QLineEdit *>(QApplication::focusWidget()));
                 focused = QApplication::focusWidget();
                 qobject_cast<QLineEdit *>(focused)->selectAll();
             } else {
-                ui().DetailArea->setEnabled(true);
-                ui().DetailArea->setPlainText(focus == u"empty text area"_s ? QString()
-                                                                            : u"plain words"_s);
-                ui().DetailArea->setFocus();
-                focused = ui().DetailArea;
+                ui().editor->textArea()->setEnabled(true);
+                ui().editor->textArea()->setPlainText(
+                    focus == u"empty text area"_s ? QString() : u"plain words"_s);
+                ui().editor->textArea()->setFocus();
+                focused = ui().editor->textArea();
                 if (focus == u"text area selected"_s)
-                    ui().DetailArea->selectAll();
+                    ui().editor->textArea()->selectAll();
             }
             QCOMPARE(QApplication::focusWidget(), focused);
         }
 
         // The menu opens on the background, as a right click there opens it.
-        MainMenu *menu = ui().Menu();
+        MainMenu *menu = ui().menu;
         QMenu *popup = menu->EditMenu();
         popup->popup(main->mapToGlobal(QPoint(300, 10)));
         QVERIFY(QTest::qWaitForWindowExposed(popup));
@@ -516,7 +517,7 @@ private slots:
     void quitWritesSettings() {
         QVERIFY(!QFile::exists(configFile()));
         main->show();
-        ui().Menu()->FileQuit->trigger();
+        ui().menu->FileQuit->trigger();
         QVERIFY(!main->isVisible());
         QVERIFY(QFile::exists(configFile()));
         TivConfig::Init();
@@ -536,65 +537,65 @@ private slots:
         QFETCH(bool, focusComesBack);
         main->show();
         QVERIFY(QTest::qWaitForWindowActive(main.get()));
-        QTRY_VERIFY(ui().isActive());
-        ui().MainPanel->setValue(TivPage::Settings);
+        QTRY_VERIFY(main->panel().active());
+        ui().pages->setValue(TivPage::Settings);
         finishHeight();
-        runToEnd(ui().TimerAlpha);
+        runToEnd(ui().fadeClock);
         // The dialog takes the focus from the panel while it is open; when it closes, the window
         // manager gives the focus back, or to another program's window.
         QWidget dialog;
         QWidget elsewhere;
-        ui().ShowHelpDialog = [&] {
+        main->setHelpDialog([&] {
             dialog.show();
             dialog.activateWindow();
             QVERIFY(QTest::qWaitForWindowActive(&dialog));
-            QVERIFY(ui().isActive());
+            QVERIFY(main->panel().active());
             dialog.hide();
             if (!focusComesBack) {
                 elsewhere.show();
                 elsewhere.activateWindow();
                 QVERIFY(QTest::qWaitForWindowActive(&elsewhere));
             }
-        };
+        });
         platform->grantsActivation = focusComesBack;
-        ui().TivHelp_Action();
+        emit ui().settingsPage->helpButton()->Action();
         QTest::qWait(Main::HelpReturnMs + 200);
         if (focusComesBack) {
             QTRY_VERIFY(main->isActiveWindow());
-            QVERIFY(ui().isActive());
-            QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Off);
-            QCOMPARE(ui().opacity(), 1.0);
+            QVERIFY(main->panel().active());
+            QCOMPARE(ui().fadeClock->Mode(), TivTimerMode::Off);
+            QCOMPARE(main->panel().opacity(), 1.0);
         } else {
             QVERIFY(!main->isActiveWindow());
-            QVERIFY(!ui().isActive());
+            QVERIFY(!main->panel().active());
             // Started by the user, the panel leaving fades it out at once.
-            QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
-            runToEnd(ui().TimerAlpha);
-            QCOMPARE(ui().opacity(), 0.0);
+            QCOMPARE(ui().fadeClock->Mode(), TivTimerMode::Repeating);
+            runToEnd(ui().fadeClock);
+            QCOMPARE(main->panel().opacity(), 0.0);
         }
         platform->grantsActivation = true;
     }
 
     void helpDialogHoldsNoHide() {
         bool noHideDuring = false;
-        ui().ShowHelpDialog = [&] { noHideDuring = ui().panel().held(); };
-        ui().TivHelp_Action();
+        main->setHelpDialog([&] { noHideDuring = main->panel().held(); });
+        emit ui().settingsPage->helpButton()->Action();
         QVERIFY(noHideDuring);
-        QVERIFY(!ui().panel().held());
+        QVERIFY(!main->panel().held());
     }
 
     void dragByBackgroundSwitchesOverControls() {
-        QVERIFY(ui().MovableBackground);
-        emit ui().TivQuit->MouseEnter();
-        QVERIFY(!ui().MovableBackground);
-        emit ui().TivQuit->MouseExit();
-        QVERIFY(ui().MovableBackground);
+        QVERIFY(main->movableByBackground());
+        emit ui().quitButton->MouseEnter();
+        QVERIFY(!main->movableByBackground());
+        emit ui().quitButton->MouseExit();
+        QVERIFY(main->movableByBackground());
         QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(ui().DetailArea, &enter);
-        QVERIFY(!ui().MovableBackground);
+        QCoreApplication::sendEvent(ui().editor->textArea(), &enter);
+        QVERIFY(!main->movableByBackground());
         QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(ui().DetailArea, &leave);
-        QVERIFY(ui().MovableBackground);
+        QCoreApplication::sendEvent(ui().editor->textArea(), &leave);
+        QVERIFY(main->movableByBackground());
     }
 
     void dragByBackgroundMovesWindow_data() {
@@ -606,7 +607,10 @@ private slots:
     void dragByBackgroundMovesWindow() {
         QFETCH(bool, movable);
         main->show();
-        ui().MoveByBackground(movable);
+        // The pointer over a control that takes presses switches dragging off.
+        if (!movable)
+            emit ui().quitButton->MouseEnter();
+        QCOMPARE(main->movableByBackground(), movable);
         const QPoint start = main->pos();
         // A press on the information page's empty area falls through to the window.
         const QPoint at(300, 120);
@@ -627,8 +631,8 @@ private slots:
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         QTRY_VERIFY(main->isActiveWindow());
-        QVERIFY(ui().isActive());
-        QCOMPARE(ui().TimerDeactivated->Mode(), TivTimerMode::Off);
+        QVERIFY(main->panel().active());
+        QCOMPARE(ui().deactivationClock->Mode(), TivTimerMode::Off);
         QVERIFY(platform->activateCount > asked);
 
         // The panel fades out and a conversion shows it again: without asking for the focus.
@@ -655,7 +659,7 @@ private slots:
         QVERIFY(platform->floating);
         QCOMPARE(main->minimumSize(), main->size());
         QCOMPARE(main->maximumSize(), main->size());
-        QVERIFY(!ui().Compositing());
+        QVERIFY(!main->compositing());
         QCOMPARE(main->mask(), TivPresentation::RoundedRegion(main->size(), 8));
         QImage drawn(main->size(), QImage::Format_ARGB32_Premultiplied);
         drawn.fill(Qt::transparent);
@@ -663,8 +667,8 @@ private slots:
         QCOMPARE(drawn.pixelColor(main->width() / 2, 2).alpha(), 255);
 
         // The mask follows the height animation, and so do the size hints.
-        ui().MainPanel->setValue(TivPage::Settings);
-        fire(ui().TimerWinHeight);
+        ui().pages->setValue(TivPage::Settings);
+        fire(ui().heightClock);
         QCOMPARE(main->maximumHeight(), main->height());
         QCOMPARE(main->mask(), TivPresentation::RoundedRegion(main->size(), 8));
         finishHeight();
@@ -674,7 +678,7 @@ private slots:
         platform->composited = true;
         main->hide();
         main->show();
-        QVERIFY(ui().Compositing());
+        QVERIFY(main->compositing());
         QVERIFY(main->mask().isEmpty());
         drawn.fill(Qt::transparent);
         main->render(&drawn);
@@ -683,7 +687,7 @@ private slots:
         platform->composited = false;
         main->hide();
         main->show();
-        QVERIFY(!ui().Compositing());
+        QVERIFY(!main->compositing());
         QVERIFY(!main->mask().isEmpty());
     }
 
@@ -716,17 +720,17 @@ private slots:
             place += QPoint(70, 45);
             QCOMPARE(main->pos(), place);
         } else if (before == u"settings page"_s) {
-            ui().MainPanel->setValue(TivPage::Settings);
+            ui().pages->setValue(TivPage::Settings);
             finishHeight();
         } else if (before == u"button page"_s) {
-            ui().MainPanel->setValue(TivPage::Buttons);
+            ui().pages->setValue(TivPage::Buttons);
             finishHeight();
         }
         QCOMPARE(main->pos(), place);
 
         // Fade out: the window goes off the screen.
-        ui().input(TivPanelState::Input::Deactivated);
-        runToEnd(ui().TimerAlpha);
+        main->panelInput({TivPanelState::Input::Deactivated});
+        runToEnd(ui().fadeClock);
         QVERIFY(!main->isVisible());
         if (placeLost) {
             // What the widget then believes: it sits at 0, 0.
@@ -736,24 +740,24 @@ private slots:
 
         // The key combination: a conversion (back to the text page, with its height animation)
         // and a fade in. Every step keeps the place.
-        ui().TivText->setValue(u"converted"_s);
-        ui().MainPanel->setValue(TivPage::Text);
-        ui().input(TivPanelState::Input::ShowCycleStarted); // as the watcher on a press
-        fire(ui().TimerAlpha);
+        ui().textPage->canvas()->setValue(u"converted"_s);
+        ui().pages->setValue(TivPage::Text);
+        main->panelInput({TivPanelState::Input::ShowCycleStarted}); // as the watcher on a press
+        fire(ui().fadeClock);
         QVERIFY(main->isVisible());
-        for (int i = 0; i < 50 && (ui().TimerWinHeight->Mode() != TivTimerMode::Off ||
-                                   ui().TimerAlpha->Mode() != TivTimerMode::Off);
+        for (int i = 0; i < 50 && (ui().heightClock->Mode() != TivTimerMode::Off ||
+                                   ui().fadeClock->Mode() != TivTimerMode::Off);
              ++i) {
-            if (ui().TimerWinHeight->Mode() != TivTimerMode::Off)
-                fire(ui().TimerWinHeight);
-            if (ui().TimerAlpha->Mode() != TivTimerMode::Off)
-                fire(ui().TimerAlpha);
+            if (ui().heightClock->Mode() != TivTimerMode::Off)
+                fire(ui().heightClock);
+            if (ui().fadeClock->Mode() != TivTimerMode::Off)
+                fire(ui().fadeClock);
             QCOMPARE(main->pos(), place);
         }
-        ui().input(TivPanelState::Input::ShowCycleEnded);
-        QCOMPARE(ui().Height(), 200);
+        main->panelInput({TivPanelState::Input::ShowCycleEnded});
+        QCOMPARE(main->height(), 200);
         QCOMPARE(main->pos(), place);
-        QCOMPARE(ui().WindowPlace(), place);
+        QCOMPARE(main->place(), place);
     }
 
     // A conversion shows the converted text; a clipboard without text shows a notice instead of
@@ -771,8 +775,8 @@ private slots:
         QFETCH(QString, plain);
         QFETCH(bool, image);
         QFETCH(QString, shown);
-        ui().TivText->setValue(u"previous text"_s);
-        ui().MainPanel->setValue(TivPage::Settings);
+        ui().textPage->canvas()->setValue(u"previous text"_s);
+        ui().pages->setValue(TivPage::Settings);
         finishHeight();
 
         if (plain.isNull() && !image) {
@@ -789,9 +793,10 @@ private slots:
             QGuiApplication::clipboard()->setMimeData(data);
         }
 
-        ui().ConvertClipboard();
-        QCOMPARE(ui().TivText->Value(), shown);
-        QCOMPARE(ui().MainPanel->Value(), TivPage::Text);
+        // Converted as a request from outside asks for it.
+        main->RunRequest(TivCommandLine::Action::Convert);
+        QCOMPARE(ui().textPage->canvas()->Value(), shown);
+        QCOMPARE(ui().pages->Value(), TivPage::Text);
         const QMimeData *after = QGuiApplication::clipboard()->mimeData();
         QCOMPARE(after && after->hasImage(), image);
         QCOMPARE(after ? after->text() : QString(), plain.isNull() ? QString() : plain);
@@ -817,9 +822,10 @@ private slots:
         QFETCH(bool, active);
         QFETCH(QColor, behind);
         TivColor::TivdarkMode = dark;
-        ui().input(active ? TivPanelState::Input::Activated : TivPanelState::Input::Deactivated);
-        ui().TivText->setValue(u"I"_s);
-        ui().MainPanel->setValue(TivPage::Text);
+        main->panelInput(
+            {active ? TivPanelState::Input::Activated : TivPanelState::Input::Deactivated});
+        ui().textPage->canvas()->setValue(u"I"_s);
+        ui().pages->setValue(TivPage::Text);
         finishHeight();
 
         QImage window(main->size(), QImage::Format_ARGB32_Premultiplied);
@@ -834,7 +840,7 @@ private slots:
         TivColor::TivdarkMode = false;
 
         // The letter's stroke across the middle row of the text canvas: its light pixels.
-        const QRect area = windowRect(ui().TivText);
+        const QRect area = windowRect(ui().textPage->canvas());
         const int row = area.center().y();
         QRect stroke;
         for (int x = area.left(); x <= area.right(); ++x)
@@ -871,25 +877,25 @@ private slots:
         TivStrings::RemoveTranslators();
 
         const QHash<const QLabel *, QString> names = {
-            {ui().LabelTitle, u"LabelTitle"_s},
-            {ui().KeysLabel, u"KeysLabel"_s},
-            {ui().AutomaticLabel, u"AutomaticLabel"_s},
-            {ui().CaseLabel, u"CaseLabel"_s},
-            {ui().LabelCase[0], u"LabelCase(0)"_s},
-            {ui().LabelCase[1], u"LabelCase(1)"_s},
-            {ui().LabelCase[2], u"LabelCase(2)"_s},
-            {ui().LabelCase[3], u"LabelCase(3)"_s},
-            {ui().DisplayTimeLabel, u"DisplayTimeLabel"_s},
-            {ui().LabelTimeSet, u"LabelTimeSet"_s},
-            {ui().TextsLabel, u"TextsLabel"_s},
-            {ui().TextLabel, u"TextLabel"_s},
-            {ui().TextSoftware, u"TextSoftware"_s},
-            {ui().LabelVersion, u"LabelVersion"_s},
-            {ui().TextWeb, u"TextWeb"_s},
-            {ui().LabelCopyright, u"LabelCopyright"_s},
-            {ui().LabelAllRight, u"LabelAllRight"_s},
-            {ui().LabelInfo, u"LabelInfo"_s},
-            {ui().LabelInfo1, u"LabelInfo1"_s},
+            {ui().title, u"LabelTitle"_s},
+            {ui().settingsPage->keysLabel(), u"KeysLabel"_s},
+            {ui().settingsPage->automaticLabel(), u"AutomaticLabel"_s},
+            {ui().settingsPage->caseLabel(), u"CaseLabel"_s},
+            {ui().settingsPage->caseButtonLabel(0), u"LabelCase(0)"_s},
+            {ui().settingsPage->caseButtonLabel(1), u"LabelCase(1)"_s},
+            {ui().settingsPage->caseButtonLabel(2), u"LabelCase(2)"_s},
+            {ui().settingsPage->caseButtonLabel(3), u"LabelCase(3)"_s},
+            {ui().settingsPage->displayTimeLabel(), u"DisplayTimeLabel"_s},
+            {ui().settingsPage->displayTimeValue(), u"LabelTimeSet"_s},
+            {ui().settingsPage->textsLabel(), u"TextsLabel"_s},
+            {ui().settingsPage->textLabel(), u"TextLabel"_s},
+            {ui().aboutPage->name(), u"TextSoftware"_s},
+            {ui().aboutPage->versionLine(), u"LabelVersion"_s},
+            {ui().aboutPage->link(), u"TextWeb"_s},
+            {ui().aboutPage->copyright(), u"LabelCopyright"_s},
+            {ui().aboutPage->rights(), u"LabelAllRight"_s},
+            {ui().infoPage->headline(), u"LabelInfo"_s},
+            {ui().infoPage->keysLine(), u"LabelInfo1"_s},
         };
         QStringList cut;
         const auto check = [&cut, &names](const QLabel *label) {
@@ -929,17 +935,17 @@ private slots:
         };
         for (TivPage page : {TivPage::Settings, TivPage::About, TivPage::Buttons, TivPage::Text,
                              TivPage::Information}) {
-            ui().MainPanel->setValue(page);
+            ui().pages->setValue(page);
             finishHeight();
             checkAll();
         }
-        for (int keys = 0; keys < ui().PopupKeys->count(); ++keys) {
-            ui().PopupKeys->setCurrentIndex(keys);
-            check(ui().LabelInfo1);
+        for (int keys = 0; keys < ui().settingsPage->keysPopup()->count(); ++keys) {
+            ui().settingsPage->keysPopup()->setCurrentIndex(keys);
+            check(ui().infoPage->keysLine());
         }
         for (int value : {1, 10, 20}) {
-            ui().TivsliderTime->setValue(value);
-            check(ui().LabelTimeSet);
+            ui().settingsPage->displayTimeSlider()->setValue(value);
+            check(ui().settingsPage->displayTimeValue());
         }
         cut.removeDuplicates();
         QVERIFY2(cut.isEmpty(), qPrintable(cut.join(u"; "_s)));
@@ -963,31 +969,32 @@ private slots:
         main = WindowTestStore::OpenWindow();
         platform->dark = dark;
         app.AppearanceChanged(); // the desktop switched after the start
-        ui().MainPanel->setValue(TivPage::Settings);
+        ui().pages->setValue(TivPage::Settings);
         finishHeight();
 
         // Fields: the text area, the list, the pop-up.
-        for (QWidget *field : std::initializer_list<QWidget *>{
-                 ui().DetailArea, ui().ListButton->viewport(), ui().PopupKeys}) {
+        for (QWidget *field : std::initializer_list<QWidget *>{ui().editor->textArea(),
+                                                               ui().editor->list()->viewport(),
+                                                               ui().settingsPage->keysPopup()}) {
             const QPalette pal = field->palette();
             const QPalette::ColorRole back =
-                field == ui().PopupKeys ? QPalette::Button : QPalette::Base;
+                field == ui().settingsPage->keysPopup() ? QPalette::Button : QPalette::Base;
             const QPalette::ColorRole fore =
-                field == ui().PopupKeys ? QPalette::ButtonText : QPalette::Text;
+                field == ui().settingsPage->keysPopup() ? QPalette::ButtonText : QPalette::Text;
             QCOMPARE(pal.color(back).lightness() < 128, dark);
             QVERIFY(TivPresentation::ContrastRatio(pal.color(fore), pal.color(back)) >= 4.5);
         }
         // The text area as drawn: its field is the palette's, not a fixed white.
-        const QImage area = ui().DetailArea->grab().toImage();
+        const QImage area = ui().editor->textArea()->grab().toImage();
         const QColor field = area.pixelColor(area.width() / 2, area.height() - 20);
         QCOMPARE(field.lightness() < 128, dark);
 
         // A radio button's circle against the frame it sits on.
-        const QRect frame = windowRect(ui().RoundRecSettings);
+        const QRect frame = windowRect(ui().settingsPage->frame());
         QImage page(main->size(), QImage::Format_ARGB32_Premultiplied);
         page.fill(Qt::transparent);
         main->render(&page); // its paint fills the frame with the appearance's colour
-        const QRect radio = windowRect(ui().RadioCase[1]);
+        const QRect radio = windowRect(ui().settingsPage->caseButton(1));
         QVERIFY(frame.contains(radio));
         const QColor frameFill = page.pixelColor(radio.left() - 4, radio.center().y());
         double best = 1;
@@ -999,13 +1006,13 @@ private slots:
     }
 
     void endOfDeletionNotice() {
-        ui().MainPanel->setValue(TivPage::Text);
-        ui().TivText->setValue(QStringLiteral("notice"));
-        ui().TimerInfo->setMode(TivTimerMode::Once);
-        fire(ui().TimerInfo);
-        QCOMPARE(ui().TivText->Value(), QString());
-        QCOMPARE(ui().MainPanel->Value(), TivPage::Information);
-        QCOMPARE(ui().TimerInfo->Mode(), TivTimerMode::Off);
+        ui().pages->setValue(TivPage::Text);
+        ui().textPage->canvas()->setValue(QStringLiteral("notice"));
+        ui().noticeClock->setMode(TivTimerMode::Once);
+        fire(ui().noticeClock);
+        QCOMPARE(ui().textPage->canvas()->Value(), QString());
+        QCOMPARE(ui().pages->Value(), TivPage::Information);
+        QCOMPARE(ui().noticeClock->Mode(), TivTimerMode::Off);
     }
 
     void paintTakesAccentColour() {
@@ -1014,11 +1021,11 @@ private slots:
         QImage image(main->size(), QImage::Format_ARGB32_Premultiplied);
         image.fill(Qt::transparent);
         main->render(&image);
-        QCOMPARE(ui().accentColor, TivColor::TivaccentColor());
+        QCOMPARE(main->accentColor(), TivColor::TivaccentColor());
         TivColor::AppActive = false;
         main->render(&image);
-        QCOMPARE(ui().accentColor, TivColor::TivdisabledControlColor());
-        QCOMPARE(ui().RoundRecSettings->FillColor(), TivColor::TivFrameFillColor());
+        QCOMPARE(main->accentColor(), TivColor::TivdisabledControlColor());
+        QCOMPARE(ui().settingsPage->frame()->FillColor(), TivColor::TivFrameFillColor());
         // The rounded background: a corner pixel stays clear, the middle is the fill.
         QCOMPARE(qAlpha(image.pixel(0, 0)), 0);
         QVERIFY(qAlpha(image.pixel(300, 100)) > 0);

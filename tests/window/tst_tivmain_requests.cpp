@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/tivtextcanvas.h"
 #include "controls/tivtimer.h"
-#include "maintestview_helper.h"
 #include "platform/dummy/tivdummyplatform.h"
 #include "window/tivmain.h"
 #include "window/tivpagepanel.h"
@@ -25,15 +24,15 @@ class TestTivMainRequests : public QObject {
     TivDummyPlatform *platform = nullptr;
     std::unique_ptr<Main> main;
     // The window's insides that the checks below reach.
-    MainTestView ui() const { return MainTestView(*main); }
+    WindowParts ui() const { return WindowParts(*main); }
 
     // The panel as it is most of the time: faded out while another program is active.
     void fadeOut() {
-        activeByTheUser(ui());
-        ui().input(TivPanelState::Input::Deactivated);
-        fire(ui().TimerHide);
-        runToEnd(ui().TimerAlpha);
-        QCOMPARE(ui().opacity(), 0.0);
+        activeByTheUser(*main);
+        main->panelInput({TivPanelState::Input::Deactivated});
+        fire(ui().countdownClock);
+        runToEnd(ui().fadeClock);
+        QCOMPARE(main->panel().opacity(), 0.0);
         QVERIFY(!main->isVisible());
     }
 
@@ -50,8 +49,8 @@ private slots:
         main = WindowTestStore::OpenWindow();
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
-        runToEnd(ui().TimerWinHeight);
-        runToEnd(ui().TimerAlpha);
+        runToEnd(ui().heightClock);
+        runToEnd(ui().fadeClock);
     }
 
     void cleanup() { main.reset(); }
@@ -84,28 +83,28 @@ private slots:
 
         main->RunRequest(action);
         QCOMPARE(platform->activateCount - activations, inFront ? 1 : 0);
-        QCOMPARE(ui().MainPanel->Value(), static_cast<TivPage>(page));
-        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
-        fire(ui().TimerAlpha);
+        QCOMPARE(ui().pages->Value(), static_cast<TivPage>(page));
+        QCOMPARE(ui().fadeClock->Mode(), TivTimerMode::Repeating);
+        fire(ui().fadeClock);
         QVERIFY(main->isVisible());
-        runToEnd(ui().TimerAlpha);
-        QCOMPARE(ui().opacity(), 1.0);
-        QVERIFY(!ui().panel().showingByRequest());
-        QCOMPARE(ui().TimerHide->Mode(), TivTimerMode::Once);
+        runToEnd(ui().fadeClock);
+        QCOMPARE(main->panel().opacity(), 1.0);
+        QVERIFY(!main->panel().showingByRequest());
+        QCOMPARE(ui().countdownClock->Mode(), TivTimerMode::Once);
 
         const QMimeData *data = QGuiApplication::clipboard()->mimeData();
         if (converts) {
             QCOMPARE(data->text(), QStringLiteral("MIXED TEXT"));
             QCOMPARE(data->formats(), QStringList{QStringLiteral("text/plain")});
-            QCOMPARE(ui().TivText->Value(), QStringLiteral("MIXED TEXT"));
+            QCOMPARE(ui().textPage->canvas()->Value(), QStringLiteral("MIXED TEXT"));
         } else {
             QVERIFY(data->hasHtml());
         }
 
         // The desktop never made it active (a dummy desktop does not): it goes after its time.
-        fire(ui().TimerHide);
-        runToEnd(ui().TimerAlpha);
-        QCOMPARE(ui().opacity(), 0.0);
+        fire(ui().countdownClock);
+        runToEnd(ui().fadeClock);
+        QCOMPARE(main->panel().opacity(), 0.0);
         QVERIFY(!main->isVisible());
     }
 
@@ -114,12 +113,13 @@ private slots:
     void frontRequestThenDeactivation() {
         fadeOut();
         main->RunRequest(Action::Texts);
-        runToEnd(ui().TimerAlpha);
-        ui().input(TivPanelState::Input::Activated);   // the desktop's activation arrives
-        ui().input(TivPanelState::Input::Deactivated); // the user clicks into another program
-        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
-        runToEnd(ui().TimerAlpha);
-        QCOMPARE(ui().opacity(), 0.0);
+        runToEnd(ui().fadeClock);
+        main->panelInput({TivPanelState::Input::Activated}); // the desktop's activation arrives
+        main->panelInput(
+            {TivPanelState::Input::Deactivated}); // the user clicks into another program
+        QCOMPARE(ui().fadeClock->Mode(), TivTimerMode::Repeating);
+        runToEnd(ui().fadeClock);
+        QCOMPARE(main->panel().opacity(), 0.0);
     }
 
     void quitSavesAndQuits() {
@@ -146,19 +146,19 @@ private slots:
         QFETCH(bool, noHide);
         QFETCH(int, modifiers);
         QFETCH(bool, fades);
-        activeByTheUser(ui());
+        activeByTheUser(*main);
         if (!active)
-            ui().input(TivPanelState::Input::Deactivated); // a countdown, no fade yet
-        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Off);
+            main->panelInput({TivPanelState::Input::Deactivated}); // a countdown, no fade yet
+        QCOMPARE(ui().fadeClock->Mode(), TivTimerMode::Off);
         if (noHide)
-            ui().input(TivPanelState::Input::HoldStarted);
+            main->panelInput({TivPanelState::Input::HoldStarted});
         QTest::keyClick(main.get(), Qt::Key_Escape, Qt::KeyboardModifiers(modifiers));
-        ui().input(TivPanelState::Input::HoldEnded);
-        QCOMPARE(ui().TimerAlpha->Mode(), fades ? TivTimerMode::Repeating : TivTimerMode::Off);
-        runToEnd(ui().TimerAlpha);
-        QCOMPARE(ui().opacity(), fades ? 0.0 : 1.0);
+        main->panelInput({TivPanelState::Input::HoldEnded});
+        QCOMPARE(ui().fadeClock->Mode(), fades ? TivTimerMode::Repeating : TivTimerMode::Off);
+        runToEnd(ui().fadeClock);
+        QCOMPARE(main->panel().opacity(), fades ? 0.0 : 1.0);
         if (fades)
-            QVERIFY(!ui().isActive());
+            QVERIFY(!main->panel().active());
     }
 
     void desktopManners() {
@@ -168,7 +168,7 @@ private slots:
         fadeOut();
         platform->skipTaskbar = false;
         main->RunRequest(Action::Convert);
-        runToEnd(ui().TimerAlpha);
+        runToEnd(ui().fadeClock);
         QVERIFY(platform->skipTaskbar);
     }
 };

@@ -10,7 +10,6 @@
 #include "controls/tivslider.h"
 #include "controls/tivswitch.h"
 #include "controls/tivtimer.h"
-#include "maintestview_helper.h"
 #include "platform/dummy/tivdummyplatform.h"
 #include "strings/tivstrings.h"
 #include "texts/tivrecords.h"
@@ -74,7 +73,7 @@ class TestTivMainSettings : public QObject {
     TivDummyPlatform *platform = nullptr;
     std::unique_ptr<Main> main;
     // The window's insides that the checks below reach.
-    MainTestView ui() const { return MainTestView(*main); }
+    WindowParts ui() const { return WindowParts(*main); }
     std::vector<QUrl> opened;
     QLocale defaultLocale;
 
@@ -86,14 +85,14 @@ class TestTivMainSettings : public QObject {
 
     void showPage(TivPage page) {
         main->show();
-        ui().MainPanel->setValue(page);
-        runToEnd(ui().TimerWinHeight);
+        ui().pages->setValue(page);
+        runToEnd(ui().heightClock);
     }
 
     int checkedCase() const {
         int checked = -1;
         for (int i = 0; i < 4; ++i) {
-            if (ui().RadioCase[i]->isChecked()) {
+            if (ui().settingsPage->caseButton(i)->isChecked()) {
                 if (checked >= 0)
                     return -2; // more than one
                 checked = i;
@@ -154,17 +153,17 @@ private slots:
         QFETCH(QString, timeText);
         QLocale::setDefault(locale);
         openWindow();
-        QCOMPARE(ui().PopupKeys->currentIndex(), 2);
-        QCOMPARE(ui().PopupKeys->currentText(), QStringLiteral("ctrl+shift"));
-        QVERIFY(!ui().TivSwitchCopy->Value());
+        QCOMPARE(ui().settingsPage->keysPopup()->currentIndex(), 2);
+        QCOMPARE(ui().settingsPage->keysPopup()->currentText(), QStringLiteral("ctrl+shift"));
+        QVERIFY(!ui().settingsPage->automaticSwitch()->Value());
         QCOMPARE(checkedCase(), 0);
-        QCOMPARE(ui().TivsliderTime->Value(), 5);
-        QCOMPARE(ui().LabelTimeSet->text(), timeText);
-        QCOMPARE(ui().TimerHide->Period(), 1250);
-        QCOMPARE(ui().LabelInfo1->text(), infoWith(QStringLiteral("ctrl+shift")));
-        QVERIFY(ui().LabelInfo1->text().contains(QLatin1String("ctrl+shift")));
-        QVERIFY(!ui().CanvasKeys->Backdrop().isNull());
-        QCOMPARE(backdropKey(ui().CanvasKeys), pictureKey("PicKeysC"));
+        QCOMPARE(ui().settingsPage->displayTimeSlider()->Value(), 5);
+        QCOMPARE(ui().settingsPage->displayTimeValue()->text(), timeText);
+        QCOMPARE(ui().countdownClock->Period(), 1250);
+        QCOMPARE(ui().infoPage->keysLine()->text(), infoWith(QStringLiteral("ctrl+shift")));
+        QVERIFY(ui().infoPage->keysLine()->text().contains(QLatin1String("ctrl+shift")));
+        QVERIFY(!ui().infoPage->keysPicture()->Backdrop().isNull());
+        QCOMPARE(backdropKey(ui().infoPage->keysPicture()), pictureKey("PicKeysC"));
         // Loading reads the store; nothing is written before the window closes.
         QVERIFY(!QFile::exists(configFile()));
     }
@@ -203,10 +202,11 @@ private slots:
         QFETCH(int, selected);
         TivConfig::setValue(TivSettings::KeysSelection, stored);
         openWindow();
-        QCOMPARE(ui().PopupKeys->currentIndex(), selected);
+        QCOMPARE(ui().settingsPage->keysPopup()->currentIndex(), selected);
         // The open handler fills the information page even when the entry does not change.
-        QCOMPARE(ui().LabelInfo1->text(), infoWith(ui().PopupKeys->itemText(selected)));
-        QCOMPARE(backdropKey(ui().CanvasKeys), pictureKey(KeyPictures[selected]));
+        QCOMPARE(ui().infoPage->keysLine()->text(),
+                 infoWith(ui().settingsPage->keysPopup()->itemText(selected)));
+        QCOMPARE(backdropKey(ui().infoPage->keysPicture()), pictureKey(KeyPictures[selected]));
     }
 
     void storedSwitch_data() {
@@ -222,7 +222,7 @@ private slots:
         QFETCH(bool, on);
         TivConfig::setValue(TivSettings::SwitchCopy, stored);
         openWindow();
-        QCOMPARE(ui().TivSwitchCopy->Value(), on);
+        QCOMPARE(ui().settingsPage->automaticSwitch()->Value(), on);
     }
 
     void storedShowTime_data() {
@@ -244,20 +244,20 @@ private slots:
         QLocale::setDefault(QLocale(QLocale::English));
         TivConfig::setValue(TivSettings::ShowTime, stored);
         openWindow();
-        QCOMPARE(ui().TivsliderTime->Value(), slider);
-        QCOMPARE(ui().LabelTimeSet->text(), label);
-        QCOMPARE(ui().TimerHide->Period(), period);
+        QCOMPARE(ui().settingsPage->displayTimeSlider()->Value(), slider);
+        QCOMPARE(ui().settingsPage->displayTimeValue()->text(), label);
+        QCOMPARE(ui().countdownClock->Period(), period);
     }
 
     void uninitialisedStore() {
         // No store at all: every option shows its lowest choice, and closing writes nothing.
         TivConfig::Reset();
         openWindow();
-        QVERIFY(!ui().TivSwitchCopy->Value());
+        QVERIFY(!ui().settingsPage->automaticSwitch()->Value());
         QCOMPARE(checkedCase(), 0);
-        QCOMPARE(ui().TivsliderTime->Value(), 0);
-        QCOMPARE(ui().PopupKeys->currentIndex(), 0);
-        QCOMPARE(backdropKey(ui().CanvasKeys), pictureKey("PicKeysA"));
+        QCOMPARE(ui().settingsPage->displayTimeSlider()->Value(), 0);
+        QCOMPARE(ui().settingsPage->keysPopup()->currentIndex(), 0);
+        QCOMPARE(backdropKey(ui().infoPage->keysPicture()), pictureKey("PicKeysA"));
         main->close();
         QVERIFY(!QFile::exists(configFile()));
     }
@@ -280,11 +280,11 @@ private slots:
         QFETCH(int, period);
         QLocale::setDefault(QLocale(QLocale::English));
         openWindow();
-        ui().TimerHide->setMode(TivTimerMode::Off);
-        ui().TivsliderTime->setValue(value);
-        QCOMPARE(ui().LabelTimeSet->text(), label);
-        QCOMPARE(ui().TimerHide->Period(), period);
-        QCOMPARE(ui().TimerHide->Mode(),
+        ui().countdownClock->setMode(TivTimerMode::Off);
+        ui().settingsPage->displayTimeSlider()->setValue(value);
+        QCOMPARE(ui().settingsPage->displayTimeValue()->text(), label);
+        QCOMPARE(ui().countdownClock->Period(), period);
+        QCOMPARE(ui().countdownClock->Mode(),
                  TivTimerMode::Off); // the period only; the timer is not started
     }
 
@@ -300,9 +300,9 @@ private slots:
         QFETCH(int, index);
         QFETCH(QString, keys);
         openWindow();
-        ui().PopupKeys->setCurrentIndex(index);
-        QCOMPARE(ui().LabelInfo1->text(), infoWith(keys));
-        QCOMPARE(backdropKey(ui().CanvasKeys), pictureKey(KeyPictures[index]));
+        ui().settingsPage->keysPopup()->setCurrentIndex(index);
+        QCOMPARE(ui().infoPage->keysLine()->text(), infoWith(keys));
+        QCOMPARE(backdropKey(ui().infoPage->keysPicture()), pictureKey(KeyPictures[index]));
         // The store and the file follow only at close.
         QVERIFY(!QFile::exists(configFile()));
         QCOMPARE(TivConfig::Value(TivSettings::KeysSelection).toLongLong(), 2);
@@ -313,13 +313,14 @@ private slots:
 
     void noEntryKeepsPicture() {
         openWindow();
-        const qint64 before = backdropKey(ui().CanvasKeys);
-        ui().SubKeysPic(static_cast<TivKeyCombination>(-1));
-        ui().SubKeysPic(static_cast<TivKeyCombination>(4));
-        QCOMPARE(backdropKey(ui().CanvasKeys), before);
-        ui().PopupKeys->setCurrentIndex(-1);
-        QCOMPARE(backdropKey(ui().CanvasKeys), before);
-        QCOMPARE(ui().LabelInfo1->text(), infoWith(QString()));
+        const qint64 before = backdropKey(ui().infoPage->keysPicture());
+        const QString name = ui().settingsPage->keysPopup()->currentText();
+        ui().infoPage->showKeys(static_cast<TivKeyCombination>(-1), name);
+        ui().infoPage->showKeys(static_cast<TivKeyCombination>(4), name);
+        QCOMPARE(backdropKey(ui().infoPage->keysPicture()), before);
+        ui().settingsPage->keysPopup()->setCurrentIndex(-1);
+        QCOMPARE(backdropKey(ui().infoPage->keysPicture()), before);
+        QCOMPARE(ui().infoPage->keysLine()->text(), infoWith(QString()));
     }
 
     void translationWithTwoMarkers() {
@@ -327,8 +328,8 @@ private slots:
         OneTextTranslator translator("Main.Cons_Info1", QStringLiteral("Use $$, not $$!"));
         QVERIFY(QCoreApplication::installTranslator(&translator));
         openWindow();
-        ui().PopupKeys->setCurrentIndex(3);
-        const QString shown = ui().LabelInfo1->text();
+        ui().settingsPage->keysPopup()->setCurrentIndex(3);
+        const QString shown = ui().infoPage->keysLine()->text();
         QCoreApplication::removeTranslator(&translator);
         QCOMPARE(shown, QStringLiteral("Use ctrl+alt, not $$!"));
     }
@@ -345,8 +346,8 @@ private slots:
         TivConfig::setValue(TivSettings::ConvertCase, qint64(1));
         openWindow();
         showPage(TivPage::Settings);
-        QTest::mousePress(ui().LabelCase[index], Qt::LeftButton);
-        QTest::mouseRelease(ui().LabelCase[index], Qt::LeftButton);
+        QTest::mousePress(ui().settingsPage->caseButtonLabel(index), Qt::LeftButton);
+        QTest::mouseRelease(ui().settingsPage->caseButtonLabel(index), Qt::LeftButton);
         QCOMPARE(checkedCase(), index);
         QCOMPARE(TivConfig::Value(TivSettings::ConvertCase).toLongLong(), 1);
         main->close();
@@ -375,25 +376,25 @@ private slots:
         Settings expected = main->settings();
         QVERIFY(expected == TivSettings::Load());
         if (change == u"switch") {
-            ui().TivSwitchCopy->setValue(true);
-            emit ui().TivSwitchCopy->Action();
+            ui().settingsPage->automaticSwitch()->setValue(true);
+            emit ui().settingsPage->automaticSwitch()->Action();
             expected.automatic = true;
         } else if (change == u"radio") {
-            ui().RadioCase[2]->setChecked(true);
+            ui().settingsPage->caseButton(2)->setChecked(true);
             expected.caseMode = TivCaseMode::Lower;
         } else if (change == u"label") {
-            QTest::mousePress(ui().LabelCase[3], Qt::LeftButton);
-            QTest::mouseRelease(ui().LabelCase[3], Qt::LeftButton);
+            QTest::mousePress(ui().settingsPage->caseButtonLabel(3), Qt::LeftButton);
+            QTest::mouseRelease(ui().settingsPage->caseButtonLabel(3), Qt::LeftButton);
             expected.caseMode = TivCaseMode::Title;
         } else if (change == u"slider") {
-            ui().TivsliderTime->setValue(9);
+            ui().settingsPage->displayTimeSlider()->setValue(9);
             expected.displayTime = 9;
         } else if (change == u"pop-up") {
-            ui().PopupKeys->setCurrentIndex(1);
+            ui().settingsPage->keysPopup()->setCurrentIndex(1);
             expected.keys = TivKeyCombination::CommandShift;
         } else {
             // Only a program can take the entry away; the combination stays the last one.
-            ui().PopupKeys->setCurrentIndex(-1);
+            ui().settingsPage->keysPopup()->setCurrentIndex(-1);
         }
         QVERIFY(main->settings() == expected);
         QVERIFY(TivSettings::Load() != expected || change == u"no entry");
@@ -410,14 +411,14 @@ private slots:
         settings.displayTime = 12;
         main->setSettings(settings);
         QVERIFY(main->settings() == settings);
-        QCOMPARE(ui().PopupKeys->currentIndex(), 3);
-        QVERIFY(ui().TivSwitchCopy->Value());
+        QCOMPARE(ui().settingsPage->keysPopup()->currentIndex(), 3);
+        QVERIFY(ui().settingsPage->automaticSwitch()->Value());
         QCOMPARE(checkedCase(), 3);
-        QCOMPARE(ui().TivsliderTime->Value(), 12);
-        QCOMPARE(ui().LabelTimeSet->text(), QStringLiteral("3.00 sec"));
-        QCOMPARE(ui().TimerHide->Period(), 3000);
-        QCOMPARE(ui().LabelInfo1->text(), infoWith(QStringLiteral("ctrl+alt")));
-        QCOMPARE(backdropKey(ui().CanvasKeys), pictureKey("PicKeysD"));
+        QCOMPARE(ui().settingsPage->displayTimeSlider()->Value(), 12);
+        QCOMPARE(ui().settingsPage->displayTimeValue()->text(), QStringLiteral("3.00 sec"));
+        QCOMPARE(ui().countdownClock->Period(), 3000);
+        QCOMPARE(ui().infoPage->keysLine()->text(), infoWith(QStringLiteral("ctrl+alt")));
+        QCOMPARE(backdropKey(ui().infoPage->keysPicture()), pictureKey("PicKeysD"));
         QVERIFY(!QFile::exists(configFile()));
         main->close();
         const QString text = fileText();
@@ -460,11 +461,11 @@ private slots:
         openWindow();
         if (change) {
             // The switch flipped as a click flips it.
-            ui().TivSwitchCopy->setValue(false);
-            emit ui().TivSwitchCopy->Action();
-            ui().RadioCase[3]->setChecked(true);
-            ui().TivsliderTime->setValue(1);
-            ui().PopupKeys->setCurrentIndex(0);
+            ui().settingsPage->automaticSwitch()->setValue(false);
+            emit ui().settingsPage->automaticSwitch()->Action();
+            ui().settingsPage->caseButton(3)->setChecked(true);
+            ui().settingsPage->displayTimeSlider()->setValue(1);
+            ui().settingsPage->keysPopup()->setCurrentIndex(0);
         }
         main->close();
         const QString text = fileText();
@@ -498,14 +499,18 @@ private slots:
         QFETCH(bool, switchOn);
         QFETCH(bool, accent);
         openWindow();
-        ui().accentColor = QColor(0x12, 0x34, 0x56);
-        ui().TivSwitchCopy->setValue(switchOn);
+        // The window takes its accent colour as it paints; it differs from the disabled colour.
+        TivColor::AppActive = true;
+        QImage image(main->size(), QImage::Format_ARGB32_Premultiplied);
+        main->render(&image);
+        QVERIFY(main->accentColor() != TivColor::TivdisabledControlColor());
+        ui().settingsPage->automaticSwitch()->setValue(switchOn);
         QColor c(Qt::black);
         if (slider)
-            emit ui().TivsliderTime->ActiveColor(c);
+            emit ui().settingsPage->displayTimeSlider()->ActiveColor(c);
         else
-            emit ui().TivSwitchCopy->ActiveColor(c);
-        QCOMPARE(c, accent ? ui().accentColor : TivColor::TivdisabledControlColor());
+            emit ui().settingsPage->automaticSwitch()->ActiveColor(c);
+        QCOMPARE(c, accent ? main->accentColor() : TivColor::TivdisabledControlColor());
     }
 
     // ---- Pictures ----
@@ -535,7 +540,7 @@ private slots:
 
     void logoOnAboutPage() {
         openWindow();
-        QCOMPARE(ui().Canvas1->Backdrop().cacheKey(), pictureKey("PicLogo"));
+        QCOMPARE(ui().aboutPage->logo()->Backdrop().cacheKey(), pictureKey("PicLogo"));
     }
 
     // ---- About page ----
@@ -547,20 +552,22 @@ private slots:
         app.TivVersion = std::make_unique<TivBundleVersion>(bundle);
         openWindow();
 #if defined(Q_PROCESSOR_X86_64)
-        QCOMPARE(ui().LabelVersion->text(), QStringLiteral("Version 1.7 (60) - x86-64"));
+        QCOMPARE(ui().aboutPage->versionLine()->text(),
+                 QStringLiteral("Version 1.7 (60) - x86-64"));
 #elif defined(Q_PROCESSOR_ARM_64)
-        QCOMPARE(ui().LabelVersion->text(), QStringLiteral("Version 1.7 (60) - ARM64"));
+        QCOMPARE(ui().aboutPage->versionLine()->text(), QStringLiteral("Version 1.7 (60) - ARM64"));
 #else
-        QVERIFY(ui().LabelVersion->text().startsWith(QLatin1String("Version 1.7 (60) - ")));
+        QVERIFY(
+            ui().aboutPage->versionLine()->text().startsWith(QLatin1String("Version 1.7 (60) - ")));
 #endif
         main.reset(); // before the application object
     }
 
     void aboutTexts() {
         openWindow();
-        QCOMPARE(ui().TextWeb->text(), QStringLiteral("www.morvanesoftware.com"));
-        QCOMPARE(ui().LabelCopyright->text(), Cons_Copyright());
-        QCOMPARE(ui().LabelAllRight->text(), Cons_AllRights());
+        QCOMPARE(ui().aboutPage->link()->text(), QStringLiteral("www.morvanesoftware.com"));
+        QCOMPARE(ui().aboutPage->copyright()->text(), Cons_Copyright());
+        QCOMPARE(ui().aboutPage->rights()->text(), Cons_AllRights());
         QVERIFY(!Cons_Copyright().isEmpty());
     }
 
@@ -584,12 +591,12 @@ private slots:
         QFETCH(bool, opens);
         openWindow();
         showPage(TivPage::About);
-        QCOMPARE(ui().TextWeb->size(), QSize(300, 20));
+        QCOMPARE(ui().aboutPage->link()->size(), QSize(300, 20));
         PressSpy spy(main.get());
-        QTest::mousePress(ui().TextWeb, Qt::LeftButton, {}, QPoint(40, 10));
+        QTest::mousePress(ui().aboutPage->link(), Qt::LeftButton, {}, QPoint(40, 10));
         // The link takes the press: it does not reach the window, so no drag starts.
         QCOMPARE(spy.presses, 0);
-        QTest::mouseRelease(ui().TextWeb, Qt::LeftButton, {}, release);
+        QTest::mouseRelease(ui().aboutPage->link(), Qt::LeftButton, {}, release);
         if (opens) {
             QCOMPARE(opened.size(), size_t(1));
             QCOMPARE(opened.front(),
@@ -602,11 +609,11 @@ private slots:
 
     void linkSwitchesDragOff() {
         openWindow();
-        QVERIFY(ui().MovableBackground);
-        emit ui().TextWeb->MouseEnter();
-        QVERIFY(!ui().MovableBackground);
-        emit ui().TextWeb->MouseExit();
-        QVERIFY(ui().MovableBackground);
+        QVERIFY(main->movableByBackground());
+        emit ui().aboutPage->link()->MouseEnter();
+        QVERIFY(!main->movableByBackground());
+        emit ui().aboutPage->link()->MouseExit();
+        QVERIFY(main->movableByBackground());
     }
 };
 

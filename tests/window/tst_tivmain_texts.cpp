@@ -5,7 +5,6 @@
 #include "controls/tiviconbutton.h"
 #include "controls/tivtextcanvas.h"
 #include "controls/tivtimer.h"
-#include "maintestview_helper.h"
 #include "platform/dummy/tivdummyplatform.h"
 #include "strings/tivstrings.h"
 #include "texts/tivrecords.h"
@@ -95,23 +94,23 @@ class TestTivMainTexts : public QObject {
     WindowTestStore store;
     std::unique_ptr<Main> main;
     // The window's insides that the checks below reach.
-    MainTestView ui() const { return MainTestView(*main); }
+    WindowParts ui() const { return WindowParts(*main); }
 
     QString configFile() const { return store.configFile(); }
 
     void finishAnimations() {
-        runToEnd(ui().TimerWinHeight);
-        runToEnd(ui().TimerAlpha);
+        runToEnd(ui().heightClock);
+        runToEnd(ui().fadeClock);
     }
 
     void showPage(TivPage page) {
-        ui().MainPanel->setValue(page);
+        ui().pages->setValue(page);
         finishAnimations();
-        QCOMPARE(ui().MainPanel->Value(), page);
+        QCOMPARE(ui().pages->Value(), page);
     }
 
-    TivListBox *list() const { return ui().ListButton; }
-    QTreeWidgetItem *row(int r) const { return ui().ListButton->topLevelItem(r); }
+    TivListBox *list() const { return ui().editor->list(); }
+    QTreeWidgetItem *row(int r) const { return ui().editor->list()->topLevelItem(r); }
 
     // The point of a row's cell in the list's viewport.
     QPoint cellCentre(int r, int column) const {
@@ -153,8 +152,8 @@ private slots:
         const QStringList names{QStringLiteral("Mail body EN"), QStringLiteral("Mail-Nachricht DE"),
                                 QStringLiteral("Corps de courrier FR")};
         for (int i = 0; i < 15; ++i) {
-            QCOMPARE(ui().ButtonClip[i]->text(), i < 3 ? names[i] : QString());
-            QCOMPARE(ui().ButtonClip[i]->isEnabled(), i < 3);
+            QCOMPARE(ui().buttonPage->button(i)->text(), i < 3 ? names[i] : QString());
+            QCOMPARE(ui().buttonPage->button(i)->isEnabled(), i < 3);
         }
     }
 
@@ -195,13 +194,13 @@ private slots:
         if (value.isValid())
             TivConfig::setValue(TivRecords::KeyOfSlot(5), value);
         showPage(TivPage::Buttons);
-        QPushButton *button = ui().ButtonClip[4];
+        QPushButton *button = ui().buttonPage->button(4);
         QCOMPARE(button->text(), caption);
         QCOMPARE(button->isEnabled(), enabled);
         QVERIFY(QKeySequence::mnemonic(button->text()).isEmpty());
         // The neighbours are untouched.
-        QVERIFY(!ui().ButtonClip[3]->isEnabled());
-        QVERIFY(!ui().ButtonClip[5]->isEnabled());
+        QVERIFY(!ui().buttonPage->button(3)->isEnabled());
+        QVERIFY(!ui().buttonPage->button(5)->isEnabled());
     }
 
     void clickPutsTextOnClipboard_data() {
@@ -223,30 +222,30 @@ private slots:
             TivConfig::setValue(TivRecords::KeyOfSlot(index + 1), TivRecords::Encode(name, text));
         putOnClipboard(QStringLiteral("before"), QStringLiteral("<b>before</b>"));
         showPage(TivPage::Buttons);
-        QPushButton *button = ui().ButtonClip[index];
+        QPushButton *button = ui().buttonPage->button(index);
         QCOMPARE(button->text(), name);
         QVERIFY(button->isEnabled());
 
         QTest::mouseClick(button, Qt::LeftButton);
         verifyPlainClipboard(text);
-        QCOMPARE(ui().TivText->Value(), text);
-        QCOMPARE(ui().MainPanel->Value(), TivPage::Text);
+        QCOMPARE(ui().textPage->canvas()->Value(), text);
+        QCOMPARE(ui().pages->Value(), TivPage::Text);
         // The click leaves the window as it is: no hide countdown, no fade.
-        QCOMPARE(ui().TimerHide->Mode(), TivTimerMode::Off);
-        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Off);
-        QCOMPARE(ui().opacity(), 1.0);
+        QCOMPARE(ui().countdownClock->Mode(), TivTimerMode::Off);
+        QCOMPARE(ui().fadeClock->Mode(), TivTimerMode::Off);
+        QCOMPARE(main->panel().opacity(), 1.0);
         finishAnimations();
-        QCOMPARE(ui().Height(), 200);
+        QCOMPARE(main->height(), 200);
     }
 
     void clickOnSlotWithoutKey() {
         // A slot whose key is absent at the moment of the click gives an empty text.
         putOnClipboard(QStringLiteral("before"), QStringLiteral("<b>before</b>"));
         showPage(TivPage::Buttons);
-        ui().ButtonClip_Action(8);
+        emit ui().buttonPage->textChosen(8);
         verifyPlainClipboard(QString());
-        QCOMPARE(ui().TivText->Value(), QString());
-        QCOMPARE(ui().MainPanel->Value(), TivPage::Text);
+        QCOMPARE(ui().textPage->canvas()->Value(), QString());
+        QCOMPARE(ui().pages->Value(), TivPage::Text);
     }
 
     void captionsRefreshOnlyOnEntry() {
@@ -256,43 +255,43 @@ private slots:
         row(4)->setText(1, QStringLiteral("Renamed"));
         QCOMPARE(stored(5), TivRecords::Encode(QStringLiteral("Renamed"), QString()));
         showPage(TivPage::Buttons);
-        QCOMPARE(ui().ButtonClip[4]->text(), QStringLiteral("Renamed"));
-        QVERIFY(!ui().ButtonClip[4]->isEnabled());
+        QCOMPARE(ui().buttonPage->button(4)->text(), QStringLiteral("Renamed"));
+        QVERIFY(!ui().buttonPage->button(4)->isEnabled());
 
         // A change while the page stays open shows only the next time it is entered.
         TivConfig::setValue(TivRecords::KeyOfSlot(5),
                             TivRecords::Encode(QStringLiteral("Later"), QStringLiteral("t")));
-        QCOMPARE(ui().ButtonClip[4]->text(), QStringLiteral("Renamed"));
+        QCOMPARE(ui().buttonPage->button(4)->text(), QStringLiteral("Renamed"));
         showPage(TivPage::Information);
         showPage(TivPage::Buttons);
-        QCOMPARE(ui().ButtonClip[4]->text(), QStringLiteral("Later"));
-        QVERIFY(ui().ButtonClip[4]->isEnabled());
+        QCOMPARE(ui().buttonPage->button(4)->text(), QStringLiteral("Later"));
+        QVERIFY(ui().buttonPage->button(4)->isEnabled());
     }
 
     void deleteButton() {
         putOnClipboard(QStringLiteral("secret"), QStringLiteral("<b>secret</b>"));
         showPage(TivPage::Text);
-        QVERIFY(ui().MovableBackground);
+        QVERIFY(main->movableByBackground());
         QEvent enter(QEvent::Enter);
-        QCoreApplication::sendEvent(ui().TivDelete, &enter);
-        QVERIFY(!ui().MovableBackground);
-        QTest::mouseClick(ui().TivDelete, Qt::LeftButton, {}, QPoint(8, 8));
+        QCoreApplication::sendEvent(ui().textPage->clearButton(), &enter);
+        QVERIFY(!main->movableByBackground());
+        QTest::mouseClick(ui().textPage->clearButton(), Qt::LeftButton, {}, QPoint(8, 8));
         QEvent leave(QEvent::Leave);
-        QCoreApplication::sendEvent(ui().TivDelete, &leave);
-        QVERIFY(ui().MovableBackground);
+        QCoreApplication::sendEvent(ui().textPage->clearButton(), &leave);
+        QVERIFY(main->movableByBackground());
 
         verifyPlainClipboard(QString());
         const QString pad(10, QLatin1Char(' '));
-        QCOMPARE(ui().TivText->Value(), pad + Cons_Deleted() + pad);
-        QCOMPARE(ui().MainPanel->Value(), TivPage::Text);
-        QCOMPARE(ui().TimerInfo->Mode(), TivTimerMode::Once);
-        QCOMPARE(ui().TimerInfo->Period(), 2000);
-        QCOMPARE(ui().TimerHide->Mode(), TivTimerMode::Off);
+        QCOMPARE(ui().textPage->canvas()->Value(), pad + Cons_Deleted() + pad);
+        QCOMPARE(ui().pages->Value(), TivPage::Text);
+        QCOMPARE(ui().noticeClock->Mode(), TivTimerMode::Once);
+        QCOMPARE(ui().noticeClock->Period(), 2000);
+        QCOMPARE(ui().countdownClock->Mode(), TivTimerMode::Off);
 
-        fire(ui().TimerInfo);
-        QCOMPARE(ui().TivText->Value(), QString());
-        QCOMPARE(ui().MainPanel->Value(), TivPage::Information);
-        QCOMPARE(ui().TimerInfo->Mode(), TivTimerMode::Off);
+        fire(ui().noticeClock);
+        QCOMPARE(ui().textPage->canvas()->Value(), QString());
+        QCOMPARE(ui().pages->Value(), TivPage::Information);
+        QCOMPARE(ui().noticeClock->Mode(), TivTimerMode::Off);
     }
 
     // ---- Editor ----
@@ -328,7 +327,7 @@ private slots:
     void editorWithDefaults() {
         const QStringList before = slotValues();
         showPage(TivPage::Settings);
-        QCOMPARE(ui().Height(), 400);
+        QCOMPARE(main->height(), 400);
         QCOMPARE(list()->RowCount(), 15);
         for (int r = 0; r < 15; ++r) {
             QCOMPARE(row(r)->text(0), QString());
@@ -341,13 +340,13 @@ private slots:
                            : QVariant());
         }
         QCOMPARE(list()->SelectedRow(), 0);
-        QCOMPARE(ui().DetailArea->toPlainText(), English);
-        QVERIFY(ui().DetailArea->isEnabled());
+        QCOMPARE(ui().editor->textArea()->toPlainText(), English);
+        QVERIFY(ui().editor->textArea()->isEnabled());
 
         // Looking at the rows changes nothing in the store: slots without a key stay absent.
         for (int r = 0; r < 15; ++r) {
             list()->SelectRow(r);
-            QCOMPARE(ui().DetailArea->toPlainText(),
+            QCOMPARE(ui().editor->textArea()->toPlainText(),
                      r < 3 ? TivRecords::Defaults()[r].text : QString());
         }
         QCOMPARE(slotValues(), before);
@@ -364,9 +363,9 @@ private slots:
         showPage(TivPage::Settings);
         QCOMPARE(row(5)->text(1), QStringLiteral("N"));
         list()->SelectRow(5);
-        QCOMPARE(ui().DetailArea->toPlainText(), QStringLiteral("T"));
+        QCOMPARE(ui().editor->textArea()->toPlainText(), QStringLiteral("T"));
         list()->SelectRow(6);
-        QCOMPARE(ui().DetailArea->toPlainText(), QString());
+        QCOMPARE(ui().editor->textArea()->toPlainText(), QString());
         QCOMPARE(list()->Tag(6), QVariant(QString()));
         QCOMPARE(slotValues(), before);
     }
@@ -374,29 +373,29 @@ private slots:
     void typingStoresRecord() {
         showPage(TivPage::Settings);
         list()->SelectRow(4);
-        QCOMPARE(ui().DetailArea->toPlainText(), QString());
+        QCOMPARE(ui().editor->textArea()->toPlainText(), QString());
         QVERIFY(!TivConfig::HasKey(TivRecords::KeyOfSlot(5)));
-        ui().DetailArea->setFocus();
-        QTest::keyClicks(ui().DetailArea, QStringLiteral("x"));
+        ui().editor->textArea()->setFocus();
+        QTest::keyClicks(ui().editor->textArea(), QStringLiteral("x"));
         const QString expected = QStringLiteral("|") + base64(QStringLiteral("x"));
         QCOMPARE(stored(5), expected);
         QCOMPARE(list()->Tag(4), QVariant(expected));
-        QTest::keyClick(ui().DetailArea, Qt::Key_Return);
-        QTest::keyClicks(ui().DetailArea, QStringLiteral("y"));
+        QTest::keyClick(ui().editor->textArea(), Qt::Key_Return);
+        QTest::keyClicks(ui().editor->textArea(), QStringLiteral("y"));
         QCOMPARE(stored(5), TivRecords::Encode(QString(), QStringLiteral("x\ny")));
         QCOMPARE(list()->Tag(4), QVariant(stored(5)));
 
         // Typing in row 1 rewrites the whole record with its name.
         list()->SelectRow(0);
-        QTextCursor cursor = ui().DetailArea->textCursor();
+        QTextCursor cursor = ui().editor->textArea()->textCursor();
         cursor.movePosition(QTextCursor::End);
-        ui().DetailArea->setTextCursor(cursor);
-        QTest::keyClicks(ui().DetailArea, QStringLiteral("!"));
+        ui().editor->textArea()->setTextCursor(cursor);
+        QTest::keyClicks(ui().editor->textArea(), QStringLiteral("!"));
         QCOMPARE(stored(1), TivRecords::Encode(QStringLiteral("Mail body EN"), English + "!"));
 
         showPage(TivPage::Buttons);
-        QCOMPARE(ui().ButtonClip[4]->text(), QString());
-        QVERIFY(ui().ButtonClip[4]->isEnabled());
+        QCOMPARE(ui().buttonPage->button(4)->text(), QString());
+        QVERIFY(ui().buttonPage->button(4)->isEnabled());
     }
 
     // What the user sees and typed is stored: the characters a text document changes on its
@@ -456,28 +455,28 @@ private slots:
         TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(name, original));
         showPage(TivPage::Settings);
         list()->SelectRow(4);
-        QCOMPARE(visible(ui().DetailText->text()), visible(original));
+        QCOMPARE(visible(ui().editor->exactText()->text()), visible(original));
 
-        QTextCursor cursor = ui().DetailArea->textCursor();
+        QTextCursor cursor = ui().editor->textArea()->textCursor();
         if (position < 0)
             cursor.movePosition(QTextCursor::End);
         else
             cursor.setPosition(position);
-        ui().DetailArea->setTextCursor(cursor);
-        ui().DetailArea->setFocus();
+        ui().editor->textArea()->setTextCursor(cursor);
+        ui().editor->textArea()->setFocus();
         QString keys = edit;
         while (!keys.isEmpty()) {
             if (keys.startsWith(QStringLiteral("<BS>"))) {
-                QTest::keyClick(ui().DetailArea, Qt::Key_Backspace);
+                QTest::keyClick(ui().editor->textArea(), Qt::Key_Backspace);
                 keys.remove(0, 4);
             } else if (keys.startsWith(QStringLiteral("<DEL>"))) {
-                QTest::keyClick(ui().DetailArea, Qt::Key_Delete);
+                QTest::keyClick(ui().editor->textArea(), Qt::Key_Delete);
                 keys.remove(0, 5);
             } else if (keys.startsWith(QStringLiteral("<RET>"))) {
-                QTest::keyClick(ui().DetailArea, Qt::Key_Return);
+                QTest::keyClick(ui().editor->textArea(), Qt::Key_Return);
                 keys.remove(0, 5);
             } else {
-                typeText(ui().DetailArea, keys.left(1));
+                typeText(ui().editor->textArea(), keys.left(1));
                 keys.remove(0, 1);
             }
         }
@@ -488,11 +487,11 @@ private slots:
         // Back on the row, the text is shown again and a further edit keeps it.
         list()->SelectRow(0);
         list()->SelectRow(4);
-        QCOMPARE(visible(ui().DetailText->text()), visible(expected));
-        cursor = ui().DetailArea->textCursor();
+        QCOMPARE(visible(ui().editor->exactText()->text()), visible(expected));
+        cursor = ui().editor->textArea()->textCursor();
         cursor.movePosition(QTextCursor::End);
-        ui().DetailArea->setTextCursor(cursor);
-        typeText(ui().DetailArea, QStringLiteral("."));
+        ui().editor->textArea()->setTextCursor(cursor);
+        typeText(ui().editor->textArea(), QStringLiteral("."));
         QCOMPARE(visible(TivRecords::ReadSlot(5).text), visible(expected + u'.'));
     }
 
@@ -502,16 +501,16 @@ private slots:
         TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(QString(), original));
         showPage(TivPage::Settings);
         list()->SelectRow(4);
-        ui().DetailArea->selectAll();
-        typeText(ui().DetailArea, QStringLiteral("new"));
+        ui().editor->textArea()->selectAll();
+        typeText(ui().editor->textArea(), QStringLiteral("new"));
         QCOMPARE(TivRecords::ReadSlot(5).text, QStringLiteral("new"));
-        while (ui().DetailArea->document()->isUndoAvailable())
-            ui().DetailArea->undo();
+        while (ui().editor->textArea()->document()->isUndoAvailable())
+            ui().editor->textArea()->undo();
         QCOMPARE(visible(TivRecords::ReadSlot(5).text), visible(original));
-        while (ui().DetailArea->document()->isRedoAvailable())
-            ui().DetailArea->redo();
+        while (ui().editor->textArea()->document()->isRedoAvailable())
+            ui().editor->textArea()->redo();
         QCOMPARE(visible(TivRecords::ReadSlot(5).text), QStringLiteral("new"));
-        ui().DetailArea->undo();
+        ui().editor->textArea()->undo();
         QCOMPARE(visible(TivRecords::ReadSlot(5).text), visible(original));
     }
 
@@ -522,7 +521,7 @@ private slots:
         TivConfig::setValue(TivRecords::KeyOfSlot(5), TivRecords::Encode(QString(), original));
         showPage(TivPage::Settings);
         list()->SelectRow(4);
-        QPlainTextEdit *editor = ui().DetailArea;
+        QPlainTextEdit *editor = ui().editor->textArea();
         editor->setFocus();
         const auto shownAsStored = [](QString text) {
             text.replace(QStringLiteral("\r\n"), QStringLiteral("\u2029"));
@@ -565,7 +564,7 @@ private slots:
             }
             const QString stored = TivRecords::ReadSlot(5).text;
             QCOMPARE(visible(shownAsStored(stored)), visible(editor->document()->toRawText()));
-            QCOMPARE(visible(ui().DetailText->text()), visible(stored));
+            QCOMPARE(visible(ui().editor->exactText()->text()), visible(stored));
         }
         while (editor->document()->isUndoAvailable())
             editor->undo();
@@ -592,16 +591,16 @@ private slots:
         QString original;
         while (original.size() < 1024 * 1024)
             original += line;
-        QVERIFY(original.size() > MainTestView::DetailAtOnceSize);
+        QVERIFY(original.size() > TivTextsEditor::AtOnceSize);
         TivConfig::setValue(TivRecords::KeyOfSlot(2),
                             TivRecords::Encode(QStringLiteral("Long"), original));
         showPage(TivPage::Settings);
         list()->SelectRow(1);
-        QTextCursor cursor = ui().DetailArea->textCursor();
+        QTextCursor cursor = ui().editor->textArea()->textCursor();
         cursor.setPosition(5);
-        ui().DetailArea->setTextCursor(cursor);
-        typeText(ui().DetailArea, QStringLiteral("XY"));
-        QTest::keyClick(ui().DetailArea, Qt::Key_Backspace);
+        ui().editor->textArea()->setTextCursor(cursor);
+        typeText(ui().editor->textArea(), QStringLiteral("XY"));
+        QTest::keyClick(ui().editor->textArea(), Qt::Key_Backspace);
         QString expected = original;
         expected.insert(5, u'X');
         const QString name = then == u"rename" ? QStringLiteral("Renamed") : QStringLiteral("Long");
@@ -621,7 +620,7 @@ private slots:
         } else if (then == u"reorder") {
             emit list()->DragReorderRows();
             list()->insertTopLevelItem(0, list()->takeTopLevelItem(1));
-            fire(ui().TimerUpdateButtons);
+            fire(ui().orderStoreClock);
         } else if (then == u"close") {
             main->close();
             TivConfig::Reset();
@@ -646,7 +645,7 @@ private slots:
         QFETCH(QString, how);
         showPage(TivPage::Settings);
         list()->SelectRow(1);
-        QCOMPARE(ui().DetailArea->toPlainText(), German);
+        QCOMPARE(ui().editor->textArea()->toPlainText(), German);
         const QString name = QStringLiteral("Brief \u00e4\u00f6\u00fc");
         if (how == QLatin1String("setText")) {
             row(1)->setText(1, name);
@@ -670,7 +669,7 @@ private slots:
         QCOMPARE(list()->Tag(1), QVariant(expected));
         QCOMPARE(row(1)->text(0), QString());
         QCOMPARE(row(1)->text(1), name);
-        QCOMPARE(ui().DetailArea->toPlainText(), German);
+        QCOMPARE(ui().editor->textArea()->toPlainText(), German);
         // Only slot 2 changed.
         QCOMPARE(stored(1), TivRecords::Encode(TivRecords::Defaults()[0].name, English));
         QVERIFY(!TivConfig::HasKey(TivRecords::KeyOfSlot(4)));
@@ -704,7 +703,7 @@ private slots:
 
         // What the list does on a drop: the signal, then the move of the row with its data.
         emit list()->DragReorderRows();
-        QCOMPARE(ui().TimerUpdateButtons->Mode(), TivTimerMode::Once);
+        QCOMPARE(ui().orderStoreClock->Mode(), TivTimerMode::Once);
         QTreeWidgetItem *moved = list()->takeTopLevelItem(2);
         list()->insertTopLevelItem(0, moved);
         QCOMPARE(slotValues(), old); // nothing is copied before the timer
@@ -712,8 +711,8 @@ private slots:
             QCOMPARE(TivListBoxDelegate::CellText(list()->model()->index(r, 0)),
                      QString::number(r + 1));
 
-        fire(ui().TimerUpdateButtons);
-        QCOMPARE(ui().TimerUpdateButtons->Mode(), TivTimerMode::Off);
+        fire(ui().orderStoreClock);
+        QCOMPARE(ui().orderStoreClock->Mode(), TivTimerMode::Off);
         QCOMPARE(stored(1), old[2]);
         QCOMPARE(stored(2), old[0]);
         QCOMPARE(stored(3), old[1]);
@@ -730,15 +729,21 @@ private slots:
             QCOMPARE(list()->Tag(r).toString(), stored(r + 1));
 
         showPage(TivPage::Buttons);
-        QCOMPARE(ui().ButtonClip[0]->text(), QStringLiteral("Corps de courrier FR"));
-        QCOMPARE(ui().ButtonClip[1]->text(), QStringLiteral("Mail body EN"));
-        QCOMPARE(ui().ButtonClip[2]->text(), QStringLiteral("Mail-Nachricht DE"));
-        QVERIFY(!ui().ButtonClip[3]->isEnabled());
+        QCOMPARE(ui().buttonPage->button(0)->text(), QStringLiteral("Corps de courrier FR"));
+        QCOMPARE(ui().buttonPage->button(1)->text(), QStringLiteral("Mail body EN"));
+        QCOMPARE(ui().buttonPage->button(2)->text(), QStringLiteral("Mail-Nachricht DE"));
+        QVERIFY(!ui().buttonPage->button(3)->isEnabled());
     }
 
     void dragHandlerLeavesMoveToList() {
-        QVERIFY(!ui().ListButton_DragReorderRows());
-        QCOMPARE(ui().TimerUpdateButtons->Mode(), TivTimerMode::Once);
+        // The editor moves no row itself: the list applies the move after the signal.
+        QStringList before;
+        for (int r = 0; r < list()->RowCount(); ++r)
+            before << list()->Name(r);
+        emit ui().editor->list()->DragReorderRows();
+        for (int r = 0; r < list()->RowCount(); ++r)
+            QCOMPARE(list()->Name(r), before.at(r));
+        QCOMPARE(ui().orderStoreClock->Mode(), TivTimerMode::Once);
     }
 
     void deselect_data() {
@@ -763,19 +768,19 @@ private slots:
                               QPoint(last.center().x(), last.bottom() + 10));
         }
         QCOMPARE(list()->SelectedRow(), -1);
-        QCOMPARE(ui().DetailArea->toPlainText(), QString());
-        QVERIFY(!ui().DetailArea->isEnabled());
+        QCOMPARE(ui().editor->textArea()->toPlainText(), QString());
+        QVERIFY(!ui().editor->textArea()->isEnabled());
 
         const QStringList before = slotValues();
-        QTest::keyClicks(ui().DetailArea, QStringLiteral("abc"));
-        QCOMPARE(ui().DetailArea->toPlainText(), QString());
+        QTest::keyClicks(ui().editor->textArea(), QStringLiteral("abc"));
+        QCOMPARE(ui().editor->textArea()->toPlainText(), QString());
         QCOMPARE(slotValues(), before);
 
         // A click on a row selects it again.
         QTest::mouseClick(list()->viewport(), Qt::LeftButton, {}, cellCentre(1, 1));
         QCOMPARE(list()->SelectedRow(), 1);
-        QCOMPARE(ui().DetailArea->toPlainText(), German);
-        QVERIFY(ui().DetailArea->isEnabled());
+        QCOMPARE(ui().editor->textArea()->toPlainText(), German);
+        QVERIFY(ui().editor->textArea()->isEnabled());
     }
 
     void reenteringSettingsRereadsStore() {
@@ -791,15 +796,15 @@ private slots:
         QCOMPARE(list()->SelectedRow(), 0);
         QCOMPARE(row(0)->text(1), QStringLiteral("Changed"));
         QCOMPARE(row(8)->text(1), QStringLiteral("Nine"));
-        QCOMPARE(ui().DetailArea->toPlainText(), QStringLiteral("T1"));
-        QVERIFY(ui().DetailArea->isEnabled());
+        QCOMPARE(ui().editor->textArea()->toPlainText(), QStringLiteral("T1"));
+        QVERIFY(ui().editor->textArea()->isEnabled());
     }
 
     void editsReachTheFileOnClose() {
         showPage(TivPage::Settings);
         list()->SelectRow(6);
         row(6)->setText(1, QStringLiteral("Gr\u00fc\u00dfe"));
-        ui().DetailArea->setPlainText(QStringLiteral("Zeile \u00e9\n\nEnde\n"));
+        ui().editor->textArea()->setPlainText(QStringLiteral("Zeile \u00e9\n\nEnde\n"));
         const QString expected = TivRecords::Encode(QStringLiteral("Gr\u00fc\u00dfe"),
                                                     QStringLiteral("Zeile \u00e9\n\nEnde\n"));
         QCOMPARE(stored(7), expected);

@@ -1,5 +1,4 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-#include "maintestview_helper.h"
 #include "windowtest_helper.h"
 
 #include "app/mainmenu.h"
@@ -9,6 +8,7 @@
 #include "conversion/tivkeywatcher.h"
 #include "conversion/tivwatcherscheduler.h"
 #include "strings/tivstrings.h"
+#include "texts/tivtextslots.h"
 #include "window/tivpagepanel.h"
 
 #include <QAction>
@@ -27,21 +27,21 @@ class TestTivMainWatcher : public QObject {
     TivDummyPlatform *platform = nullptr;
     std::unique_ptr<Main> main;
     // The window's insides that the checks below reach.
-    MainTestView ui() const { return MainTestView(*main); }
+    WindowParts ui() const { return WindowParts(*main); }
 
     // Lets every timer of the window run out while nothing happens, ticking the keyboard timer
     // for as long as it runs (at most 60 ticks).
     void idle() {
-        for (int i = 0; i < 60 && ui().TimerKeyboard->Mode() != TivTimerMode::Off; ++i) {
-            runToEnd(ui().TimerAlpha);
-            runToEnd(ui().TimerWinHeight);
-            if (ui().TimerHide->Mode() != TivTimerMode::Off) {
-                ui().TimerHide->setMode(TivTimerMode::Off);
-                fire(ui().TimerHide);
+        for (int i = 0; i < 60 && ui().watcherClock->Mode() != TivTimerMode::Off; ++i) {
+            runToEnd(ui().fadeClock);
+            runToEnd(ui().heightClock);
+            if (ui().countdownClock->Mode() != TivTimerMode::Off) {
+                ui().countdownClock->setMode(TivTimerMode::Off);
+                fire(ui().countdownClock);
             }
-            if (ui().TimerDeactivated->Mode() != TivTimerMode::Off)
-                fire(ui().TimerDeactivated);
-            fire(ui().TimerKeyboard);
+            if (ui().deactivationClock->Mode() != TivTimerMode::Off)
+                fire(ui().deactivationClock);
+            fire(ui().watcherClock);
         }
     }
 
@@ -72,14 +72,14 @@ private slots:
     void reportsRunTicksAtOnce() {
         QFETCH(bool, byCopy);
         open(true);
-        QVERIFY(ui().Scheduler()->eventDriven());
+        QVERIFY(main->scheduler()->eventDriven());
         QVERIFY(platform->onInput);
         if (byCopy)
             convertEveryCopy();
         QGuiApplication::clipboard()->setText(u"first text"_s);
         idle();
-        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Off);
-        QVERIFY(ui().Watcher()->atRest());
+        QCOMPARE(ui().watcherClock->Mode(), TivTimerMode::Off);
+        QVERIFY(main->watcher()->atRest());
 
         // The report alone converts: no timer tick in between.
         if (byCopy)
@@ -87,33 +87,33 @@ private slots:
         else
             platform->modifiers.control = platform->modifiers.shift = true;
         platform->onInput();
-        QCOMPARE(ui().TivText->Value(), byCopy ? u"copied text"_s : u"first text"_s);
-        QVERIFY(ui().showCycle());
-        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Repeating);
+        QCOMPARE(ui().textPage->canvas()->Value(), byCopy ? u"copied text"_s : u"first text"_s);
+        QVERIFY(main->watcher()->showCycle);
+        QCOMPARE(ui().watcherClock->Mode(), TivTimerMode::Repeating);
 
         // Keys up: the timer runs until the show cycle is over and the quiet ticks are counted.
         platform->modifiers = TivModifiers();
         platform->onInput();
-        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Repeating);
+        QCOMPARE(ui().watcherClock->Mode(), TivTimerMode::Repeating);
         idle();
-        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Off);
-        QVERIFY(!ui().showCycle());
-        QVERIFY(ui().Watcher()->atRest());
+        QCOMPARE(ui().watcherClock->Mode(), TivTimerMode::Off);
+        QVERIFY(!main->watcher()->showCycle);
+        QVERIFY(main->watcher()->atRest());
     }
 
     // A key held down keeps the timer running, so that holding the combination is counted.
     void keyDownKeepsTicking() {
         open(true);
         idle();
-        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Off);
+        QCOMPARE(ui().watcherClock->Mode(), TivTimerMode::Off);
         platform->modifiers.shift = true;
         platform->onInput();
         idle();
-        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Repeating);
+        QCOMPARE(ui().watcherClock->Mode(), TivTimerMode::Repeating);
         platform->modifiers = TivModifiers();
         platform->onInput();
         idle();
-        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Off);
+        QCOMPARE(ui().watcherClock->Mode(), TivTimerMode::Off);
     }
 
     // Turning automatic conversion on, with a copy made while it was off, converts at once:
@@ -124,10 +124,10 @@ private slots:
         QGuiApplication::clipboard()->setText(u"made while off"_s);
         platform->onInput();
         idle();
-        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Off);
-        ui().TivSwitchCopy->setValue(true);
-        emit ui().TivSwitchCopy->Action();
-        QTRY_COMPARE(ui().TivText->Value(), u"made while off"_s);
+        QCOMPARE(ui().watcherClock->Mode(), TivTimerMode::Off);
+        ui().settingsPage->automaticSwitch()->setValue(true);
+        emit ui().settingsPage->automaticSwitch()->Action();
+        QTRY_COMPARE(ui().textPage->canvas()->Value(), u"made while off"_s);
     }
 
     // A write outside a tick (a predefined text) is compared by the automatic check at once, as
@@ -141,10 +141,12 @@ private slots:
         // The switch's animation and whatever else is pending run out first.
         QTest::qWait(200);
         idle();
-        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Off);
-        QCOMPARE(ui().Watcher()->lastClipboard, u"copied"_s);
-        ui().WritePlainClipboard(u"predefined"_s);
-        QTRY_COMPARE(ui().Watcher()->lastClipboard, u"predefined"_s);
+        QCOMPARE(ui().watcherClock->Mode(), TivTimerMode::Off);
+        QCOMPARE(main->watcher()->lastClipboard, u"copied"_s);
+        // A predefined text chosen on the button page is written outside any tick.
+        TivTextSlots::FromStore().Set(0, u"Name"_s, u"predefined"_s);
+        emit ui().buttonPage->textChosen(0);
+        QTRY_COMPARE(main->watcher()->lastClipboard, u"predefined"_s);
     }
 
     // The program's own writes are no copies: with automatic conversion on, a predefined text,
@@ -170,33 +172,33 @@ private slots:
         idle();
         QTest::qWait(200);
         idle();
-        QCOMPARE(ui().TivText->Value(), u"A USER'S COPY"_s);
-        QVERIFY(!ui().showCycle());
+        QCOMPARE(ui().textPage->canvas()->Value(), u"A USER'S COPY"_s);
+        QVERIFY(!main->watcher()->showCycle);
 
         QString written;
         if (write == u"predefined"_s) {
-            ui().ButtonClip_Action(0);
-            written = ui().TivText->Value();
+            emit ui().buttonPage->textChosen(0);
+            written = ui().textPage->canvas()->Value();
             QVERIFY(written != written.toUpper());
         } else if (write == u"clear"_s) {
-            emit ui().TivDelete->Action();
-            QVERIFY(ui().TivText->Value().contains(Cons_Deleted()));
+            emit ui().textPage->clearButton()->Action();
+            QVERIFY(ui().textPage->canvas()->Value().contains(Cons_Deleted()));
         } else {
-            ui().TivText->setValue(u"shown text"_s);
-            ui().MainPanel->setValue(TivPage::Text);
-            ui().Menu()->updateEditItems();
-            QVERIFY(ui().Menu()->EditCopy->isEnabled());
-            ui().Menu()->EditCopy->trigger();
+            ui().textPage->canvas()->setValue(u"shown text"_s);
+            ui().pages->setValue(TivPage::Text);
+            ui().menu->updateEditItems();
+            QVERIFY(ui().menu->EditCopy->isEnabled());
+            ui().menu->EditCopy->trigger();
             written = u"shown text"_s;
         }
-        const QString shown = ui().TivText->Value();
+        const QString shown = ui().textPage->canvas()->Value();
         QCOMPARE(QGuiApplication::clipboard()->text(), written);
         // The ticks that look at the write (it wakes the watcher) and whatever follows.
         QTest::qWait(100);
         idle();
-        QVERIFY(!ui().showCycle());
+        QVERIFY(!main->watcher()->showCycle);
         QCOMPARE(QGuiApplication::clipboard()->text(), written);
-        QCOMPARE(ui().TivText->Value(), shown);
+        QCOMPARE(ui().textPage->canvas()->Value(), shown);
     }
 
     // The settings page pauses automatic conversion while the panel is on the screen (the user
@@ -204,8 +206,8 @@ private slots:
     void settingsPagePausesOnlyWhileShown() {
         open(true);
         convertEveryCopy();
-        ui().MainPanel->setValue(TivPage::Settings);
-        runToEnd(ui().TimerWinHeight);
+        ui().pages->setValue(TivPage::Settings);
+        runToEnd(ui().heightClock);
         main->show();
         QVERIFY(QTest::qWaitForWindowExposed(main.get()));
         idle();
@@ -213,24 +215,24 @@ private slots:
         platform->onInput();
         QTest::qWait(100);
         idle();
-        QCOMPARE(ui().MainPanel->Value(), TivPage::Settings);
-        QVERIFY(ui().TivText->Value() != u"copied while editing"_s);
+        QCOMPARE(ui().pages->Value(), TivPage::Settings);
+        QVERIFY(ui().textPage->canvas()->Value() != u"copied while editing"_s);
 
         // The user clicks elsewhere: the panel fades out, still on the settings page.
-        ui().setAlphaOpaque(true);
+        main->setAlphaOpaque(true);
         QVERIFY(!main->isVisible());
-        QTRY_COMPARE(ui().TivText->Value(), u"copied while editing"_s);
+        QTRY_COMPARE(ui().textPage->canvas()->Value(), u"copied while editing"_s);
 
         // On the settings page again, and faded out: a copy converts at once.
-        ui().MainPanel->setValue(TivPage::Settings);
-        runToEnd(ui().TimerWinHeight);
+        ui().pages->setValue(TivPage::Settings);
+        runToEnd(ui().heightClock);
         idle();
-        ui().setAlphaOpaque(true);
+        main->setAlphaOpaque(true);
         QVERIFY(!main->isVisible());
-        QCOMPARE(ui().MainPanel->Value(), TivPage::Settings);
+        QCOMPARE(ui().pages->Value(), TivPage::Settings);
         QGuiApplication::clipboard()->setText(u"copied later"_s);
         platform->onInput();
-        QTRY_COMPARE(ui().TivText->Value(), u"copied later"_s);
+        QTRY_COMPARE(ui().textPage->canvas()->Value(), u"copied later"_s);
         QCOMPARE(QGuiApplication::clipboard()->text(), u"copied later"_s);
     }
 
@@ -246,23 +248,23 @@ private slots:
         idle();
         platform->modifiers.control = platform->modifiers.shift = true;
         platform->onInput();
-        QVERIFY(!ui().showCycle());
+        QVERIFY(!main->watcher()->showCycle);
         platform->modifiers = TivModifiers();
         platform->onInput();
         idle();
         platform->modifiers.control = platform->modifiers.option = true;
         platform->onInput();
-        QVERIFY(ui().showCycle());
-        QCOMPARE(ui().TivText->Value(), u"SOME TEXT"_s);
+        QVERIFY(main->watcher()->showCycle);
+        QCOMPARE(ui().textPage->canvas()->Value(), u"SOME TEXT"_s);
         QCOMPARE(QGuiApplication::clipboard()->text(), u"SOME TEXT"_s);
     }
 
     void withoutReportsTheTimerNeverStops() {
         open(false);
-        QVERIFY(!ui().Scheduler()->eventDriven());
+        QVERIFY(!main->scheduler()->eventDriven());
         idle();
-        QCOMPARE(ui().TimerKeyboard->Mode(), TivTimerMode::Repeating);
-        QVERIFY(ui().Watcher()->atRest());
+        QCOMPARE(ui().watcherClock->Mode(), TivTimerMode::Repeating);
+        QVERIFY(main->watcher()->atRest());
     }
 };
 

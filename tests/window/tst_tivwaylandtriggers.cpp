@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The window on a Wayland session: the settings page's line under the key-combination pop-up,
 // in each language, and what a desktop shortcut (from the portal) does.
-#include "maintestview_helper.h"
 #include "windowtest_helper.h"
 
 #include "controls/tivtextcanvas.h"
@@ -64,7 +63,7 @@ private slots:
             QVERIFY(TivStrings::InstallLanguage(language));
         qputenv("WAYLAND_DISPLAY", wayland ? "tiv-no-such-compositor" : "");
         main = WindowTestStore::OpenWindow();
-        ui().MainPanel->setValue(TivPage::Settings);
+        ui().pages->setValue(TivPage::Settings);
 
         auto *line = main->findChild<TivLabel *>(u"LabelWaylandTrigger"_s);
         if (!wayland) {
@@ -76,8 +75,8 @@ private slots:
         QCOMPARE(TivWaylandTriggers::settingsLine(false), command);
         QCOMPARE(TivWaylandTriggers::settingsLine(true), shortcuts);
         // Under the pop-up, on the settings page, and whole: no text cut off, in either form.
-        QCOMPARE(line->parentWidget(), ui().PopupKeys->parentWidget());
-        QVERIFY(line->geometry().top() >= ui().PopupKeys->geometry().bottom());
+        QCOMPARE(line->parentWidget(), ui().settingsPage->keysPopup()->parentWidget());
+        QVERIFY(line->geometry().top() >= ui().settingsPage->keysPopup()->geometry().bottom());
         for (const QString &text : {command, shortcuts}) {
             QVERIFY2(line->fontMetrics().horizontalAdvance(text) <= line->width(),
                      qPrintable(text));
@@ -91,30 +90,30 @@ private slots:
         auto *data = new QMimeData;
         data->setHtml(u"<b>bold</b> text"_s);
         QGuiApplication::clipboard()->setMimeData(data);
-        ui().MainPanel->setValue(TivPage::Information);
+        ui().pages->setValue(TivPage::Information);
 
         press(u"convert"_s);
-        QCOMPARE(ui().TivText->Value(), u"bold text"_s);
+        QCOMPARE(ui().textPage->canvas()->Value(), u"bold text"_s);
         QCOMPARE(QGuiApplication::clipboard()->mimeData()->formats(), QStringList{u"text/plain"_s});
-        QCOMPARE(ui().MainPanel->Value(), TivPage::Text);
-        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
-        QVERIFY(ui().panel().showingByRequest());
+        QCOMPARE(ui().pages->Value(), TivPage::Text);
+        QCOMPARE(ui().fadeClock->Mode(), TivTimerMode::Repeating);
+        QVERIFY(main->panel().showingByRequest());
     }
 
     // "Predefined texts" shows the button page, in front, fading in; the clipboard is left alone.
     void textsShortcutShowsTheButtonPage() {
         main = WindowTestStore::OpenWindow();
         QGuiApplication::clipboard()->setText(u"untouched"_s);
-        ui().MainPanel->setValue(TivPage::Text);
+        ui().pages->setValue(TivPage::Text);
         press(u"texts"_s);
-        QCOMPARE(ui().MainPanel->Value(), TivPage::Buttons);
-        QCOMPARE(ui().TimerAlpha->Mode(), TivTimerMode::Repeating);
+        QCOMPARE(ui().pages->Value(), TivPage::Buttons);
+        QCOMPARE(ui().fadeClock->Mode(), TivTimerMode::Repeating);
         QVERIFY(main->isVisible());
         QCOMPARE(QGuiApplication::clipboard()->text(), u"untouched"_s);
         // An id that is not ours does nothing.
-        ui().MainPanel->setValue(TivPage::Text);
+        ui().pages->setValue(TivPage::Text);
         press(u"other"_s);
-        QCOMPARE(ui().MainPanel->Value(), TivPage::Text);
+        QCOMPARE(ui().pages->Value(), TivPage::Text);
     }
 
 private:
@@ -127,7 +126,7 @@ private:
     WindowTestStore store;
     std::unique_ptr<Main> main;
     // The window's insides that the checks below reach.
-    MainTestView ui() const { return MainTestView(*main); }
+    WindowParts ui() const { return WindowParts(*main); }
 };
 
 QTEST_MAIN(TestTivWaylandTriggers)

@@ -1,19 +1,94 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include "app/mainmenu.h"
 #include "config/tivconfig.h"
 #include "config/tivsettings.h"
 #include "controls/tivcolor.h"
+#include "controls/tiviconbutton.h"
+#include "controls/tivslider.h"
+#include "controls/tivswitch.h"
+#include "controls/tivtextcanvas.h"
 #include "controls/tivtimer.h"
-#include "maintestview_helper.h"
+#include "conversion/tivkeywatcher.h"
+#include "conversion/tivwatcherscheduler.h"
 #include "platform/dummy/tivdummyplatform.h"
 #include "texts/tivrecords.h"
+#include "window/tivaboutpage.h"
+#include "window/tivbuttonpage.h"
+#include "window/tivexacttext.h"
+#include "window/tivinfopage.h"
+#include "window/tivlabel.h"
+#include "window/tivlistbox.h"
 #include "window/tivmain.h"
+#include "window/tivpagepanel.h"
+#include "window/tivsettingspage.h"
+#include "window/tivtextpage.h"
+#include "window/tivtextseditor.h"
 
 #include "testconfigstore.h"
 
 #include <QTest>
 #include <memory>
+
+// The window's parts the tests click and inspect, found through the window's children: the
+// header's controls and the page panel by their object names, the pages and the editor by their
+// classes, the clocks by their object names. Each page is then spoken to through its own public
+// interface; the window itself through its public functions.
+struct WindowParts {
+    explicit WindowParts(Main &window)
+        : quitButton(find<TivIconButton>(window, "quitButton")),
+          title(find<TivLabel>(window, "title")),
+          textsButton(find<TivIconButton>(window, "textsButton")),
+          aboutButton(find<TivIconButton>(window, "aboutButton")),
+          settingsButton(find<TivIconButton>(window, "settingsButton")),
+          pages(find<TivPagePanel>(window)), textPage(find<TivTextPage>(window)),
+          settingsPage(find<TivSettingsPage>(window)), aboutPage(find<TivAboutPage>(window)),
+          infoPage(find<TivInfoPage>(window)), buttonPage(find<TivButtonPage>(window)),
+          editor(find<TivTextsEditor>(window)), menu(find<MainMenu>(window)),
+          watcherClock(find<TivTimer>(window, "watcherClock")),
+          countdownClock(find<TivTimer>(window, "countdownClock")),
+          fadeClock(find<TivTimer>(window, "fadeClock")),
+          heightClock(find<TivTimer>(window, "heightClock")),
+          noticeClock(find<TivTimer>(window, "noticeClock")),
+          orderStoreClock(find<TivTimer>(window, "orderStoreClock")),
+          deactivationClock(find<TivTimer>(window, "deactivationClock")) {}
+
+    // ---- The header and the page panel ----
+    TivIconButton *quitButton;
+    TivLabel *title;
+    TivIconButton *textsButton;
+    TivIconButton *aboutButton;
+    TivIconButton *settingsButton;
+    TivPagePanel *pages;
+    // ---- The pages, in the panel's order, and the settings page's editor ----
+    TivTextPage *textPage;
+    TivSettingsPage *settingsPage;
+    TivAboutPage *aboutPage;
+    TivInfoPage *infoPage;
+    TivButtonPage *buttonPage;
+    TivTextsEditor *editor;
+    MainMenu *menu;
+    // ---- The window's clocks; the panel's feed the panel state (firing one ticks it) ----
+    TivTimer *watcherClock;
+    TivTimer *countdownClock;
+    TivTimer *fadeClock;
+    TivTimer *heightClock;
+    TivTimer *noticeClock;
+    TivTimer *orderStoreClock;
+    TivTimer *deactivationClock;
+
+private:
+    // The one child of this class (and name); a part missing or found twice ends the test run.
+    template <typename T> static T *find(Main &window, const char *name = nullptr) {
+        const QList<T *> found =
+            name ? window.findChildren<T *>(QLatin1String(name)) : window.findChildren<T *>();
+        if (found.size() != 1)
+            qFatal("%lld parts of the window named %s", qlonglong(found.size()),
+                   name ? name : "by their class");
+        return found.value(0);
+    }
+};
 
 // What the window tests share: a dummy desktop (light, the program active) and a fresh
 // configuration store as start-up leaves it on a first run, on a file in a temporary folder.
@@ -38,9 +113,8 @@ public:
     // A window opened as at start-up, with the help dialog and the browser replaced.
     static std::unique_ptr<Main> OpenWindow(std::function<void(const QUrl &)> openUrl = {}) {
         auto main = std::make_unique<Main>();
-        MainTestView view(*main);
-        view.ShowHelpDialog = [] {};
-        view.OpenUrl = openUrl ? std::move(openUrl) : [](const QUrl &) {};
+        main->setHelpDialog([] {});
+        main->setUrlOpener(openUrl ? std::move(openUrl) : [](const QUrl &) {});
         main->Open();
         return main;
     }
@@ -62,9 +136,10 @@ inline void runToEnd(TivTimer *timer) {
 
 // The panel left once and made active again by the user, its fades over: it no longer counts
 // as raised by the program, so leaving it next starts the display countdown.
-inline void activeByTheUser(MainTestView ui) {
-    ui.input(TivPanelState::Input::Deactivated);
-    runToEnd(ui.TimerAlpha);
-    ui.input(TivPanelState::Input::Activated);
-    runToEnd(ui.TimerAlpha);
+inline void activeByTheUser(Main &main) {
+    TivTimer *fade = WindowParts(main).fadeClock;
+    main.panelInput({TivPanelState::Input::Deactivated});
+    runToEnd(fade);
+    main.panelInput({TivPanelState::Input::Activated});
+    runToEnd(fade);
 }
