@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 // What one read of the clipboard found.
@@ -14,4 +15,11 @@ struct TivClipboardContent {
     };
     Kind kind = Nothing;
     QString data;
+};
+
+// One format of the clipboard's whole content, as its owner offered it: the name it is offered
+// under (a mime type, or an X11 target) and its bytes.
+struct TivClipboardForm {
+    QString mimeType;
+    QByteArray data;
 };

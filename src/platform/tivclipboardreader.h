@@ -7,9 +7,11 @@
 #include "platform/tivclipboardlimits.h"
 
 #include <QString>
+#include <QStringList>
 #include <QtGlobal>
 
 #include <functional>
+#include <vector>
 
 // Reads and writes the system clipboard, safely: other programs' data may be huge, badly
 // encoded, or never come at all. One backend per platform (tivclipboardfactory.h picks it); core
@@ -56,6 +58,31 @@ public:
     // Whether the clipboard holds this program's own write right now, as far as the notices
     // received so far tell. Never blocks. Readers that cannot tell answer false.
     virtual bool ownsClipboard() { return false; }
+
+    // Whether this reader reads and writes the clipboard's every format itself (readEveryForm,
+    // writeEveryForm), the way it reads the text. The others leave the whole content to the
+    // toolkit's clipboard.
+    virtual bool handlesEveryForm() const { return false; }
+    // Every format the clipboard's owner offers now, read from it directly: each answer within
+    // `answerMs`, all of them within `budgetMs` (or the limits' total time, if shorter), no more
+    // than the limits' bytes in all. Formats not read are named in `leftOut` with the reason or
+    // their size, never their content. False when the clipboard has no owner, changed during the
+    // read, or this reader has no way of its own.
+    virtual bool readEveryForm(int answerMs, int budgetMs, std::vector<TivClipboardForm> &forms,
+                               QStringList &leftOut) {
+        Q_UNUSED(answerMs);
+        Q_UNUSED(budgetMs);
+        Q_UNUSED(forms);
+        Q_UNUSED(leftOut);
+        return false;
+    }
+    // Makes this program the clipboard's owner with exactly these formats: what a program pasting
+    // one of them gets. False when the system did not take it, or this reader has no way of its
+    // own.
+    virtual bool writeEveryForm(std::vector<TivClipboardForm> forms) {
+        Q_UNUSED(forms);
+        return false;
+    }
 
     // The bounds of every read from now on (the defaults unless set).
     const TivClipboardLimits &limits() const { return mLimits; }

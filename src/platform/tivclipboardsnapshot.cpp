@@ -65,6 +65,28 @@ TivClipboardSnapshot::fromMimeData(const QMimeData &data, const TivClipboardLimi
     return snapshot;
 }
 
+std::unique_ptr<TivClipboardSnapshot> TivClipboardSnapshot::take(TivClipboardReader &reader) {
+    if (!reader.handlesEveryForm())
+        return take(reader.limits());
+    auto snapshot = std::make_unique<TivClipboardSnapshot>();
+    std::vector<Format> forms;
+    const bool read = reader.readEveryForm(AnswerMs, BudgetMs, forms, snapshot->mLeftOut);
+    for (Format &form : forms) {
+        // The text under its several names is most often the same bytes: held once.
+        const auto same = std::find_if(snapshot->mFormats.begin(), snapshot->mFormats.end(),
+                                       [&](const Format &kept) { return kept.data == form.data; });
+        if (same != snapshot->mFormats.end())
+            form.data = same->data;
+        else
+            snapshot->mBytes += form.data.size();
+        snapshot->mFormats.push_back(std::move(form));
+    }
+    snapshot->logKept();
+    if (!read || snapshot->isEmpty())
+        return nullptr;
+    return snapshot;
+}
+
 std::unique_ptr<TivClipboardSnapshot> TivClipboardSnapshot::take(const TivClipboardLimits &given) {
     TivClipboardLimits limits = given;
     limits.totalTimeoutMs = std::min(limits.totalTimeoutMs, BudgetMs);
@@ -123,7 +145,11 @@ void TivClipboardSnapshot::logKept() const {
         qCWarning(tivClipboard).noquote() << "Not kept for restoring:" << left;
 }
 
-bool TivClipboardSnapshot::restore() {
+bool TivClipboardSnapshot::restore(TivClipboardReader *reader) {
+    if (reader && reader->handlesEveryForm()) {
+        mBytes = 0;
+        return reader->writeEveryForm(std::exchange(mFormats, {}));
+    }
     QClipboard *clipboard = toolkitClipboard();
     if (!clipboard)
         return false;

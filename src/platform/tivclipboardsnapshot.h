@@ -4,6 +4,7 @@
 #pragma once
 
 #include "platform/tivclipboardlimits.h"
+#include "platform/tivclipboardreader.h"
 
 #include <QByteArray>
 #include <QString>
@@ -26,16 +27,14 @@ public:
     static constexpr int AnswerMs = 150;
     static constexpr int BudgetMs = 250;
 
-    struct Format {
-        QString mimeType;
-        QByteArray data;
-    };
+    using Format = TivClipboardForm;
 
-    // Reads every format on the clipboard now (on X11 from its owner, elsewhere through the
-    // toolkit's clipboard): no more than
-    // limits.maxBytes in all, and no format is asked for once BudgetMs (or limits.totalTimeoutMs,
-    // if shorter) have passed.
+    // Reads every format on the clipboard now (through the reader where it reads every format
+    // itself, as through data-control; on X11 from its owner; elsewhere through the toolkit's
+    // clipboard): no more than the limits' bytes in all, and no format is asked for once BudgetMs
+    // (or the limits' total time, if shorter) have passed.
     // Nothing when the clipboard is empty. The caller asks only when another program owns it.
+    static std::unique_ptr<TivClipboardSnapshot> take(TivClipboardReader &reader);
     static std::unique_ptr<TivClipboardSnapshot> take(const TivClipboardLimits &limits);
     // The same from given data (tests), in the order of its formats.
     static std::unique_ptr<TivClipboardSnapshot> fromMimeData(const QMimeData &data,
@@ -47,9 +46,11 @@ public:
     qint64 bytes() const { return mBytes; }
     bool isEmpty() const { return mFormats.empty(); }
 
-    // Puts the content back on the clipboard, owned by this program; the data moves to the
-    // clipboard, and the snapshot is empty afterwards. False when there is no clipboard.
-    bool restore();
+    // Puts the content back on the clipboard, owned by this program, the way it was taken
+    // (through the reader where it reads every format itself, else through the toolkit's
+    // clipboard); the data moves to the clipboard, and the snapshot is empty afterwards. False
+    // when there is no clipboard.
+    bool restore(TivClipboardReader *reader = nullptr);
 
 private:
     void logKept() const;

@@ -16,11 +16,12 @@ void Main::KeepOriginal() {
         return;
     // Whatever was kept before belongs to an older copy; let it go before reading the new one.
     mOriginal.reset();
-    // The content is read and put back through the toolkit's clipboard, which is the one the
-    // conversion replaces only where the toolkit's clipboard is the desktop's (X11).
-    if (reader.backendName() != QLatin1String("x11"))
+    // The content is read and put back through the reader where it reads every format itself
+    // (data-control), else through the toolkit's clipboard, which is the one the conversion
+    // replaces only where the toolkit's clipboard is the desktop's (X11).
+    if (!reader.handlesEveryForm() && reader.backendName() != QLatin1String("x11"))
         return;
-    mOriginal = TivClipboardSnapshot::take(reader.limits());
+    mOriginal = TivClipboardSnapshot::take(reader);
 }
 
 void Main::DropOriginal() {
@@ -48,7 +49,7 @@ bool Main::RestoreOriginal() {
     // The restored content stays the program's own: automatic conversion, which leaves the
     // program's own writes alone, converts again only at the next copy.
     bool restored = false;
-    HoldWatcherEvents([&] { restored = mOriginal->restore(); });
+    HoldWatcherEvents([&] { restored = mOriginal->restore(&mClipboard->reader()); });
     mOriginal.reset();
     if (!restored)
         qCWarning(tivClipboard) << "The clipboard could not be restored";

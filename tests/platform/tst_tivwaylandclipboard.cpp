@@ -12,6 +12,10 @@
 
 #include <signal.h>
 
+#include <algorithm>
+#include <memory>
+#include <vector>
+
 using namespace Qt::StringLiterals;
 
 Q_DECLARE_METATYPE(TivClipboardContent::Kind)
@@ -30,12 +34,25 @@ public:
             mProcess.write(data);
             mProcess.closeWriteChannel();
         } else {
-            mFile.open();
-            mFile.write(data);
-            mFile.flush();
             mProcess.start(QCoreApplication::applicationDirPath() + u"/tiv_wlowner"_s,
-                           {types, mFile.fileName()});
+                           {types, file(data)});
         }
+    }
+    // A copy of several forms, each its types (comma-separated) and its own bytes, served by our
+    // own owner with its further arguments (--silent-for TYPE); ready once it holds the clipboard.
+    Copier(const QList<std::pair<QString, QByteArray>> &forms, const QStringList &more) {
+        mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        QStringList args;
+        for (const auto &[types, data] : forms)
+            args << types << file(data);
+        mProcess.start(QCoreApplication::applicationDirPath() + u"/tiv_wlowner"_s, args + more);
+    }
+    bool ready() {
+        QElapsedTimer waited;
+        waited.start();
+        while (!mProcess.canReadLine() && waited.elapsed() < 5000)
+            mProcess.waitForReadyRead(100);
+        return mProcess.readLine().startsWith("ready");
     }
     ~Copier() {
         if (mProcess.state() != QProcess::NotRunning) {
@@ -48,7 +65,15 @@ public:
     void resume() { ::kill(pid_t(mProcess.processId()), SIGCONT); }
 
 private:
-    QTemporaryFile mFile;
+    QString file(const QByteArray &data) {
+        auto &file = mFiles.emplace_back(std::make_unique<QTemporaryFile>());
+        file->open();
+        file->write(data);
+        file->flush();
+        return file->fileName();
+    }
+
+    std::vector<std::unique_ptr<QTemporaryFile>> mFiles;
     QProcess mProcess;
 };
 
@@ -108,6 +133,9 @@ private slots:
     void writesOnePlainTextOffer_data();
     void writesOnePlainTextOffer();
     void anotherProgramsCopyEndsOurOwnership();
+    void keepsEveryForm_data();
+    void keepsEveryForm();
+    void givesEveryFormBack();
 };
 
 void TestTivWaylandClipboard::initTestCase() {
@@ -145,6 +173,11 @@ void TestTivWaylandClipboard::readsWhatWaylandProgramsCopy_data() {
         utf16.append(char(c.unicode() & 0xFF)).append(char(c.unicode() >> 8));
     QTest::newRow("HTML in UTF-16 with a byte order mark")
         << utf16 << u"text/html"_s << TivClipboardContent::Html << u"<i>é</i>"_s;
+    // The owner writes it with blocking writes, as most do: it needs a pipe that blocks on its
+    // side while we read the pieces as they come.
+    QTest::newRow("text larger than a pipe holds")
+        << QByteArray(1024 * 1024, 'w') << u"text/plain"_s << TivClipboardContent::PlainText
+        << QString(1024 * 1024, u'w');
     QTest::newRow("picture") << "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"_ba << u"image/png"_s
                              << TivClipboardContent::Nothing << QString();
 }
@@ -320,6 +353,133 @@ void TestTivWaylandClipboard::anotherProgramsCopyEndsOurOwnership() {
     // Writing again takes the clipboard back.
     QVERIFY(reader.writePlainText(u"ours again"_s));
     QTRY_COMPARE(paste({u"--no-newline"_s}), "ours again"_ba);
+}
+
+namespace {
+
+// Styled text with a picture, as a word processor or a browser copies it: the picture larger than
+// a pipe holds, so that its owner writes it in several pieces.
+QList<std::pair<QString, QByteArray>> styledCopy() {
+    QByteArray png("\x89PNG\r\n\x1a\n", 8);
+    for (int i = 0; i < 300000; ++i)
+        png.append(char(i * 7 + i / 256));
+    return {{u"text/html"_s, "<p><b>Rich</b> words &amp; more</p>"_ba},
+            {u"image/png"_s, png},
+            {u"text/plain;charset=utf-8,text/plain"_s, "Rich words & more"_ba},
+            {u"application/x-vendor-private"_s, QByteArray("\0\1\2", 3)}};
+}
+
+// The types the clipboard offers now, as a Wayland program sees them, sorted.
+QStringList pastedTypes() {
+    QStringList types =
+        QString::fromUtf8(paste({u"--list-types"_s})).split(u'\n', Qt::SkipEmptyParts);
+    types.sort();
+    return types;
+}
+
+// The types of these forms, one entry each.
+QStringList typesOf(const QList<std::pair<QString, QByteArray>> &forms) {
+    QStringList types;
+    for (const auto &form : forms)
+        types << form.first.split(u',');
+    return types;
+}
+
+} // namespace
+
+// The whole content kept for undo: every form byte for byte, read at once, within the caller's
+// budget however the owner stalls; what is left out is named, with the reason.
+void TestTivWaylandClipboard::keepsEveryForm_data() {
+    QTest::addColumn<QStringList>("more");      // the owner's further arguments
+    QTest::addColumn<qint64>("maxBytes");       // the reader's byte cap
+    QTest::addColumn<QString>("leftOutType");   // the one form left out, if any
+    QTest::addColumn<QString>("leftOutReason"); // how the log names it
+    QTest::newRow("styled text with a picture")
+        << QStringList() << TivClipboardLimits().maxBytes << QString() << QString();
+    QTest::newRow("an owner that never sends its picture")
+        << QStringList{u"--silent-for"_s, u"image/png"_s} << TivClipboardLimits().maxBytes
+        << u"image/png"_s << u"(not given in time)"_s;
+    QTest::newRow("a picture over the byte cap")
+        << QStringList() << qint64(100000) << u"image/png"_s << u"bytes or more: over the limit)"_s;
+}
+
+void TestTivWaylandClipboard::keepsEveryForm() {
+    QFETCH(QStringList, more);
+    QFETCH(qint64, maxBytes);
+    QFETCH(QString, leftOutType);
+    QFETCH(QString, leftOutReason);
+
+    TivWaylandClipboard reader;
+    reader.setMaxBytes(maxBytes);
+    const auto copied = styledCopy();
+    const quint64 before = reader.changeCount();
+    Copier copier(copied, more);
+    QVERIFY(copier.ready());
+    QVERIFY(changedSince(reader, before));
+
+    constexpr int AnswerMs = 150, BudgetMs = 250;
+    std::vector<TivClipboardForm> forms;
+    QStringList leftOut;
+    QElapsedTimer took;
+    took.start();
+    QVERIFY(reader.readEveryForm(AnswerMs, BudgetMs, forms, leftOut));
+    // The owner that stalls holds the caller no longer than the budget (the reader's own
+    // limit is ten seconds); the margin is the threads' and the machine's.
+    QVERIFY2(took.elapsed() <= BudgetMs + 400, qPrintable(QString::number(took.elapsed())));
+
+    QStringList kept;
+    for (const TivClipboardForm &form : forms) {
+        kept << form.mimeType;
+        const auto offered = std::find_if(copied.begin(), copied.end(), [&](const auto &c) {
+            return c.first.split(u',').contains(form.mimeType);
+        });
+        QVERIFY2(offered != copied.end(), qPrintable(form.mimeType));
+        QVERIFY2(form.data == offered->second, qPrintable(form.mimeType));
+    }
+    QStringList expected = typesOf(copied);
+    if (!leftOutType.isEmpty())
+        expected.removeAll(leftOutType);
+    kept.sort();
+    expected.sort();
+    QCOMPARE(kept, expected);
+    if (leftOutType.isEmpty()) {
+        QVERIFY2(leftOut.isEmpty(), qPrintable(leftOut.join(u"; ")));
+    } else {
+        QCOMPARE(leftOut.size(), 1);
+        QVERIFY2(leftOut.first().startsWith(leftOutType + u" ("_s) &&
+                     leftOut.first().endsWith(leftOutReason),
+                 qPrintable(leftOut.first()));
+    }
+}
+
+// The kept content put back: this program owns the clipboard with the same types, each pasting
+// its own bytes, until another program copies.
+void TestTivWaylandClipboard::givesEveryFormBack() {
+    TivWaylandClipboard reader;
+    reader.setWindowWait(PatientWaitMs);
+    const auto copied = styledCopy();
+    std::vector<TivClipboardForm> forms;
+    for (const auto &[types, data] : copied) {
+        for (const QString &type : types.split(u','))
+            forms.push_back({type, data});
+    }
+    QVERIFY(!reader.ownsClipboard());
+    QVERIFY(reader.writeEveryForm(forms));
+    QVERIFY(reader.ownsClipboard());
+
+    QStringList expected = typesOf(copied);
+    expected.sort();
+    QTRY_COMPARE(pastedTypes(), expected);
+    for (const TivClipboardForm &form : forms)
+        QVERIFY2(paste({u"--no-newline"_s, u"--type"_s, form.mimeType}) == form.data,
+                 qPrintable(form.mimeType));
+    // The text comes as it was given, not as our own plain text.
+    QCOMPARE(reader.read(TimeoutMs).data, u"Rich words & more"_s);
+
+    const quint64 before = reader.changeCount();
+    Copier other("theirs"_ba);
+    QVERIFY(changedSince(reader, before));
+    QTRY_VERIFY(!reader.ownsClipboard());
 }
 
 QTEST_GUILESS_MAIN(TestTivWaylandClipboard)

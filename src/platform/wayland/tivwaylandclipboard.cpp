@@ -47,6 +47,16 @@ int pollTimeout(const QDeadlineTimer &deadline) {
 struct TivWaylandClipboard::Private : TivWaylandConnection::Events {
     enum class State { Connecting, Running, Failed };
 
+    // A read of every form, asked for by the window's thread, which waits for `done` (under
+    // `mutex`) and lets it go once its own wait is over.
+    struct FormsJob {
+        TivReadBounds bounds;
+        bool done = false;
+        bool read = false; // false: no owner, or the clipboard changed meanwhile
+        std::vector<TivClipboardForm> forms;
+        QStringList leftOut;
+    };
+
     TivWaylandClipboard *q = nullptr;
     QByteArray socketName;
     TivClipboardMailbox mailbox;
@@ -59,6 +69,9 @@ struct TivWaylandClipboard::Private : TivWaylandConnection::Events {
     std::shared_ptr<const QByteArray> ownBytes; // our text, while it is the selection
     quint64 ownGeneration = 0;
     std::optional<std::vector<TivWaylandForm>> writeWanted;
+    bool owned = false; // our last write is still the selection
+    std::shared_ptr<FormsJob> formsWanted;
+    std::condition_variable formsDone;
     bool quit = false;
     int displayFd = -1;
 
@@ -72,6 +85,8 @@ struct TivWaylandClipboard::Private : TivWaylandConnection::Events {
     std::unique_ptr<TivWaylandOffer> selection;
     std::unique_ptr<TivWaylandRead> reading;
     TivClipboardMailbox::Request readRequest;
+    std::unique_ptr<TivWaylandFormsRead> formsReading;
+    std::shared_ptr<FormsJob> formsJob;
     TivWaylandPastes pastes;
     std::vector<std::unique_ptr<TivWaylandSource>> sources;
 
@@ -92,6 +107,8 @@ struct TivWaylandClipboard::Private : TivWaylandConnection::Events {
     void disconnect();
     void endRead();
     void finishReadIfDone();
+    void finishFormsIfDone();
+    void endForms(bool read);
     void setOwnSelection(std::vector<TivWaylandForm> forms, quint64 generation);
 
     void selectionChanged(std::unique_ptr<TivWaylandOffer> offer) override;
@@ -102,6 +119,8 @@ void TivWaylandClipboard::Private::selectionChanged(std::unique_ptr<TivWaylandOf
     // The read of what the clipboard held is of no use; one the window waits for is asked for
     // again (the mailbox moves it on), for what it holds now.
     reading.reset();
+    // What was read of every form belongs to a copy that is gone.
+    endForms(false);
     selection = std::move(offer);
     mailbox.moveOn();
     changedNow();
@@ -146,6 +165,7 @@ bool TivWaylandClipboard::Private::connect() {
 bool TivWaylandClipboard::Private::takeCommands() {
     std::optional<std::vector<TivWaylandForm>> write;
     quint64 generation = 0;
+    std::shared_ptr<FormsJob> forms;
     {
         std::lock_guard lock(mutex);
         // Also when the seat went away during the last events.
@@ -153,9 +173,16 @@ bool TivWaylandClipboard::Private::takeCommands() {
             return false;
         write.swap(writeWanted);
         generation = ownGeneration;
+        forms.swap(formsWanted);
     }
     if (write)
         setOwnSelection(std::move(*write), generation);
+    if (forms) {
+        endForms(false);
+        formsJob = std::move(forms);
+        formsReading = std::make_unique<TivWaylandFormsRead>(selection.get(), formsJob->bounds);
+        finishFormsIfDone();
+    }
     if (!reading) {
         if (const std::optional<TivClipboardMailbox::Request> request = mailbox.takeRequest()) {
             readRequest = *request;
@@ -192,10 +219,15 @@ void TivWaylandClipboard::Private::loop() {
         if (readingFd >= 0)
             fds.push_back({readingFd, POLLIN, 0});
         pastes.watch(fds);
+        const std::size_t formsAt = fds.size();
+        if (formsReading)
+            formsReading->watch(fds);
 
         QDeadlineTimer next = pastes.nextDeadline();
         if (readingFd >= 0)
             next = std::min(next, reading->deadline());
+        if (formsReading)
+            next = std::min(next, formsReading->deadline());
         const int ready = ::poll(fds.data(), fds.size(), pollTimeout(next));
         if (ready < 0 && errno != EINTR) {
             wl_display_cancel_read(display);
@@ -225,6 +257,15 @@ void TivWaylandClipboard::Private::loop() {
             reading->checkDeadline();
             finishReadIfDone();
         }
+        // Events handled above may have ended that read (the clipboard changed) and begun none.
+        if (formsReading && fds.size() > formsAt) {
+            formsReading->handle(std::vector<pollfd>(fds.begin() + formsAt, fds.end()));
+            finishFormsIfDone();
+        }
+        if (formsReading) {
+            formsReading->checkDeadline();
+            finishFormsIfDone();
+        }
     }
 }
 
@@ -236,6 +277,32 @@ void TivWaylandClipboard::Private::finishReadIfDone() {
     mailbox.deliver(readRequest, std::move(content));
 }
 
+void TivWaylandClipboard::Private::finishFormsIfDone() {
+    if (formsReading && formsReading->finished())
+        endForms(true);
+}
+
+void TivWaylandClipboard::Private::endForms(bool read) {
+    if (!formsJob)
+        return;
+    std::vector<TivClipboardForm> forms;
+    QStringList leftOut;
+    if (read && formsReading) {
+        forms = formsReading->takeForms();
+        leftOut = formsReading->takeLeftOut();
+    }
+    formsReading.reset();
+    {
+        std::lock_guard lock(mutex);
+        formsJob->read = read && selection;
+        formsJob->forms = std::move(forms);
+        formsJob->leftOut = std::move(leftOut);
+        formsJob->done = true;
+    }
+    formsJob.reset();
+    formsDone.notify_all();
+}
+
 void TivWaylandClipboard::Private::fail() {
     qCWarning(tivWayland) << "The connection to the compositor was lost; the clipboard is no "
                              "longer followed";
@@ -243,7 +310,9 @@ void TivWaylandClipboard::Private::fail() {
         std::lock_guard lock(mutex);
         state = State::Failed;
         ownBytes.reset();
+        owned = false;
     }
+    endForms(false);
     mailbox.close();
     connected.notify_all();
     changedNow();
@@ -251,6 +320,7 @@ void TivWaylandClipboard::Private::fail() {
 
 void TivWaylandClipboard::Private::disconnect() {
     reading.reset();
+    endForms(false);
     pastes.closeAll();
     selection.reset();
     sources.clear();
@@ -269,8 +339,10 @@ void TivWaylandClipboard::Private::setOwnSelection(std::vector<TivWaylandForm> f
             // Another program (or a newer write of ours) took the clipboard.
             {
                 std::lock_guard lock(mutex);
-                if (cancelled->generation() == ownGeneration)
+                if (cancelled->generation() == ownGeneration) {
                     ownBytes.reset();
+                    owned = false;
+                }
             }
             std::erase_if(sources, [cancelled](const auto &s) { return s.get() == cancelled; });
         });
@@ -360,6 +432,7 @@ bool TivWaylandClipboard::writePlainText(const QString &text) {
         std::lock_guard lock(d->mutex);
         if (d->state == Private::State::Running) {
             d->ownBytes = std::move(bytes);
+            d->owned = true;
             ++d->ownGeneration;
             d->writeWanted = std::move(forms);
             d->wake();
@@ -375,10 +448,61 @@ bool TivWaylandClipboard::writeForms(std::vector<TivWaylandForm> forms) {
     if (d->state != Private::State::Running)
         return false;
     d->ownBytes.reset();
+    d->owned = true;
     ++d->ownGeneration;
     d->writeWanted = std::move(forms);
     d->wake();
     return true;
+}
+
+bool TivWaylandClipboard::ownsClipboard() {
+    std::lock_guard lock(d->mutex);
+    return d->state == Private::State::Running && d->owned;
+}
+
+bool TivWaylandClipboard::readEveryForm(int answerMs, int budgetMs,
+                                        std::vector<TivClipboardForm> &forms,
+                                        QStringList &leftOut) {
+    TivClipboardLimits bounded = limits();
+    bounded.totalTimeoutMs = std::min(bounded.totalTimeoutMs, budgetMs);
+    auto job = std::make_shared<Private::FormsJob>();
+    job->bounds = TivReadBounds::start(answerMs, bounded);
+    std::unique_lock lock(d->mutex);
+    if (d->state != Private::State::Running)
+        return false;
+    d->formsWanted = job;
+    d->wake();
+    // The clipboard's thread ends the read by its deadline; the margin only covers that thread
+    // being late to run.
+    d->formsDone.wait_for(lock, std::chrono::milliseconds(bounded.totalTimeoutMs + 100),
+                          [&] { return job->done || d->state != Private::State::Running; });
+    if (!job->done) {
+        if (d->formsWanted == job)
+            d->formsWanted.reset();
+        return false;
+    }
+    forms = std::move(job->forms);
+    leftOut << job->leftOut;
+    return job->read;
+}
+
+bool TivWaylandClipboard::writeEveryForm(std::vector<TivClipboardForm> given) {
+    std::vector<TivWaylandForm> forms;
+    forms.reserve(given.size());
+    for (TivClipboardForm &form : given) {
+        // Forms with the same bytes (the text under its several names) share them.
+        std::shared_ptr<const QByteArray> bytes;
+        for (const TivWaylandForm &earlier : forms) {
+            if (*earlier.bytes == form.data) {
+                bytes = earlier.bytes;
+                break;
+            }
+        }
+        if (!bytes)
+            bytes = std::make_shared<const QByteArray>(std::exchange(form.data, QByteArray()));
+        forms.push_back({form.mimeType.toLatin1(), std::move(bytes)});
+    }
+    return writeForms(std::move(forms));
 }
 
 void TivWaylandClipboard::watchChanges(std::function<void()> onChange) {

@@ -50,6 +50,16 @@ public:
     // Makes this program the clipboard's owner with these forms, exactly; what a program
     // pasting one of them gets. False when the compositor cannot be reached.
     bool writeForms(std::vector<TivWaylandForm> forms);
+    // Ours from a write until another program copies.
+    bool ownsClipboard() override;
+
+    // The whole content, for undo: every type of the offer read at once on the clipboard's
+    // thread, while the calling thread waits at most the budget (the owner must still hold the
+    // copy when it is read).
+    bool handlesEveryForm() const override { return true; }
+    bool readEveryForm(int answerMs, int budgetMs, std::vector<TivClipboardForm> &forms,
+                       QStringList &leftOut) override;
+    bool writeEveryForm(std::vector<TivClipboardForm> forms) override;
 
 signals:
     // The clipboard may have changed (the same moments the change count moves). Emitted on the

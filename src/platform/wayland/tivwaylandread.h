@@ -8,8 +8,12 @@
 #include <QByteArray>
 #include <QDeadlineTimer>
 #include <QList>
+#include <QStringList>
 
 #include <optional>
+#include <vector>
+
+struct pollfd;
 
 class TivWaylandOffer;
 
@@ -51,4 +55,55 @@ private:
     int mFd = -1;
     QDeadlineTimer mAnswerBy;
     std::optional<TivClipboardContent> mContent;
+};
+
+// A read of every form the clipboard's offer holds, to keep the whole content as it was: all its
+// types at once, each through a pipe of its own (at most MaxOpen open together, the others as
+// those end), so that an owner that stalls on one form holds up none of the others. Every answer
+// must come within the bounds' answer time, the whole read ends by their total, and never more
+// than their byte cap is held in all: a form that would pass it is dropped whole, later ones
+// still fit. Never blocks, like TivWaylandRead.
+class TivWaylandFormsRead {
+public:
+    static constexpr int MaxOpen = 16;
+
+    // `offer` is the selection (none: the clipboard is empty); it must outlive the read.
+    TivWaylandFormsRead(TivWaylandOffer *offer, const TivReadBounds &bounds);
+    ~TivWaylandFormsRead();
+    TivWaylandFormsRead(const TivWaylandFormsRead &) = delete;
+    TivWaylandFormsRead &operator=(const TivWaylandFormsRead &) = delete;
+
+    // Appends the pipes to watch; handle() then takes the same vector after poll().
+    void watch(std::vector<pollfd> &fds) const;
+    void handle(const std::vector<pollfd> &fds);
+    // The soonest answer or the end of the whole read.
+    QDeadlineTimer deadline() const;
+    // Gives up on forms whose answer is overdue, or on all of them once the read's time is out.
+    void checkDeadline();
+    bool finished() const;
+
+    // Only once finished(): the forms read, in the order the owner offers them, and those left
+    // out ("image/png (not given in time)" and the like).
+    std::vector<TivClipboardForm> takeForms();
+    QStringList takeLeftOut();
+
+private:
+    struct Pipe {
+        QByteArray type;
+        int fd = -1;
+        QByteArray data;
+        QDeadlineTimer answerBy;
+        QString leftOut; // why the form was left out
+        enum { Waiting, Open, Done, LeftOut } state = Waiting;
+    };
+    void open(Pipe &pipe);
+    void continueRead(Pipe &pipe);
+    void leaveOut(Pipe &pipe, const QString &reason);
+    void openMore();
+
+    TivWaylandOffer *mOffer;
+    TivReadBounds mBounds;
+    std::vector<Pipe> mPipes;
+    qint64 mHeld = 0;
+    int mOpen = 0;
 };
