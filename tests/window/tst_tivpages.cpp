@@ -1,20 +1,29 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "controls/tiviconbutton.h"
+#include "controls/tivslider.h"
+#include "controls/tivswitch.h"
 #include "controls/tivtextcanvas.h"
 #include "strings/tivstrings.h"
 #include "texts/tivrecords.h"
 #include "texts/tivtextslots.h"
 #include "window/tivaboutpage.h"
 #include "window/tivbuttonpage.h"
+#include "window/tivexacttext.h"
 #include "window/tivinfopage.h"
 #include "window/tivlabel.h"
+#include "window/tivlistbox.h"
 #include "window/tivpictures.h"
+#include "window/tivsettingspage.h"
 #include "window/tivshape.h"
 #include "window/tivtextpage.h"
+#include "window/tivtextseditor.h"
 
 #include "testconfigstore.h"
 
+#include <QComboBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -92,6 +101,119 @@ private slots:
         QTest::mousePress(page.link(), Qt::LeftButton, {}, QPoint(40, 10));
         QTest::mouseRelease(page.link(), Qt::LeftButton, {}, QPoint(40, 60)); // dragged off
         QCOMPARE(chosen.size(), 1);
+    }
+
+    // A value shown is kept as the page shows it; a choice outside the page's own counts as
+    // the nearest of them.
+    void settingsPageShowsValue_data() {
+        QTest::addColumn<int>("keys");
+        QTest::addColumn<int>("caseMode");
+        QTest::addColumn<int>("shownKeys");
+        QTest::addColumn<int>("shownCase");
+        QTest::newRow("inside the choices") << 2 << 3 << 2 << 3;
+        QTest::newRow("past the last") << 9 << 7 << 3 << 3;
+        QTest::newRow("below the first") << -1 << -2 << 0 << 0;
+    }
+
+    void settingsPageShowsValue() {
+        QFETCH(int, keys);
+        QFETCH(int, caseMode);
+        QFETCH(int, shownKeys);
+        QFETCH(int, shownCase);
+        TivSettingsPage page;
+        QSignalSpy keysShown(&page, &TivSettingsPage::keysShown);
+        QSignalSpy keysChosen(&page, &TivSettingsPage::keysChosen);
+        QSignalSpy automatic(&page, &TivSettingsPage::automaticToggled);
+        QSignalSpy displayTime(&page, &TivSettingsPage::displayTimeChanged);
+        Settings value;
+        value.keys = static_cast<TivKeyCombination>(keys);
+        value.caseMode = static_cast<TivCaseMode>(caseMode);
+        value.automatic = true;
+        value.displayTime = 8;
+        page.showSettings(value);
+
+        Settings kept = value;
+        kept.keys = static_cast<TivKeyCombination>(shownKeys);
+        kept.caseMode = static_cast<TivCaseMode>(shownCase);
+        QCOMPARE(page.settings(), kept);
+        QCOMPARE(page.keysPopup()->currentIndex(), shownKeys);
+        QVERIFY(page.caseButton(shownCase)->isChecked());
+        QVERIFY(page.automaticSwitch()->Value());
+        QCOMPARE(page.displayTimeSlider()->Value(), 8);
+        QCOMPARE(page.displayTimeValue()->text(),
+                 QLocale().toString(2.0, 'f', 2) + QLatin1Char(' ') + Cons_Sec());
+        // Showing a value tells the information page the keys and the panel the display time,
+        // and is no choice of the user's.
+        QCOMPARE(keysShown.size(), 1);
+        QCOMPARE(keysShown.at(0).at(0).value<TivKeyCombination>(), kept.keys);
+        QCOMPARE(keysShown.at(0).at(1).toString(), page.keysPopup()->itemText(shownKeys));
+        QCOMPARE(displayTime.size(), 1);
+        QCOMPARE(displayTime.at(0).at(0).toInt(), 8);
+        QCOMPARE(keysChosen.size(), 0);
+        QCOMPARE(automatic.size(), 0);
+    }
+
+    // What the user does on the page changes its value and says so.
+    void settingsPageTakesTheUsersChoices() {
+        TivSettingsPage page;
+        page.showSettings(Settings());
+        page.layOut(QSize(600, 400));
+        page.show();
+        QSignalSpy keysChosen(&page, &TivSettingsPage::keysChosen);
+        QSignalSpy keysShown(&page, &TivSettingsPage::keysShown);
+        QSignalSpy automatic(&page, &TivSettingsPage::automaticToggled);
+        QSignalSpy displayTime(&page, &TivSettingsPage::displayTimeChanged);
+        QSignalSpy help(&page, &TivSettingsPage::helpChosen);
+
+        page.keysPopup()->setCurrentIndex(1);
+        QCOMPARE(page.settings().keys, TivKeyCombination::CommandShift);
+        QCOMPARE(keysChosen.size(), 1);
+        QCOMPARE(keysShown.size(), 1);
+
+        QTest::mouseClick(page.automaticSwitch(), Qt::LeftButton);
+        QVERIFY(page.settings().automatic);
+        QCOMPARE(automatic.size(), 1);
+
+        // A press on a case's label selects its radio button.
+        QTest::mousePress(page.caseButtonLabel(2), Qt::LeftButton, {}, QPoint(5, 5));
+        QVERIFY(page.caseButton(2)->isChecked());
+        QCOMPARE(page.settings().caseMode, TivCaseMode::Lower);
+        QTest::mouseClick(page.caseButton(1), Qt::LeftButton);
+        QCOMPARE(page.settings().caseMode, TivCaseMode::Upper);
+
+        page.displayTimeSlider()->setValue(20);
+        QCOMPARE(page.settings().displayTime, 20);
+        QCOMPARE(displayTime.size(), 1);
+        QCOMPARE(page.displayTimeValue()->text(),
+                 QLocale().toString(5.0, 'f', 2) + QLatin1Char(' ') + Cons_Sec());
+
+        emit page.helpButton()->Action();
+        QCOMPARE(help.size(), 1);
+    }
+
+    // The editor on its own: the rows show the store's names, a short edit is stored at once,
+    // a long one when something asks for what waits.
+    void textsEditorStoresEdits() {
+        TestConfigStore store;
+        QVERIFY(store.Open());
+        TivRecords::StoreDefaults();
+        QVERIFY(TivTextSlots::FromStore().Set(1, u"Second"_s, u"second text"_s));
+        TivTextsEditor editor;
+        editor.load();
+        QCOMPARE(editor.list()->RowCount(), TivTextSlots::Count);
+        QCOMPARE(editor.list()->Name(1), u"Second"_s);
+        QCOMPARE(editor.list()->SelectedRow(), 0);
+
+        editor.list()->SelectRow(1);
+        QCOMPARE(editor.exactText()->text(), u"second text"_s);
+        editor.textArea()->setPlainText(u"changed"_s);
+        QCOMPARE(TivTextSlots::FromStore().Text(1), u"changed"_s);
+
+        const QString longText(TivTextsEditor::AtOnceSize + 1, u'x');
+        editor.textArea()->setPlainText(longText);
+        QCOMPARE(TivTextSlots::FromStore().Text(1), u"changed"_s);
+        editor.storePendingEdit();
+        QCOMPARE(TivTextSlots::FromStore().Text(1), longText);
     }
 
     // Places in the page's own coordinates (the page starts 24 below the window's top).
