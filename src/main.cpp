@@ -113,6 +113,7 @@ extern "C" __attribute__((visibility("default"))) int tivProgramMain(int argc, c
         return 0;
     }
 
+    TivPlatform::setUpAllocator();
     QApplication application(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Tiv Purlex"));
     QApplication::setOrganizationName(QStringLiteral("Morvane Software"));

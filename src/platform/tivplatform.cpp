@@ -6,6 +6,15 @@
 #include <QSysInfo>
 #include <QWidget>
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
+namespace {
+// Blocks of this size and more are mapped on their own.
+constexpr int LargeBlockBytes = 256 * 1024;
+} // namespace
+
 TivPlatform::~TivPlatform() = default;
 
 QString TivPlatform::processorLabel(const QString &buildCpuArchitecture) {
@@ -94,6 +103,17 @@ bool TivPlatform::deliversInputEvents() {
 void TivPlatform::watchInput(std::function<void()>) {}
 
 void TivPlatform::releaseFreedMemory() {}
+
+void TivPlatform::setUpAllocator() {
+#ifdef __GLIBC__
+    // glibc raises its threshold for giving a block a mapping of its own to the largest block
+    // freed so far (up to 32 MB): after one large clipboard text, the next ones come from the
+    // heaps, where a thread's heap keeps them long after they are freed (one held 12 MB at rest
+    // after a 10 MB copy, and the peak was 14 MB higher). A fixed threshold keeps
+    // large texts out of the heaps; growing one stays cheap (mremap).
+    mallopt(M_MMAP_THRESHOLD, LargeBlockBytes);
+#endif
+}
 
 void TivPlatform::beginActivity(quint64, const QString &) {}
 

@@ -91,6 +91,10 @@ public:
     // Hands memory the program has freed back to the system where the allocator keeps it for
     // reuse. Called when the program comes to rest, not on the path of a conversion.
     virtual void releaseFreedMemory();
+    // Sets the allocator up for a program that holds a few large texts at a time: each large
+    // block gets a mapping of its own, given back as soon as it is freed. Called once, at the
+    // start, before any thread.
+    static void setUpAllocator();
 
     // Raises the window and makes this program the active one.
     virtual void activateWindow(QWidget *window) = 0;

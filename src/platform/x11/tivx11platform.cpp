@@ -61,8 +61,9 @@ void sendWmState(xcb_connection_t *c, xcb_window_t w, bool add, xcb_atom_t state
 void TivX11Platform::releaseFreedMemory() {
 #ifdef __GLIBC__
     // Clipboard texts can be tens of megabytes, and each conversion allocates and frees a few
-    // of them. glibc keeps freed blocks of that size for reuse (its threshold for giving a block
-    // its own mapping rises to the largest block freed); hand them back to the system.
+    // of them. Their own mappings go back when freed (TivPlatform::setUpAllocator), but the
+    // heaps keep the many smaller blocks freed around them for reuse; hand those back to the
+    // system.
     malloc_trim(0);
 #endif
 }
