@@ -5,6 +5,7 @@
 #include "strings/tivstrings.h"
 #include "tivexacttext.h"
 #include "tivlistbox.h"
+#include "tivspellcheck.h"
 
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -65,6 +66,8 @@ TivTextsEditor::TivTextsEditor(QWidget *parent) : QWidget(parent) {
     // dark in a dark one.
     mArea->setGeometry(290, 0, 250, 155);
     mExact = new TivExactText(mArea);
+    // Misspelled words are marked with the dictionary of the interface's language.
+    new TivSpellCheck(mArea, TivStrings::InterfaceLocale());
 
     mOrderStore = new TivTimer(TivTimerMode::Off, OrderStoreMs, this);
     mOrderStore->setObjectName(QStringLiteral("orderStoreClock"));

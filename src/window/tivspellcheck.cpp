@@ -1,0 +1,258 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "tivspellcheck.h"
+
+#include <hunspell/hunspell.hxx>
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QPlainTextEdit>
+#include <QSignalBlocker>
+#include <QStandardPaths>
+#include <QStringDecoder>
+#include <QStringEncoder>
+#include <QTextBlock>
+#include <QTextBoundaryFinder>
+
+#include <functional>
+
+namespace {
+
+// At most this many suggestions head the context menu.
+constexpr int MaxSuggestions = 6;
+
+QStringList &dictionaryFolders() {
+    static QStringList folders;
+    return folders;
+}
+
+// Calls `word` with the start and length of each word of `text` worth checking: words with a
+// letter and no digit (no part numbers, no "2nd"), apostrophes inside a word kept.
+void forEachWord(const QString &text, const std::function<void(int, int)> &word) {
+    QTextBoundaryFinder finder(QTextBoundaryFinder::Word, text);
+    int start = 0;
+    while (finder.toNextBoundary() >= 0) {
+        const int end = static_cast<int>(finder.position());
+        bool letter = false;
+        bool digit = false;
+        for (int i = start; i < end; ++i) {
+            letter = letter || text.at(i).isLetter();
+            digit = digit || text.at(i).isDigit();
+        }
+        // Words glued to '@', '/' or '\\' are parts of addresses and paths, not words.
+        const auto glued = [&text](int i) {
+            return i >= 0 && i < text.size() &&
+                   (text.at(i) == u'@' || text.at(i) == u'/' || text.at(i) == u'\\');
+        };
+        if (letter && !digit && !glued(start - 1) && !glued(end))
+            word(start, end - start);
+        start = end;
+    }
+}
+
+} // namespace
+
+TivSpellCheck::TivSpellCheck(QPlainTextEdit *editor, const QString &locale)
+    : QSyntaxHighlighter(editor->document()), mEditor(editor), mLocale(locale) {
+    mEditor->installEventFilter(this);
+    mEditor->viewport()->installEventFilter(this);
+    // Now rather than in the pass Qt would make at the next turn of the event loop, which
+    // would report the document as changed.
+    recheck();
+}
+
+TivSpellCheck::~TivSpellCheck() = default;
+
+void TivSpellCheck::SetDictionaryFolders(const QStringList &folders) {
+    dictionaryFolders() = folders;
+}
+
+QStringList TivSpellCheck::DictionaryFolders() {
+    if (!dictionaryFolders().isEmpty())
+        return dictionaryFolders();
+    return QStandardPaths::locateAll(QStandardPaths::GenericDataLocation,
+                                     QStringLiteral("hunspell"), QStandardPaths::LocateDirectory);
+}
+
+QString TivSpellCheck::FindDictionary(const QString &locale, const QStringList &folders) {
+    const QString language = locale.section(u'_', 0, 0).toLower();
+    if (language.isEmpty())
+        return QString();
+    QStringList names;
+    if (locale.contains(u'_'))
+        names << language + u'_' + locale.section(u'_', 1, 1).toUpper();
+    // The language's usual dictionary, then the language alone (Debian's "fr").
+    names << (language == QLatin1String("en") ? QStringLiteral("en_US")
+                                              : language + u'_' + language.toUpper());
+    names << language;
+    for (const QString &name : names)
+        for (const QString &folder : folders) {
+            const QString dic = QDir(folder).filePath(name + QStringLiteral(".dic"));
+            if (QFileInfo::exists(dic) &&
+                QFileInfo::exists(QDir(folder).filePath(name + QStringLiteral(".aff"))))
+                return dic;
+        }
+    // Any dictionary of the language, in the order of the folders, then of the names.
+    for (const QString &folder : folders) {
+        const QStringList found =
+            QDir(folder).entryList({language + QStringLiteral("_*.dic")}, QDir::Files, QDir::Name);
+        for (const QString &dic : found) {
+            const QString path = QDir(folder).filePath(dic);
+            if (QFileInfo::exists(path.chopped(4) + QStringLiteral(".aff")))
+                return path;
+        }
+    }
+    return QString();
+}
+
+bool TivSpellCheck::load() {
+    if (mTried)
+        return mHunspell != nullptr;
+    mTried = true;
+    const QString dic = FindDictionary(mLocale, DictionaryFolders());
+    if (dic.isEmpty())
+        return false;
+    const QByteArray aff = QFile::encodeName(dic.chopped(4) + QStringLiteral(".aff"));
+    auto hunspell = std::make_unique<Hunspell>(aff.constData(), QFile::encodeName(dic).constData());
+    // Debian's dictionaries are UTF-8; older ones name an 8-bit set.
+    const QByteArray encoding = QByteArray::fromStdString(hunspell->get_dict_encoding());
+    auto encoder = std::make_unique<QStringEncoder>(encoding.constData());
+    auto decoder = std::make_unique<QStringDecoder>(encoding.constData());
+    if (!encoder->isValid() || !decoder->isValid())
+        return false;
+    mHunspell = std::move(hunspell);
+    mEncoder = std::move(encoder);
+    mDecoder = std::move(decoder);
+    mDictionary = dic;
+    return true;
+}
+
+QString TivSpellCheck::dictionary() {
+    load();
+    return mDictionary;
+}
+
+bool TivSpellCheck::isMisspelled(const QString &word) {
+    if (!load())
+        return false;
+    const auto known = mKnown.constFind(word);
+    if (known != mKnown.constEnd())
+        return !*known;
+    const QByteArray encoded = mEncoder->encode(word);
+    // A word the dictionary's character set cannot hold is not judged.
+    const bool right = mEncoder->hasError() || mHunspell->spell(encoded.toStdString());
+    mEncoder->resetState();
+    mKnown.insert(word, right);
+    return !right;
+}
+
+QStringList TivSpellCheck::suggestions(const QString &word) {
+    QStringList list;
+    if (!load())
+        return list;
+    const QByteArray encoded = mEncoder->encode(word);
+    mEncoder->resetState();
+    for (const std::string &suggestion : mHunspell->suggest(encoded.toStdString())) {
+        list << mDecoder->decode(QByteArray::fromStdString(suggestion));
+        mDecoder->resetState();
+        if (list.size() == MaxSuggestions)
+            break;
+    }
+    return list;
+}
+
+QTextCursor TivSpellCheck::misspelledWordAt(int position) {
+    const QTextBlock block = document()->findBlock(position);
+    if (!block.isValid())
+        return QTextCursor();
+    const QString text = block.text();
+    const int inBlock = position - block.position();
+    QTextCursor found;
+    forEachWord(text, [&](int start, int length) {
+        // The cursor right after a word is still on it.
+        if (found.isNull() && inBlock >= start && inBlock <= start + length &&
+            isMisspelled(text.mid(start, length))) {
+            found = QTextCursor(document());
+            found.setPosition(block.position() + start);
+            found.setPosition(block.position() + start + length, QTextCursor::KeepAnchor);
+        }
+    });
+    return found;
+}
+
+void TivSpellCheck::highlightBlock(const QString &text) {
+    // Reading a dictionary takes a moment: not while the window is being built.
+    if (!mTried && !mEditor->isVisible()) {
+        mDeferred = true;
+        return;
+    }
+    if (!load())
+        return;
+    QTextCharFormat marked;
+    marked.setUnderlineStyle(QTextCharFormat::SpellCheckUnderline);
+    marked.setUnderlineColor(Qt::red);
+    forEachWord(text, [&](int start, int length) {
+        if (isMisspelled(text.mid(start, length)))
+            setFormat(start, length, marked);
+    });
+}
+
+// Marks the whole text again. Qt reports the new marks as a change of the document's contents
+// (of every character, removed and added again); the document's signals stay quiet meanwhile,
+// so that neither the text's record of what was typed nor the editor's "text changed" sees
+// them. The layout is told directly and redraws the marks.
+void TivSpellCheck::recheck() {
+    const QSignalBlocker blocker(document());
+    rehighlight();
+}
+
+bool TivSpellCheck::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == mEditor && event->type() == QEvent::Show && mDeferred) {
+        mDeferred = false;
+        recheck();
+    } else if (event->type() == QEvent::ContextMenu) {
+        return showMenu(static_cast<QContextMenuEvent *>(event), watched != mEditor);
+    }
+    return QSyntaxHighlighter::eventFilter(watched, event);
+}
+
+// The editor's own menu, headed by the suggestions for the misspelled word under the pointer
+// (or at the text cursor when the menu key opened it). False, leaving the menu to the editor,
+// where there is no such word.
+bool TivSpellCheck::showMenu(QContextMenuEvent *event, bool fromViewport) {
+    if (!mEditor->isEnabled() || mEditor->isReadOnly())
+        return false;
+    const int position = event->reason() == QContextMenuEvent::Mouse && fromViewport
+                             ? mEditor->cursorForPosition(event->pos()).position()
+                             : mEditor->textCursor().position();
+    const QTextCursor word = misspelledWordAt(position);
+    if (word.isNull())
+        return false;
+    const QStringList suggested = suggestions(word.selectedText());
+    if (suggested.isEmpty())
+        return false;
+
+    const std::unique_ptr<QMenu> menu(mEditor->createStandardContextMenu());
+    QAction *first = menu->actions().value(0);
+    const int start = word.selectionStart();
+    const int end = word.selectionEnd();
+    for (const QString &suggestion : suggested) {
+        auto *action =
+            new QAction(QString(suggestion).replace(u'&', QStringLiteral("&&")), menu.get());
+        connect(action, &QAction::triggered, this, [this, start, end, suggestion] {
+            // Through the editor's document, as typing would: one undo step, and the text's
+            // own record of what the user typed follows.
+            QTextCursor replace(document());
+            replace.setPosition(start);
+            replace.setPosition(end, QTextCursor::KeepAnchor);
+            replace.insertText(suggestion);
+            mEditor->setTextCursor(replace);
+        });
+        menu->insertAction(first, action);
+    }
+    menu->insertSeparator(first);
+    menu->exec(event->globalPos());
+    return true;
+}
