@@ -11,7 +11,8 @@
 #   share/applications/<id>.desktop                 application menu entry
 #   share/metainfo/<id>.metainfo.xml                AppStream description for software centres
 #   share/icons/hicolor/{48x48,128x128,256x256,scalable}/apps/<id>.{png,svg}
-#   share/man/man1/tiv-purlex.1.gz                  manual page
+#   share/man/man1/tiv-purlex.1.gz                  manual page, in French
+#   share/man/{en,de}/man1/tiv-purlex.1.gz          ... in English and German
 #   share/doc/tiv-purlex/copyright                  licence, in Debian's machine-readable format
 #   share/doc/tiv-purlex/changelog.Debian.gz        the package's change log
 # <id> is the application identifier, com.morvanesoftware.purlex.
@@ -59,13 +60,24 @@ function(tiv_gzip input output)
         message(FATAL_ERROR "gzip ${input} failed")
     endif()
 endfunction()
-configure_file("${CMAKE_CURRENT_LIST_DIR}/../resources/man/tiv-purlex.1.in"
-               "${tiv_packaging_dir}/tiv-purlex.1" @ONLY)
-tiv_gzip("${tiv_packaging_dir}/tiv-purlex.1" "${tiv_packaging_dir}/tiv-purlex.1.gz")
+# The manual page speaks the interface's languages. man picks the page of the reader's locale
+# (LC_MESSAGES, LANG) and falls back to man1, which is French, as the program is where the
+# reader's languages are none of its own.
+foreach(language IN ITEMS fr en de)
+    set(tiv_man_source "${CMAKE_CURRENT_LIST_DIR}/../resources/man/tiv-purlex.${language}.1.in")
+    if(language STREQUAL "en")
+        set(tiv_man_source "${CMAKE_CURRENT_LIST_DIR}/../resources/man/tiv-purlex.1.in")
+    endif()
+    configure_file("${tiv_man_source}" "${tiv_packaging_dir}/${language}/tiv-purlex.1" @ONLY)
+    tiv_gzip("${tiv_packaging_dir}/${language}/tiv-purlex.1"
+             "${tiv_packaging_dir}/${language}/tiv-purlex.1.gz")
+endforeach()
 configure_file("${CMAKE_CURRENT_LIST_DIR}/../resources/debian/changelog.in"
                "${tiv_packaging_dir}/changelog.Debian" @ONLY)
 tiv_gzip("${tiv_packaging_dir}/changelog.Debian" "${tiv_packaging_dir}/changelog.Debian.gz")
-install(FILES "${tiv_packaging_dir}/tiv-purlex.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${tiv_packaging_dir}/fr/tiv-purlex.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/man1")
+install(FILES "${tiv_packaging_dir}/en/tiv-purlex.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/en/man1")
+install(FILES "${tiv_packaging_dir}/de/tiv-purlex.1.gz" DESTINATION "${CMAKE_INSTALL_MANDIR}/de/man1")
 install(FILES "${CMAKE_CURRENT_LIST_DIR}/../resources/debian/copyright"
               "${tiv_packaging_dir}/changelog.Debian.gz"
         DESTINATION "${CMAKE_INSTALL_DATADIR}/doc/tiv-purlex")

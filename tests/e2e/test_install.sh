@@ -79,6 +79,8 @@ fi
     echo "share/icons/hicolor/scalable/apps/$app_id.svg"
     echo "share/tiv-purlex/autostart/tiv-purlex.desktop"
     echo "share/man/man1/tiv-purlex.1.gz"
+    echo "share/man/en/man1/tiv-purlex.1.gz"
+    echo "share/man/de/man1/tiv-purlex.1.gz"
     echo "share/doc/tiv-purlex/copyright"
     echo "share/doc/tiv-purlex/changelog.Debian.gz"
 } | sort >"$work/expected.txt"
@@ -156,18 +158,34 @@ done
 
 # gzip -9n: no file name and no time stamp in the header, so the package builds the same each
 # time (byte 3 is the flags, bytes 4 to 7 the time, byte 8 the compression level: 2 is best).
-for gz in share/man/man1/tiv-purlex.1.gz share/doc/tiv-purlex/changelog.Debian.gz; do
+man_pages=(share/man/man1/tiv-purlex.1.gz share/man/en/man1/tiv-purlex.1.gz share/man/de/man1/tiv-purlex.1.gz)
+for gz in "${man_pages[@]}" share/doc/tiv-purlex/changelog.Debian.gz; do
     [ -f "$prefix/$gz" ] || continue
     header=$(od -An -tu1 -N9 "$prefix/$gz" | tr -s ' ' | sed 's/^ //')
     [[ "$header" == "31 139 8 0 0 0 0 0 2" ]] || fail "$gz is not compressed with gzip -9n (header: $header)"
 done
-if [ -f "$prefix/share/man/man1/tiv-purlex.1.gz" ]; then
-    man_warnings=$(zcat "$prefix/share/man/man1/tiv-purlex.1.gz" |
-        LC_ALL=C.UTF-8 MANWIDTH=80 groff -man -Tutf8 -ww -z 2>&1)
-    [ -z "$man_warnings" ] || fail "the manual page has groff warnings: $man_warnings"
-    man_text=$(zcat "$prefix/share/man/man1/tiv-purlex.1.gz" | groff -man -Tascii 2>/dev/null | col -b)
+# The manual page in French (man1, as the program speaks French to languages it does not have),
+# English and German: each without groff warnings (UTF-8 read as man reads it), each describing
+# every option, in its own language.
+for entry in "man1 NOM" "en/man1 NAME" "de/man1 BEZEICHNUNG"; do
+    read -r dir heading <<<"$entry"
+    page="$prefix/share/man/$dir/tiv-purlex.1.gz"
+    [ -f "$page" ] || continue
+    man_warnings=$(zcat "$page" | LC_ALL=C.UTF-8 MANWIDTH=80 groff -k -man -Tutf8 -ww -z 2>&1)
+    [ -z "$man_warnings" ] || fail "the manual page in $dir has groff warnings: $man_warnings"
+    man_text=$(zcat "$page" | groff -k -man -Tutf8 2>/dev/null | col -b)
     for option in --convert --texts --settings --about --quit --help --version; do
-        [[ "$man_text" == *"$option"* ]] || fail "the manual page does not describe $option"
+        [[ "$man_text" == *"$option"* ]] || fail "the manual page in $dir does not describe $option"
+    done
+    [[ "$man_text" == *"$heading"* ]] || fail "the manual page in $dir has no $heading section"
+done
+# man finds the page of the reader's locale, and the French one for any other.
+if command -v man >/dev/null; then
+    for entry in "de_DE.UTF-8 de/man1" "en_US.UTF-8 en/man1" "fr_FR.UTF-8 man1" "es_ES.UTF-8 man1"; do
+        read -r locale dir <<<"$entry"
+        found=$(MANPATH="$prefix/share/man" man -L "$locale" -w tiv-purlex 2>&1)
+        [ "$found" = "$prefix/share/man/$dir/tiv-purlex.1.gz" ] ||
+            fail "man in the locale $locale finds \"$found\", not the page in $dir"
     done
 fi
 copyright="$prefix/share/doc/tiv-purlex/copyright"
@@ -183,6 +201,17 @@ for option in --help --version; do
     out=$(env -u DISPLAY -u WAYLAND_DISPLAY timeout 10 "$prefix/bin/tiv-purlex" "$option" 2>&1)
     status=$?
     [ "$status" = 0 ] && [ -n "$out" ] || fail "tiv-purlex $option without a display: status $status, \"$out\""
+done
+
+# ... in the language the window would speak: the first of the user's languages it has, French
+# when none.
+for entry in "LANGUAGE=de:fr Aufruf:" "LANGUAGE=es:en Usage:" "LANG=de_AT.UTF-8 Aufruf:" \
+    "LANG=es_ES.UTF-8 Usage :" "LC_ALL=en_GB.UTF-8 Usage:"; do
+    setting=${entry%% *}
+    expected=${entry#* }
+    out=$(env -u DISPLAY -u LANGUAGE -u LC_ALL -u LC_MESSAGES -u LANG "$setting" timeout 10 \
+        "$prefix/bin/tiv-purlex" --help 2>&1 | head -1)
+    [[ "$out" == "$expected"* ]] || fail "tiv-purlex --help with $setting starts \"$out\", not \"$expected\""
 done
 
 # --- One version everywhere --------------------------------------------------------------------
