@@ -7,12 +7,12 @@
 #include "config/tivchoices.h"
 #include "config/tivsettings.h"
 #include "platform/tivclipboardsnapshot.h"
+#include "window/tivpagekit.h"
 #include "window/tivpanelstate.h"
 
 #include <QColor>
 #include <QUrl>
 #include <QWidget>
-#include <array>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -229,8 +229,7 @@ protected:
 private:
     // Creation of every control at its design place (tivmain_layout.cpp).
     void BuildLayout();
-    // Places a control at its design rectangle in window coordinates with its anchors.
-    void Place(QWidget *control, int left, int top, int width, int height, Qt::Edges anchors);
+    // Places the header, the page panel and the pages' controls for the window's size.
     void ApplyAnchors();
     void ConnectHandlers();
     void BuildMenu();
@@ -269,12 +268,8 @@ private:
     // clicks and a desktop without a compositor still sees it go away.
     void SyncNativeVisibility();
 
-    struct Anchored {
-        QWidget *control;
-        QRect design; // window coordinates at the design size
-        Qt::Edges anchors;
-    };
-    std::vector<Anchored> mAnchored;
+    // The header's controls and the page panel at their design places (window coordinates).
+    TivPageKit::Anchors mAnchors;
     TivPanelState mPanel{DesignHeight};
     double mNativeAlpha = 1.0;
     bool mCompositing = true;

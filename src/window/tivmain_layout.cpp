@@ -19,19 +19,10 @@
 
 using namespace TivPageKit;
 
-void Main::Place(QWidget *control, int left, int top, int width, int height, Qt::Edges anchors) {
-    mAnchored.push_back({control, QRect(left, top, width, height), anchors});
-}
-
 void Main::ApplyAnchors() {
-    for (const Anchored &a : mAnchored) {
-        QRect r = TivPageKit::anchoredRect(a.design, a.anchors, size());
-        // Everything on a page sits inside the page panel, which starts below the header.
-        if (a.control->parentWidget() != this)
-            r.translate(0, -PanelTop);
-        a.control->setGeometry(r);
-    }
-    // The pages place their own controls, the hidden ones as well.
+    // The header and the page panel; the pages place their own controls, the hidden ones as
+    // well.
+    mAnchors.apply(size());
     for (const TivPanelPage *page :
          {static_cast<TivPanelPage *>(mTextPage), static_cast<TivPanelPage *>(mSettingsPage),
           static_cast<TivPanelPage *>(mAboutPage), static_cast<TivPanelPage *>(mInfoPage),
@@ -45,26 +36,26 @@ void Main::BuildLayout() {
     TivQuit = makeIconButton(this, TivIcon::Quit, false, rgb(0xB3B3B3), false);
     TivQuit->setObjectName(QStringLiteral("quitButton"));
     TivQuit->setToolTip(Cons_QuitApp());
-    Place(TivQuit, 6, 6, 16, 16, LT);
+    mAnchors.place(TivQuit, 6, 6, 16, 16, LT);
 
     LabelTitle = makeLabel(this, Cons_Title(), rgb(0xFFFFFF));
     LabelTitle->setObjectName(QStringLiteral("title"));
     LabelTitle->setAlignment(Qt::AlignCenter);
-    Place(LabelTitle, 60, 3, 480, 20, LTR);
+    mAnchors.place(LabelTitle, 60, 3, 480, 20, LTR);
 
     TivGrid = makeIconButton(this, TivIcon::Grid, true, rgb(0x0080FF), true);
     TivGrid->setObjectName(QStringLiteral("textsButton"));
-    Place(TivGrid, 536, 6, 16, 16, TR);
+    mAnchors.place(TivGrid, 536, 6, 16, 16, TR);
     TivAbout = makeIconButton(this, TivIcon::About, true, rgb(0x0080FF), true);
     TivAbout->setObjectName(QStringLiteral("aboutButton"));
-    Place(TivAbout, 556, 6, 16, 16, TR);
+    mAnchors.place(TivAbout, 556, 6, 16, 16, TR);
     TivSettings = makeIconButton(this, TivIcon::Settings, true, rgb(0x0080FF), true);
     TivSettings->setObjectName(QStringLiteral("settingsButton"));
-    Place(TivSettings, 576, 6, 16, 16, TR);
+    mAnchors.place(TivSettings, 576, 6, 16, 16, TR);
 
     MainPanel = new TivPagePanel(this);
     MainPanel->setAttribute(Qt::WA_TranslucentBackground);
-    Place(MainPanel, 0, PanelTop, 600, 376, LTRB);
+    mAnchors.place(MainPanel, 0, PanelTop, 600, 376, LTRB);
     // The pages, in the order of TivPage's values.
     mTextPage = new TivTextPage;
     mSettingsPage = new TivSettingsPage;
