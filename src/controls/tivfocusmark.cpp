@@ -13,8 +13,8 @@ namespace {
 constexpr const char *kMarkProperty = "tivFocusMark";
 } // namespace
 
-TivFocusMark::TivFocusMark(QWidget *target, qreal radius)
-    : QWidget(target->parentWidget()), mTarget(target), mRadius(radius) {
+TivFocusMark::TivFocusMark(QWidget *target, qreal radius, int margin)
+    : QWidget(target->parentWidget()), mTarget(target), mRadius(radius), mMargin(margin) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -26,12 +26,12 @@ TivFocusMark::TivFocusMark(QWidget *target, qreal radius)
     follow();
 }
 
-TivFocusMark *TivFocusMark::attach(QWidget *target, qreal radius) {
+TivFocusMark *TivFocusMark::attach(QWidget *target, qreal radius, int margin) {
     if (!target || !target->parentWidget())
         return nullptr;
     if (TivFocusMark *mark = of(target))
         return mark;
-    return new TivFocusMark(target, radius);
+    return new TivFocusMark(target, radius, margin);
 }
 
 TivFocusMark *TivFocusMark::of(const QWidget *target) {
@@ -58,7 +58,7 @@ QColor TivFocusMark::OuterColor() {
 
 void TivFocusMark::follow() {
     if (mTarget)
-        setGeometry(mTarget->geometry().adjusted(-Margin, -Margin, Margin, Margin));
+        setGeometry(mTarget->geometry().adjusted(-mMargin, -mMargin, mMargin, mMargin));
 }
 
 void TivFocusMark::showMark(bool on) {
@@ -75,11 +75,17 @@ bool TivFocusMark::eventFilter(QObject *watched, QEvent *event) {
     if (watched != mTarget)
         return QWidget::eventFilter(watched, event);
     switch (event->type()) {
-    case QEvent::FocusIn:
-        // A click that focuses a control shows no ring, as with the standard controls; Tab, a
-        // shortcut or the program moving the focus does.
-        showMark(static_cast<QFocusEvent *>(event)->reason() != Qt::MouseFocusReason);
+    case QEvent::FocusIn: {
+        // As with the standard controls: Tab or a shortcut shows the ring; a click does not;
+        // the window coming to the front or the program moving the focus shows it once the
+        // keyboard has moved the focus in this window.
+        const Qt::FocusReason reason = static_cast<QFocusEvent *>(event)->reason();
+        const bool byKeys = reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason ||
+                            reason == Qt::ShortcutFocusReason;
+        showMark(byKeys || (reason != Qt::MouseFocusReason &&
+                            mTarget->window()->testAttribute(Qt::WA_KeyboardFocusChange)));
         break;
+    }
     case QEvent::KeyPress:
         // From the first key on, the keyboard is what the user works with.
         if (mTarget->hasFocus() && isHidden())
@@ -121,7 +127,7 @@ void TivFocusMark::paintEvent(QPaintEvent *) {
     g.setBrush(Qt::NoBrush);
     const QRectF outer =
         QRectF(rect()).adjusted(OuterWidth / 2, OuterWidth / 2, -OuterWidth / 2, -OuterWidth / 2);
-    const qreal radius = mRadius < 0 ? height() / 2.0 : mRadius + Margin;
+    const qreal radius = mRadius < 0 ? height() / 2.0 : mRadius + mMargin;
     const qreal outerRadius =
         std::max<qreal>(0, std::min(radius, outer.height() / 2) - OuterWidth / 2);
     g.setPen(QPen(OuterColor(), OuterWidth));

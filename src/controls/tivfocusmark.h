@@ -10,8 +10,9 @@
 // The ring that shows which control has the keyboard focus. The program's own controls fill
 // their whole area with their drawing, so the ring is a sibling laid just around the control,
 // above it, that lets the pointer through. It shows when the focus came from the keyboard (Tab,
-// a shortcut, the program) or when a key is pressed on a control the pointer focused, and hides
-// with the focus or the control. Two lines keep it visible on the panel's dark frame and on a
+// a shortcut; the program or the window's activation once the keys have moved the focus in the
+// window) or when a key is pressed on a control the pointer focused, and hides with the focus or
+// the control. Two lines keep it visible on the panel's dark frame and on a
 // light desktop behind the translucent window alike: the accent colour outside, white inside.
 class TivFocusMark : public QWidget {
     Q_OBJECT
@@ -26,7 +27,9 @@ public:
     // Follows `target` from now on; the mark belongs to the target's parent and follows it to a
     // new one (no parent: no mark; call again once it has one). `radius` < 0: half the ring's
     // height. Calling it again for the same control returns the mark it has.
-    static TivFocusMark *attach(QWidget *target, qreal radius = -1);
+    // `margin`: how far outside the control the ring lies; 0 lays it over the control's own edge
+    // (where the parent would cut off a ring outside, as at the edge of a container).
+    static TivFocusMark *attach(QWidget *target, qreal radius = -1, int margin = Margin);
     // The mark attached to a control, if any.
     static TivFocusMark *of(const QWidget *target);
 
@@ -34,13 +37,14 @@ public:
     static QColor OuterColor();
 
     QWidget *target() const { return mTarget; }
+    int margin() const { return mMargin; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    TivFocusMark(QWidget *target, qreal radius);
+    TivFocusMark(QWidget *target, qreal radius, int margin);
     ~TivFocusMark() override;
     // Lets the control go: no more following, and the control forgets its mark.
     void detach();
@@ -49,4 +53,5 @@ private:
 
     QPointer<QWidget> mTarget;
     qreal mRadius;
+    int mMargin;
 };

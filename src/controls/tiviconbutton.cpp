@@ -37,6 +37,11 @@ public:
     }
     QAccessible::State state() const override {
         QAccessible::State s = QAccessibleWidget::state();
+        // Reached with Tab though a click leaves the focus where it is: still focusable.
+        if (widget()->focusPolicy() & Qt::TabFocus) {
+            s.focusable = true;
+            s.focused = widget()->hasFocus();
+        }
         if (control()->Switch()) {
             s.checkable = true;
             s.checked = control()->Value();

@@ -128,6 +128,10 @@ public:
         QAccessible::State s = QAccessibleWidget::state();
         s.readOnly = true;
         s.multiLine = true;
+        if (widget()->focusPolicy() & Qt::TabFocus) {
+            s.focusable = true;
+            s.focused = widget()->hasFocus();
+        }
         return s;
     }
 

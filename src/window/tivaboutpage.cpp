@@ -6,6 +6,8 @@
 #include "tivpictures.h"
 #include "tivshape.h"
 
+#include <QKeyEvent>
+
 using namespace TivPageKit;
 
 const QUrl TivAboutPage::ProductPage(
@@ -32,6 +34,11 @@ TivAboutPage::TivAboutPage(QWidget *parent) : TivPanelPage(parent) {
         mLink->setFont(font);
     }
     mLink->setTakesPresses(true);
+    // Tab reaches the link, and Enter or Space opens it as a click does.
+    mLink->setFocusPolicy(Qt::StrongFocus);
+    mLink->setToolTip(ProductPage.toString());
+    mLink->installEventFilter(this);
+    markFocus(mLink, 3);
     mAnchors.place(mLink, 200, 118, 300, 20, LT);
     mCopyright = makeLabel(this, Cons_Copyright(), grey);
     mAnchors.place(mCopyright, 200, 150, 380, 15, LT);
@@ -44,6 +51,20 @@ TivAboutPage::TivAboutPage(QWidget *parent) : TivPanelPage(parent) {
         if (pos.x() > 0 && pos.x() < mLink->width() && pos.y() > 0 && pos.y() < mLink->height())
             emit productPageChosen();
     });
+}
+
+bool TivAboutPage::eventFilter(QObject *watched, QEvent *event) {
+    if (watched == mLink && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter ||
+             key->key() == Qt::Key_Space) &&
+            !(key->modifiers() & ~Qt::KeypadModifier)) {
+            if (!key->isAutoRepeat())
+                emit productPageChosen();
+            return true;
+        }
+    }
+    return TivPanelPage::eventFilter(watched, event);
 }
 
 void TivAboutPage::showVersion(const QString &version, const QString &processor) {

@@ -29,8 +29,11 @@ public:
     TivLabel *rights() const { return mRights; }
 
 signals:
-    // The link was clicked: pressed and released over it.
+    // The link was clicked (pressed and released over it), or Enter or Space pressed on it.
     void productPageChosen();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     TivShape *mLogo = nullptr;

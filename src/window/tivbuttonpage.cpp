@@ -15,7 +15,17 @@ TivButtonPage::TivButtonPage(QWidget *parent) : TivPanelPage(parent) {
         mAnchors.place(button, 18 + 192 * (i / 5), 35 + 32 * (i % 5), 180, 20, LT);
         connect(button, &QPushButton::clicked, this, [this, i] { emit textChosen(i); });
         mButtons[std::size_t(i)] = button;
+        markFocus(button, 4);
     }
+    // The slots run down the columns; Tab goes the way one reads, along the rows.
+    QWidget *previous = nullptr;
+    for (int row = 0; row < 5; ++row)
+        for (int column = 0; column < Count / 5; ++column) {
+            QWidget *button = mButtons[std::size_t(column * 5 + row)];
+            if (previous)
+                setTabOrder(previous, button);
+            previous = button;
+        }
 }
 
 void TivButtonPage::showTexts(const TivTextSlots &texts) {

@@ -66,6 +66,15 @@ void Main::BuildLayout() {
                                                           mInfoPage, mButtonPage})
         MainPanel->addPage(page);
 
+    // The header's icons say what they do, to the pointer and to screen readers (which read
+    // a tooltip as the name of a button without one).
+    TivGrid->setToolTip(Cons_PredefinedTexts());
+    TivAbout->setToolTip(Cons_About());
+    TivSettings->setToolTip(Cons_Settings());
+    // The window itself holds the focus when it comes up: a key pressed then goes to no
+    // button (Space on the quit button would end the program); Tab reaches the controls.
+    setFocus(Qt::OtherFocusReason);
+
     // The window's clocks, in their modes as created and named for the tests that look at them.
     const auto clock = [this](const char *name, TivTimerMode mode, int period) {
         auto *timer = new TivTimer(mode, period, this);

@@ -3,9 +3,21 @@
 
 #include "tivlabel.h"
 
+#include "controls/tivfocusmark.h"
+
 #include <algorithm>
 
 namespace TivPageKit {
+
+void nameByLabel(QWidget *control, TivLabel *label) {
+    control->setAccessibleName(label->text());
+    if (label->parentWidget() == control->parentWidget())
+        label->setBuddy(control);
+}
+
+void markFocus(QWidget *control, qreal radius, bool inside) {
+    TivFocusMark::attach(control, radius, inside ? 0 : TivFocusMark::Margin);
+}
 
 TivLabel *makeLabel(QWidget *parent, const QString &text, const QColor &color, int size) {
     auto *label = new TivLabel(text, parent);
@@ -31,7 +43,6 @@ TivIconButton *makeIconButton(QWidget *parent, TivIcon type, bool isSwitch, cons
     button->setIconColor(rgb(0xFFFFFF));
     button->setSelectColor(select);
     button->setUseActiveColor(useActiveColor);
-    button->setFocusPolicy(Qt::NoFocus);
     return button;
 }
 

@@ -38,6 +38,15 @@ TivLabel *makeLabel(QWidget *parent, const QString &text, const QColor &color, i
 TivIconButton *makeIconButton(QWidget *parent, TivIcon type, bool isSwitch, const QColor &select,
                               bool useActiveColor);
 
+// Gives a control the name a screen reader reads for it: the text of the label beside it, which
+// becomes the label's buddy where the two share a parent.
+void nameByLabel(QWidget *control, TivLabel *label);
+
+// The program's focus ring around a standard control too, where the style's own mark is faint
+// on the dark panel (radio buttons, lists, text areas, push buttons). `radius` < 0: round ends;
+// `inside`: over the control's own edge, where its container would cut off a ring outside it.
+void markFocus(QWidget *control, qreal radius = -1, bool inside = false);
+
 // Controls at their design rectangles, given in window coordinates at the design size. Each
 // keeps its distances to the edges it is anchored to as the window's size changes; a control
 // whose parent sits at `origin` in window coordinates (a page below the header) is placed

@@ -6,11 +6,13 @@
 #include "controls/tivswitch.h"
 #include "strings/tivstrings.h"
 #include "tivlabel.h"
+#include "tivlistbox.h"
 #include "tivshape.h"
 #include "tivtextseditor.h"
 
 #include <QComboBox>
 #include <QLocale>
+#include <QPlainTextEdit>
 #include <QRadioButton>
 #include <QSignalBlocker>
 
@@ -43,7 +45,6 @@ TivSettingsPage::TivSettingsPage(QWidget *parent) : TivPanelPage(parent) {
     mAutomaticSwitch->setSpeed(100);
     mAutomaticSwitch->setOnColor(rgb(0x0080FF));
     mAutomaticSwitch->setOffColor(rgb(0x4C4C4C));
-    mAutomaticSwitch->setFocusPolicy(Qt::NoFocus);
     mAnchors.place(mAutomaticSwitch, 530, 80, 40, 20, TR);
 
     mCaseLabel = makeLabel(this, Cons_SetCase(), grey);
@@ -71,7 +72,6 @@ TivSettingsPage::TivSettingsPage(QWidget *parent) : TivPanelPage(parent) {
     mDisplayTimeSlider->setValue(2);
     mDisplayTimeSlider->setMinimum(1);
     mDisplayTimeSlider->setMaximum(20);
-    mDisplayTimeSlider->setFocusPolicy(Qt::NoFocus);
     mAnchors.place(mDisplayTimeSlider, 470, 158, 100, 18, LT);
 
     mDivider = new TivShape(this);
@@ -83,11 +83,34 @@ TivSettingsPage::TivSettingsPage(QWidget *parent) : TivPanelPage(parent) {
     mTextLabel = makeLabel(this, Cons_DefaultText(), grey);
     mAnchors.place(mTextLabel, 320, 200, 220, 20, LT);
     mHelp = makeIconButton(this, TivIcon::Help, false, rgb(0x0080FF), true);
+    mHelp->setToolTip(Cons_HelpTexts());
     mAnchors.place(mHelp, 554, 202, 16, 16, TR);
 
     // The list at 30, 225 (280 × 155) and the text area at 320, 225 (250 × 155).
     mEditor = new TivTextsEditor(this);
     mAnchors.place(mEditor, 30, 225, 540, 155, LT);
+
+    // Screen readers name each control by the label beside it (the radio buttons have no text
+    // of their own), and Tab follows the reading order: line by line, left to right.
+    nameByLabel(mKeysPopup, mKeysLabel);
+    nameByLabel(mAutomaticSwitch, mAutomaticLabel);
+    for (std::size_t i = 0; i < CaseCount; ++i)
+        nameByLabel(mCaseButtons[i], mCaseLabels[i]);
+    nameByLabel(mDisplayTimeSlider, mDisplayTimeLabel);
+    nameByLabel(mEditor->list(), mTextsLabel);
+    nameByLabel(mEditor->textArea(), mTextLabel);
+    QList<QWidget *> order{mKeysPopup, mAutomaticSwitch};
+    for (QRadioButton *button : mCaseButtons)
+        order << button;
+    order << mDisplayTimeSlider << mHelp << mEditor->list() << mEditor->textArea();
+    for (qsizetype i = 1; i < order.size(); ++i)
+        setTabOrder(order[i - 1], order[i]);
+    markFocus(mKeysPopup, 3);
+    for (QRadioButton *button : mCaseButtons)
+        markFocus(button);
+    // The editor's box ends at the list's and the text area's edges.
+    markFocus(mEditor->list(), 2, true);
+    markFocus(mEditor->textArea(), 2, true);
 
     // Each control writes its change into the value.
     connect(mDisplayTimeSlider, &TivSlider::ValueChanged, this, &TivSettingsPage::displayTimeMoved);
@@ -152,5 +175,7 @@ void TivSettingsPage::displayTimeMoved() {
     const int shown = std::max(2, value);
     mDisplayTimeValue->setText(QLocale().toString(shown * 0.25, 'f', 2) + QLatin1Char(' ') +
                                Cons_Sec());
+    // A screen reader reads the time as shown, not the slider's step.
+    mDisplayTimeSlider->setValueText(mDisplayTimeValue->text());
     emit displayTimeChanged(value);
 }

@@ -372,6 +372,8 @@ private slots:
         QVERIFY(toggle->text(QAccessible::Description).isEmpty());
         QVERIFY(toggle->state().checkable);
         QVERIFY(toggle->state().checked);
+        // Tab reaches it, though a click does not take the focus: screen readers must know.
+        QVERIFY(toggle->state().focusable);
         page.toggle->setAccessibleName(QStringLiteral("Afficher les réglages"));
         QCOMPARE(toggle->text(QAccessible::Name), QStringLiteral("Afficher les réglages"));
         QCOMPARE(toggle->text(QAccessible::Description), QStringLiteral("Réglages"));
@@ -388,6 +390,9 @@ private slots:
         QCOMPARE(canvas->role(), QAccessible::StaticText);
         QCOMPARE(canvas->text(QAccessible::Name), page.canvas->Value());
         QVERIFY(canvas->state().readOnly);
+        QVERIFY(!canvas->state().focusable);
+        page.canvas->setFocusPolicy(Qt::TabFocus);
+        QVERIFY(canvas->state().focusable);
         QAccessibleTextInterface *text = canvas->textInterface();
         QVERIFY(text);
         QCOMPARE(text->characterCount(), int(page.canvas->Value().size()));
