@@ -1,0 +1,236 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// The window from the keyboard alone, as a user without a mouse meets it: on each page Tab goes
+// through every control in reading order (and round again), and each control does with its keys
+// what a click does. Controls are told apart as a screen reader tells them: by accessible role
+// and name.
+#include "windowtest_helper.h"
+
+#include "config/tivconfig.h"
+#include "texts/tivrecords.h"
+
+#include <QAccessible>
+#include <QApplication>
+#include <QClipboard>
+#include <QLineEdit>
+
+namespace {
+
+// Role and name of a control as a screen reader gets them ("Button:Réglages").
+QString describe(QWidget *w) {
+    if (!w)
+        return QStringLiteral("(nothing)");
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(w);
+    if (!iface)
+        return QStringLiteral("(no interface)");
+    const QString name =
+        w->accessibleName().isEmpty() ? iface->text(QAccessible::Name) : w->accessibleName();
+    return QString::fromLatin1(
+               QAccessible::staticMetaObject
+                   .enumerator(QAccessible::staticMetaObject.indexOfEnumerator("Role"))
+                   .valueToKey(iface->role())) +
+           QLatin1Char(':') + name;
+}
+
+QWidget *focused() {
+    return QApplication::focusWidget();
+}
+
+void press(Qt::Key key, Qt::KeyboardModifiers mods = Qt::NoModifier) {
+    QTest::keyClick(focused(), key, mods);
+}
+
+const QStringList Header{
+    QStringLiteral("Button:Quitter l'application"), QStringLiteral("Button:Textes prédéfinis"),
+    QStringLiteral("Button:A propos de Tiv Purlex"), QStringLiteral("Button:Réglages")};
+
+enum class Page { Information, Settings, Text, About, Buttons };
+
+// The window opened as at start-up, shown and active, on a page; the window itself holds the
+// focus, as when it comes up.
+struct Window {
+    WindowTestStore store;
+    QUrl opened;
+    std::unique_ptr<Main> main;
+
+    bool open(Page page) {
+        store.Prepare();
+        // Predefined texts in the second and third columns too, so that the order along the
+        // rows differs from the slots' order down the columns.
+        TivConfig::setValue(TivRecords::KeyOfSlot(6), TivRecords::Encode("Six", "six"));
+        TivConfig::setValue(TivRecords::KeyOfSlot(11), TivRecords::Encode("Onze", "onze"));
+        main = WindowTestStore::OpenWindow([this](const QUrl &url) { opened = url; });
+        main->show();
+        main->activateWindow();
+        if (!QTest::qWaitForWindowActive(main.get()))
+            return false;
+        switch (page) {
+        case Page::Information:
+            break;
+        case Page::Settings:
+            main->RunRequest(TivCommandLine::Action::Settings);
+            break;
+        case Page::Text:
+            main->ShowNotice(QStringLiteral("Bonjour"));
+            break;
+        case Page::About:
+            main->RunRequest(TivCommandLine::Action::About);
+            break;
+        case Page::Buttons:
+            main->RunRequest(TivCommandLine::Action::Texts);
+            break;
+        }
+        settle();
+        main->setFocus(Qt::OtherFocusReason);
+        return main->hasFocus();
+    }
+
+    // The panel's fade and height animation run to their ends: the page is shown (the page
+    // panel is hidden while the height changes).
+    void settle() {
+        WindowParts parts(*main);
+        runToEnd(parts.heightClock);
+        runToEnd(parts.fadeClock);
+    }
+
+    // Tabs to the control described so, from wherever the focus is; false when Tab goes round
+    // without meeting it.
+    bool tabTo(const QString &description) {
+        for (int i = 0; i < 40; ++i) {
+            press(Qt::Key_Tab);
+            settle();
+            if (describe(focused()) == description)
+                return true;
+        }
+        return false;
+    }
+};
+
+} // namespace
+
+class TestTivKeyboard : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Tab from the window goes through the header (left to right) and then the page shown, line
+    // by line and left to right, and comes round to the first control again; Shift+Tab goes
+    // back. Disabled buttons (slots without a usable text) are passed over.
+    void tabOrder_data() {
+        QTest::addColumn<Page>("page");
+        QTest::addColumn<QStringList>("stops");
+        QTest::newRow("information") << Page::Information << Header;
+        QTest::newRow("settings")
+            << Page::Settings
+            << Header +
+                   QStringList{
+                       QStringLiteral("ComboBox:Sélection de la combinaison des "
+                                      "touches"),
+                       QStringLiteral("CheckBox:Convertir automatiquement tous les textes copiés"),
+                       QStringLiteral("RadioButton:Non"),
+                       QStringLiteral("Slider:Durée d'affichage après une conversion"),
+                       QStringLiteral("Button:Aide sur les textes prédéfinis"),
+                       QStringLiteral("Tree:Configuration des textes prédéfinis"),
+                       QStringLiteral("EditableText:Texte par défaut")};
+        QTest::newRow("text") << Page::Text
+                              << Header +
+                                     QStringList{QStringLiteral("StaticText:Bonjour"),
+                                                 QStringLiteral("Button:Vider le presse-papiers")};
+        QTest::newRow("about") << Page::About
+                               << Header + QStringList{QStringLiteral(
+                                               "StaticText:www.morvanesoftware.com")};
+        QTest::newRow("buttons") << Page::Buttons
+                                 << Header +
+                                        QStringList{QStringLiteral("Button:Mail body EN"),
+                                                    QStringLiteral("Button:Six"),
+                                                    QStringLiteral("Button:Onze"),
+                                                    QStringLiteral("Button:Mail-Nachricht DE"),
+                                                    QStringLiteral("Button:Corps de courrier FR")};
+    }
+
+    void tabOrder() {
+        QFETCH(Page, page);
+        QFETCH(QStringList, stops);
+        Window w;
+        QVERIFY(w.open(page));
+        QStringList met;
+        for (int i = 0; i <= stops.size(); ++i) {
+            press(Qt::Key_Tab);
+            met << describe(focused());
+        }
+        QCOMPARE(met, stops + QStringList{stops.first()});
+        press(Qt::Key_Backtab, Qt::ShiftModifier);
+        QCOMPARE(describe(focused()), stops.last());
+    }
+
+    // Each control's keys do what its click does, and what the settings page shows is what the
+    // window saves.
+    void keysWorkEachControl() {
+        Window w;
+        QVERIFY(w.open(Page::Settings));
+        const Settings before = w.main->settings();
+        QVERIFY(!before.automatic);
+        QCOMPARE(before.displayTime, 5);
+
+        // The switch: Space.
+        QVERIFY(
+            w.tabTo(QStringLiteral("CheckBox:Convertir automatiquement tous les textes copiés")));
+        press(Qt::Key_Space);
+        QVERIFY(w.main->settings().automatic);
+        // The case choice: the arrows move the choice along the row.
+        QVERIFY(w.tabTo(QStringLiteral("RadioButton:Non")));
+        press(Qt::Key_Right);
+        QCOMPARE(describe(focused()), QStringLiteral("RadioButton:MAJUSCULE"));
+        QCOMPARE(w.main->settings().caseMode, TivCaseMode::Upper);
+        // The slider: one step per arrow, Page Up a tenth of the travel, Home and End the ends;
+        // the time read out follows.
+        QVERIFY(w.tabTo(QStringLiteral("Slider:Durée d'affichage après une conversion")));
+        QAccessibleInterface *slider = QAccessible::queryAccessibleInterface(focused());
+        press(Qt::Key_Right);
+        QCOMPARE(w.main->settings().displayTime, 6);
+        QCOMPARE(slider->text(QAccessible::Value), QLocale().toString(1.5, 'f', 2) + " sec");
+        press(Qt::Key_End);
+        QCOMPARE(w.main->settings().displayTime, 20);
+        press(Qt::Key_Home);
+        QCOMPARE(w.main->settings().displayTime, 1);
+        press(Qt::Key_PageUp);
+        QCOMPARE(w.main->settings().displayTime, 2);
+        // The pop-up: the arrows choose another combination.
+        QVERIFY(w.tabTo(QStringLiteral("ComboBox:Sélection de la combinaison des touches")));
+        const TivKeyCombination keys = w.main->settings().keys;
+        press(Qt::Key_Down);
+        QVERIFY(w.main->settings().keys != keys);
+        // The list: F2 renames the selected row in place.
+        QVERIFY(w.tabTo(QStringLiteral("Tree:Configuration des textes prédéfinis")));
+        press(Qt::Key_F2);
+        QVERIFY(qobject_cast<QLineEdit *>(focused()));
+        QCOMPARE(qobject_cast<QLineEdit *>(focused())->text(), QStringLiteral("Mail body EN"));
+        press(Qt::Key_Escape);
+        // The header's icons: Space and Enter, as a click.
+        QVERIFY(w.tabTo(QStringLiteral("Button:A propos de Tiv Purlex")));
+        press(Qt::Key_Enter);
+        QVERIFY(QAccessible::queryAccessibleInterface(focused())->state().checked);
+        QVERIFY(w.tabTo(QStringLiteral("StaticText:www.morvanesoftware.com")));
+        press(Qt::Key_Return);
+        QCOMPARE(w.opened, TivAboutPage::ProductPage);
+        QVERIFY(w.tabTo(QStringLiteral("Button:Textes prédéfinis")));
+        press(Qt::Key_Space);
+        // A predefined text's button: Space puts its text on the clipboard and shows it.
+        QVERIFY(w.tabTo(QStringLiteral("Button:Six")));
+        press(Qt::Key_Space);
+        QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("six"));
+        // The clear button on the text page: Space empties the clipboard.
+        QVERIFY(w.tabTo(QStringLiteral("Button:Vider le presse-papiers")));
+        press(Qt::Key_Space);
+        QVERIFY(QGuiApplication::clipboard()->text().isEmpty());
+
+        // The settings chosen with the keys are the ones saved.
+        QVERIFY(w.tabTo(QStringLiteral("Button:Quitter l'application")));
+        press(Qt::Key_Space);
+        QTRY_VERIFY(!w.main->isVisible());
+        QCOMPARE(TivConfig::Value("SwitchCopy").toBool(), true);
+        QCOMPARE(TivConfig::Value("ShowTime").toInt(), 2);
+        QCOMPARE(TivConfig::Value("ConvertCase").toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TestTivKeyboard)
+#include "tst_tivkeyboard.moc"
