@@ -6,10 +6,16 @@
 #include "platform/x11/tivx11events.h"
 
 #include <QClipboard>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QProcess>
 #include <QStandardPaths>
 #include <QTest>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+#include <cstring>
 
 using namespace Qt::StringLiterals;
 
@@ -29,6 +35,9 @@ class TestTivX11Events : public QObject {
     Q_OBJECT
     std::unique_ptr<TivX11Events> events;
     int reports = 0;
+    // When the last report came, on the test's clock.
+    qint64 lastReportMs = -1;
+    QElapsedTimer clock;
 
     // Lets the event loop run until nothing more comes in for a moment.
     void settle() {
@@ -52,7 +61,11 @@ private slots:
         events = std::make_unique<TivX11Events>();
         QVERIFY(events->isValid());
         reports = 0;
-        events->setOnChange([this] { ++reports; });
+        clock.start();
+        events->setOnChange([this] {
+            ++reports;
+            lastReportMs = clock.elapsed();
+        });
         settle();
         reports = 0;
     }
@@ -112,6 +125,47 @@ private slots:
         // And the next copy of another program is reported again.
         QVERIFY(run(u"xclip"_s, {u"-selection"_s, u"clipboard"_s, u"-i"_s}, "again"));
         QTRY_VERIFY(reports > 0);
+    }
+
+    // Another program takes the clipboard about every millisecond: the notices are reported at
+    // most once a period, and the last one is reported too.
+    void clipboardFloodIsReportedOncePerPeriod() {
+        xcb_connection_t *c = xcb_connect(nullptr, nullptr);
+        QVERIFY(!xcb_connection_has_error(c));
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        xcb_window_t windows[2];
+        for (xcb_window_t &window : windows) {
+            window = xcb_generate_id(c);
+            xcb_create_window(c, XCB_COPY_FROM_PARENT, window, root, 0, 0, 1, 1, 0,
+                              XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
+        }
+        xcb_intern_atom_reply_t *atom =
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, 9, "CLIPBOARD"), nullptr);
+        QVERIFY(atom);
+        const xcb_atom_t clipboard = atom->atom;
+        std::free(atom);
+
+        const qint64 start = clock.elapsed();
+        qint64 lastTake = 0;
+        for (int take = 0; take < 400; ++take) {
+            xcb_set_selection_owner(c, windows[take % 2], clipboard, XCB_CURRENT_TIME);
+            // A round trip: the X server has sent its notice before the time is taken.
+            std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
+            lastTake = clock.elapsed();
+            QCoreApplication::processEvents();
+            QTest::qSleep(1);
+        }
+        settle();
+        const qint64 took = clock.elapsed() - start;
+        xcb_disconnect(c);
+
+        QVERIFY2(reports <= 2 + took / TivX11Events::ClipboardPeriodMs,
+                 qPrintable(u"%1 reports in %2 ms"_s.arg(reports).arg(took)));
+        QVERIFY(reports >= 1);
+        QVERIFY2(
+            lastReportMs >= lastTake,
+            qPrintable(
+                u"last report at %1 ms, last copy at %2 ms"_s.arg(lastReportMs).arg(lastTake)));
     }
 };
 

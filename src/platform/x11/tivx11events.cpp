@@ -5,6 +5,7 @@
 #include "platform/tivplatformlog.h"
 
 #include <QSocketNotifier>
+#include <QTimer>
 
 #include <xcb/xcb.h>
 #include <xcb/xfixes.h>
@@ -14,6 +15,7 @@
 #undef explicit
 
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -33,6 +35,10 @@ struct TivX11Events::Private {
     uint8_t xfixesFirstEvent = 0;
     QSocketNotifier *notifier = nullptr;
     std::function<void()> onChange;
+    // Clipboard notices in a burst: the first is reported at once, the others within the period
+    // after it once at its end.
+    QTimer *clipboardPeriod = nullptr;
+    bool clipboardInPeriod = false;
 
     // Which of Mod1 to Mod5 carry Alt and Super in the current keymap.
     uint16_t altMask = XCB_MOD_MASK_1;
@@ -57,8 +63,9 @@ struct TivX11Events::Private {
         m.command = mods & superMask;
         return m;
     }
-    // Whether the event changes anything the program watches.
-    bool handle(const xcb_generic_event_t *event);
+    // What an event changes of what the program watches.
+    enum class Change { Nothing, Keys, Clipboard };
+    Change handle(const xcb_generic_event_t *event);
 };
 
 bool TivX11Events::Private::connect(const QByteArray &displayName) {
@@ -172,7 +179,7 @@ void TivX11Events::Private::readModifierMapping() {
     superMask = super ? super : uint16_t(XCB_MOD_MASK_4);
 }
 
-bool TivX11Events::Private::handle(const xcb_generic_event_t *event) {
+TivX11Events::Private::Change TivX11Events::Private::handle(const xcb_generic_event_t *event) {
     const uint8_t type = event->response_type & 0x7F;
     if (type == xkbFirstEvent) {
         const uint8_t xkbType = reinterpret_cast<const uint8_t *>(event)[1];
@@ -180,30 +187,30 @@ bool TivX11Events::Private::handle(const xcb_generic_event_t *event) {
             const auto *e = reinterpret_cast<const xcb_xkb_state_notify_event_t *>(event);
             const TivModifiers before = modifiers();
             mods = e->mods;
-            return modifiers() != before;
+            return modifiers() != before ? Change::Keys : Change::Nothing;
         }
         if (xkbType == XCB_XKB_MAP_NOTIFY) {
             const TivModifiers before = modifiers();
             readModifierMapping();
-            return modifiers() != before;
+            return modifiers() != before ? Change::Keys : Change::Nothing;
         }
-        return false;
+        return Change::Nothing;
     }
     if (type == XCB_MAPPING_NOTIFY) {
         const TivModifiers before = modifiers();
         readModifierMapping();
-        return modifiers() != before;
+        return modifiers() != before ? Change::Keys : Change::Nothing;
     }
     if (type == uint8_t(xfixesFirstEvent + XCB_XFIXES_SELECTION_NOTIFY)) {
         const auto *e = reinterpret_cast<const xcb_xfixes_selection_notify_event_t *>(event);
         if (e->selection != clipboard)
-            return false;
+            return Change::Nothing;
         // This program's own write: it knows what it wrote.
         const bool own = e->subtype == XCB_XFIXES_SELECTION_EVENT_SET_SELECTION_OWNER &&
                          qtWindows.contains(e->owner);
-        return !own;
+        return own ? Change::Nothing : Change::Clipboard;
     }
-    return false;
+    return Change::Nothing;
 }
 
 TivX11Events::TivX11Events(const QByteArray &displayName, QObject *parent)
@@ -214,6 +221,17 @@ TivX11Events::TivX11Events(const QByteArray &displayName, QObject *parent)
         d->c = nullptr;
         return;
     }
+    d->clipboardPeriod = new QTimer(this);
+    d->clipboardPeriod->setSingleShot(true);
+    d->clipboardPeriod->setInterval(ClipboardPeriodMs);
+    QObject::connect(d->clipboardPeriod, &QTimer::timeout, this, [this] {
+        if (!std::exchange(d->clipboardInPeriod, false))
+            return;
+        // The period's notices, reported once; the next period takes those that follow.
+        d->clipboardPeriod->start();
+        if (d->onChange)
+            d->onChange();
+    });
     d->notifier = new QSocketNotifier(xcb_get_file_descriptor(d->c), QSocketNotifier::Read, this);
     QObject::connect(d->notifier, &QSocketNotifier::activated, this, &TivX11Events::readEvents);
     // Events that came with the replies during set-up wait in the connection's queue, where the
@@ -238,9 +256,12 @@ TivModifiers TivX11Events::modifiers() const {
 void TivX11Events::readEvents() {
     if (!d->c)
         return;
-    bool changed = false;
+    bool keys = false;
+    bool clipboard = false;
     while (xcb_generic_event_t *event = xcb_poll_for_event(d->c)) {
-        changed = d->handle(event) || changed;
+        const Private::Change change = d->handle(event);
+        keys = keys || change == Private::Change::Keys;
+        clipboard = clipboard || change == Private::Change::Clipboard;
         std::free(event);
     }
     if (xcb_connection_has_error(d->c)) {
@@ -248,6 +269,17 @@ void TivX11Events::readEvents() {
         d->notifier->setEnabled(false);
         return;
     }
-    if (changed && d->onChange)
+    if (clipboard && !keys) {
+        // Another program that copies hundreds of times a second costs one report a period; a
+        // change of the keys is never held back, and its report covers the clipboard too.
+        if (d->clipboardPeriod->isActive()) {
+            d->clipboardInPeriod = true;
+            return;
+        }
+        d->clipboardPeriod->start();
+    } else if (keys) {
+        d->clipboardInPeriod = false;
+    }
+    if ((keys || clipboard) && d->onChange)
         d->onChange();
 }

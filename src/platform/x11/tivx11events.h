@@ -17,8 +17,16 @@
 // told, so reading it costs no round trip. A new owner that is one of this program's own windows
 // (its own writes) is not reported. While nothing happens, it costs nothing: the process sleeps
 // in the event loop until the X server sends something.
+//
+// Clipboard notices are reported at most once every ClipboardPeriodMs, the key watcher's own
+// period (a watcher that polled would not see them more often): a program that takes the
+// clipboard hundreds of times a second gets the first notice of its burst reported at once and
+// each period's others once at its end, so the last copy is always reported. Changes of the
+// keys are reported at once.
 class TivX11Events : public QObject {
 public:
+    static constexpr int ClipboardPeriodMs = 75;
+
     // Connects to `displayName`, or to the display Qt uses when it is empty.
     explicit TivX11Events(const QByteArray &displayName = QByteArray(), QObject *parent = nullptr);
     ~TivX11Events() override;
