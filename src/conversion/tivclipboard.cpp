@@ -1,14 +1,45 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivclipboard.h"
 
+#include "conversion/tivcase.h"
 #include "conversion/tivhtmltext.h"
 #include "platform/tivclipboardfactory.h"
 #include "platform/tivplatformlog.h"
 
 #include <QElapsedTimer>
 
+namespace {
+// What the preparation on the reader's side made of one read.
+struct PreparedText {
+    QString text;
+    // The HTML source's length, when the text was decoded from HTML.
+    qsizetype htmlChars = -1;
+    std::optional<TivCaseMode> mode;
+    QString caseChanged;
+};
+} // namespace
+
 TivClipboard::TivClipboard(std::unique_ptr<TivClipboardReader> reader)
-    : mReader(reader ? std::move(reader) : TivClipboardFactory::create()) {}
+    : mReader(reader ? std::move(reader) : TivClipboardFactory::create()) {
+    // Runs on the reader's threads; shares nothing with this object but the case wanted.
+    mReader->prepareWith([wanted = mPreparedCase](TivClipboardContent &content) {
+        PreparedText prepared;
+        if (content.kind == TivClipboardContent::Html) {
+            prepared.htmlChars = content.data.size();
+            prepared.text = TivHtmlText::toPlainText(content.data);
+            // The source is of no more use: it goes as soon as possible.
+            content.data = QString();
+        } else {
+            prepared.text = content.data;
+        }
+        const TivCaseMode mode = wanted->load();
+        if (mode != TivCaseMode::None && prepared.text.size() > LargeTextChars) {
+            prepared.caseChanged = TivCase::Apply(mode, prepared.text);
+            prepared.mode = mode;
+        }
+        content.prepared = std::move(prepared);
+    });
+}
 
 TivClipboard::~TivClipboard() = default;
 
@@ -58,19 +89,31 @@ std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
     else if (content.kind == TivClipboardContent::TooLarge)
         qCWarning(tivClipboard) << "The clipboard holds more than the" << mReader->backendName()
                                 << "reader takes; left alone until the next copy";
+    std::optional<PreparedText> prepared;
+    if (PreparedText *p = std::any_cast<PreparedText>(&content.prepared))
+        prepared = std::move(*p);
     QString text;
-    if (content.kind == TivClipboardContent::PlainText) {
+    if (prepared) {
+        text = std::move(prepared->text);
+        if (prepared->htmlChars >= 0)
+            qCDebug(tivClipboard) << "No plain text on the clipboard: HTML of"
+                                  << prepared->htmlChars << "characters gave" << text.size();
+    } else if (content.kind == TivClipboardContent::PlainText) {
         text = content.data;
     } else if (content.kind == TivClipboardContent::Html) {
         text = TivHtmlText::toPlainText(content.data);
         qCDebug(tivClipboard) << "No plain text on the clipboard: HTML of" << content.data.size()
                               << "characters gave" << text.size();
     }
+    content = TivClipboardContent();
     if (previous && text == *previous)
         text = *previous;
     previous.reset();
     if (!text.isEmpty())
         mLast = std::move(text);
+    mCase.reset();
+    if (mLast && prepared && prepared->mode)
+        mCase = PreparedCase{*mLast, *prepared->mode, std::move(prepared->caseChanged)};
     return mLast;
 }
 
@@ -104,6 +147,7 @@ void TivClipboard::writePlainText(const QString &text) {
                                 << mReader->backendName() << "clipboard)";
     mGaveUp = false;
     mLast.reset();
+    mCase.reset();
     mWriteUnseen = true;
     if (mReader->ownsClipboard()) {
         // Ours: reads answer with the text itself from now on.
@@ -117,4 +161,11 @@ void TivClipboard::writePlainText(const QString &text) {
         mOwnWrite = false;
         mWritten = true;
     }
+}
+
+QString TivClipboard::caseChanged(TivCaseMode mode, const QString &text) const {
+    if (mCase && mCase->mode == mode && mCase->source.constData() == text.constData() &&
+        mCase->source.size() == text.size())
+        return mCase->changed;
+    return TivCase::Apply(mode, text);
 }

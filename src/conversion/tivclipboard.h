@@ -4,10 +4,12 @@
 // platform and controls (the timer).
 #pragma once
 
+#include "config/tivchoices.h"
 #include "platform/tivclipboardreader.h"
 
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -22,6 +24,10 @@
 // A large text is held once where possible: a read that finds the same text as before keeps
 // the string it already had (shared with whoever else holds it), and the text this program
 // wrote is never read back while the clipboard stays its own.
+//
+// Large texts are worked on away from the window's thread where the reader reads in the
+// background: HTML is decoded there, and the case change the conversion is expected to ask for
+// (setPreparedCase) is made there too, so that the conversion only takes the result.
 class TivClipboard {
 public:
     static constexpr int ReadTimeoutMs = 1000;
@@ -57,6 +63,15 @@ public:
 
     TivClipboardReader &reader() { return *mReader; }
 
+    // Texts longer than this are decoded and have their case changed away from the window's
+    // thread.
+    static constexpr qsizetype LargeTextChars = 64 * 1024;
+    // The case change conversions ask for now: reads of large texts from now on prepare it.
+    void setPreparedCase(TivCaseMode mode) { mPreparedCase->store(mode); }
+    // `text`, as a read of this clipboard gave it, in the case `mode`: the result prepared with
+    // the read when there is one, made here otherwise.
+    QString caseChanged(TivCaseMode mode, const QString &text) const;
+
 private:
     std::optional<QString> read(bool onlyWhenChanged);
 
@@ -72,4 +87,14 @@ private:
     // The last read timed out or found a text too large.
     bool mGaveUp = false;
     std::optional<QString> mLast;
+
+    // What the reader's preparation made of a large text's case, for the text read last.
+    struct PreparedCase {
+        QString source;
+        TivCaseMode mode = TivCaseMode::None;
+        QString changed;
+    };
+    std::optional<PreparedCase> mCase;
+    std::shared_ptr<std::atomic<TivCaseMode>> mPreparedCase =
+        std::make_shared<std::atomic<TivCaseMode>>(TivCaseMode::None);
 };

@@ -9,7 +9,8 @@ bool TivConversion::Convert(TivClipboard &clipboard, TivCaseMode caseMode,
     std::optional<QString> text = clipboard.readText();
     if (!text)
         return false;
-    const QString converted = TivCase::Apply(caseMode, *text);
+    // A large text's case change was made when it was read, away from the window's thread.
+    const QString converted = clipboard.caseChanged(caseMode, *text);
     text.reset(); // the original is no longer needed; large texts are held once less
     if (show)
         show(converted);

@@ -4,6 +4,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <any>
+
 // What one read of the clipboard found.
 struct TivClipboardContent {
     enum Kind {
@@ -15,6 +17,9 @@ struct TivClipboardContent {
     };
     Kind kind = Nothing;
     QString data;
+    // What the reader's holder made of `data` off the window's thread, when it asked for that
+    // (TivClipboardReader::prepareWith); empty otherwise. Only the holder knows its type.
+    std::any prepared;
 };
 
 // One format of the clipboard's whole content, as its owner offered it: the name it is offered

@@ -73,6 +73,7 @@ quint64 TivClipboardMailbox::serial() const {
 }
 
 void TivClipboardMailbox::close() {
+    mPreparing.clear();
     {
         std::lock_guard lock(mMutex);
         mClosed = true;
@@ -81,6 +82,8 @@ void TivClipboardMailbox::close() {
         mAbandon = true;
     }
     mChanged.notify_all();
+    // What the preparing thread is doing may call back into the holder, which is going away.
+    mPreparing.waitForDone();
 }
 
 bool TivClipboardMailbox::closed() const {
@@ -91,6 +94,47 @@ bool TivClipboardMailbox::closed() const {
 void TivClipboardMailbox::setOnLate(std::function<void()> onLate) {
     std::lock_guard lock(mMutex);
     mOnLate = std::move(onLate);
+}
+
+void TivClipboardMailbox::setPrepare(std::function<void(TivClipboardContent &)> prepare) {
+    std::lock_guard lock(mMutex);
+    mPrepare = std::move(prepare);
+    mPreparing.setMaxThreadCount(1);
+}
+
+bool TivClipboardMailbox::prepareFirst(const Request &request, TivClipboardContent &content) {
+    if (content.prepared.has_value() || (content.kind != TivClipboardContent::PlainText &&
+                                         content.kind != TivClipboardContent::Html))
+        return false;
+    std::function<void(TivClipboardContent &)> prepare;
+    {
+        std::lock_guard lock(mMutex);
+        prepare = mPrepare;
+        if (prepare && content.data.size() > PrepareAwayChars) {
+            // Content that has moved on is not worth the work. The read stays "running" until
+            // the prepared content is delivered, so that nobody asks for it once more meanwhile.
+            if (mClosed || request.serial != mSerial || mWaiting) {
+                if (mRunning == request.serial)
+                    mRunning.reset();
+                return true;
+            }
+            mPreparing.start([this, request, content = std::move(content), prepare]() mutable {
+                if (request.serial != serial()) {
+                    // Newer content came while this waited for its turn.
+                    deliver(request, TivClipboardContent());
+                    return;
+                }
+                prepare(content);
+                if (!content.prepared.has_value())
+                    content.prepared = true;
+                deliver(request, std::move(content));
+            });
+            return true;
+        }
+    }
+    if (prepare)
+        prepare(content);
+    return false;
 }
 
 void TivClipboardMailbox::setWake(std::function<void()> wake) {
@@ -120,6 +164,8 @@ std::optional<TivClipboardMailbox::Request> TivClipboardMailbox::takeRequest() {
 }
 
 void TivClipboardMailbox::deliver(const Request &request, TivClipboardContent content) {
+    if (prepareFirst(request, content))
+        return;
     std::function<void()> onLate;
     {
         std::lock_guard lock(mMutex);

@@ -4,6 +4,7 @@
 #include "platform/tivclipboardcontent.h"
 #include "platform/tivclipboardlimits.h"
 
+#include <QThreadPool>
 #include <QtGlobal>
 
 #include <atomic>
@@ -51,6 +52,11 @@ public:
     quint64 lateResults() const { return mLate.load(); }
     // Called on the reading thread, without the mailbox's lock, after each late result.
     void setOnLate(std::function<void()> onLate);
+    // Runs on content of kind PlainText or Html before it is delivered, off the window's thread;
+    // it may fill in `prepared` and empty `data`. Content of more than PrepareAwayChars
+    // characters is prepared on the mailbox's own thread, one at a time.
+    void setPrepare(std::function<void(TivClipboardContent &)> prepare);
+    static constexpr qsizetype PrepareAwayChars = 64 * 1024;
     // Called, without the mailbox's lock, whenever a request starts waiting: a reading thread
     // that waits on descriptors rather than in waitForRequest() looks for it then.
     void setWake(std::function<void()> wake);
@@ -67,6 +73,10 @@ public:
     void deliver(const Request &request, TivClipboardContent content);
 
 private:
+    // Prepares `content` here, or hands it to the preparing thread; true when it did the latter
+    // (or dropped content that has moved on), and deliver() has nothing more to do.
+    bool prepareFirst(const Request &request, TivClipboardContent &content);
+
     struct Result {
         quint64 serial = 0;
         TivClipboardContent content;
@@ -88,4 +98,7 @@ private:
     TivClipboardLimits mLastLimits;
     std::function<void()> mOnLate;
     std::function<void()> mWake;
+    std::function<void(TivClipboardContent &)> mPrepare;
+    // Last, so that it is gone (its work waited for) before anything its work uses.
+    QThreadPool mPreparing;
 };

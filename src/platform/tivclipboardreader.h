@@ -35,6 +35,14 @@ public:
     // only moves with what the platform reports do nothing.
     virtual void watchChanges(std::function<void()> onChange) { Q_UNUSED(onChange); }
 
+    // Work on what a read found before read() hands it over (HTML to decode, a case to change):
+    // readers that read in the background do it away from the window's thread (see
+    // TivClipboardMailbox::setPrepare) and hand over content with `prepared` filled in. Others
+    // leave it to their holder.
+    virtual void prepareWith(std::function<void(TivClipboardContent &)> prepare) {
+        Q_UNUSED(prepare);
+    }
+
     // Whether the last read() that answered "timed out" only stopped waiting: the read goes on
     // (or has just ended) on a thread of the reader's own, and asking again waits a little more
     // for that same read. False for readers that wait themselves.

@@ -250,6 +250,9 @@ private:
     void ConnectWatcher();
     // The platform reported a change of the modifier keys or of the clipboard's owner.
     void WatcherEvent();
+    // The clipboard's reader reported a change the platform did not (a copy on Wayland, a read
+    // that ended in the background); reports in a burst are taken together.
+    void ClipboardReport();
     // A setting or the page the tick reads changed.
     void WatcherWake();
     // One tick of the watcher, then the keyboard timer as the scheduler says.
@@ -291,4 +294,9 @@ private:
     QTimer *mReleaseMemory = nullptr;
     bool mHoldingWatcherEvents = false;
     bool mWatcherEventHeld = false;
+    // The reader's reports in a burst (a program that copies hundreds of times a second) tick
+    // once a watcher period: the first at once, those within the period after it together at
+    // its end.
+    QTimer *mClipboardPeriod = nullptr;
+    bool mClipboardReportHeld = false;
 };

@@ -48,8 +48,15 @@ void Main::CreateWatcher() {
         platform.watchInput([this] { WatcherEvent(); });
         // What the platform does not see: a read that ended in the background, copies made
         // where the platform does not look.
-        mClipboard->reader().watchChanges([this] { WatcherEvent(); });
+        mClipboard->reader().watchChanges([this] { ClipboardReport(); });
     }
+    mClipboardPeriod = new QTimer(this);
+    mClipboardPeriod->setSingleShot(true);
+    mClipboardPeriod->setInterval(TivWatcherScheduler::PeriodMs);
+    connect(mClipboardPeriod, &QTimer::timeout, this, [this] {
+        if (std::exchange(mClipboardReportHeld, false))
+            ClipboardReport();
+    });
     mReleaseMemory = new QTimer(this);
     mReleaseMemory->setSingleShot(true);
     mReleaseMemory->setInterval(ReleaseMemoryAfterMs);
@@ -89,6 +96,17 @@ void Main::WatcherEvent() {
         RunWatcherTick();
 }
 
+void Main::ClipboardReport() {
+    // One tick a period sees every copy reported within it, as a polled watcher would: the
+    // first report of a burst is looked at at once, the rest by one tick at the period's end.
+    if (mClipboardPeriod->isActive()) {
+        mClipboardReportHeld = true;
+        return;
+    }
+    mClipboardPeriod->start();
+    WatcherEvent();
+}
+
 void Main::WatcherWake() {
     if (!mInWatcherTick && mScheduler->wake())
         RunWatcherTick();
@@ -105,6 +123,8 @@ void Main::RunWatcherTick() {
     situation.buttonsShown = MainPanel->Value() == TivPage::Buttons;
     situation.keys = settings.keys;
     situation.fading = mPanel.fading();
+    // Large texts read from here on come with the case change a conversion would make now.
+    mClipboard->setPreparedCase(settings.caseMode);
     mWatcher->tick(situation, *mWatcherReadings,
                    [this](TivWatcherIntent intent) { CarryOut(intent); });
     mInWatcherTick = false;
@@ -174,6 +194,7 @@ std::optional<QString> Main::ConvertClipboard() {
     // The case change selected right now, so that a change on the settings page takes effect
     // before it is saved.
     const TivCaseMode caseMode = settings().caseMode;
+    mClipboard->setPreparedCase(caseMode);
     const auto toTextPage = [this] {
         if (MainPanel->Value() != TivPage::Text)
             MainPanel->setValue(TivPage::Text);

@@ -23,7 +23,7 @@ TivClipboardLimits waitingMs(int ms) {
     return limits;
 }
 TivClipboardContent text(const QString &data) {
-    return {TivClipboardContent::PlainText, data};
+    return {TivClipboardContent::PlainText, data, {}};
 }
 } // namespace
 
@@ -89,7 +89,7 @@ void TestTivClipboardCore::slowReadTimesOutAndArrivesAsAChange() {
     const auto request = mailbox.takeRequest();
     QVERIFY(request);
     QCOMPARE(request->bounds.answerMs, 1000);
-    mailbox.deliver(*request, {found, u"late"_s});
+    mailbox.deliver(*request, {found, u"late"_s, {}});
     QCOMPARE(told.load(), late ? 1 : 0);
     QCOMPARE(mailbox.lateResults(), quint64(late ? 1 : 0));
 

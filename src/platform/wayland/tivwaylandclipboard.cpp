@@ -515,3 +515,7 @@ void TivWaylandClipboard::watchChanges(std::function<void()> onChange) {
 bool TivWaylandClipboard::readUnderWay() {
     return isValid() && d->mailbox.underWay();
 }
+
+void TivWaylandClipboard::prepareWith(std::function<void(TivClipboardContent &)> prepare) {
+    d->mailbox.setPrepare(std::move(prepare));
+}

@@ -44,6 +44,7 @@ public:
     void watchChanges(std::function<void()> onChange) override;
     TivClipboardContent read(int timeoutMs) override;
     bool readUnderWay() override;
+    void prepareWith(std::function<void(TivClipboardContent &)> prepare) override;
     // Makes this program the clipboard's owner with `text` as its only content, offered as
     // plain text. Without the compositor, the toolkit's (XWayland's) clipboard is written.
     bool writePlainText(const QString &text) override;

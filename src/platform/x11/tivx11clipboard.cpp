@@ -712,3 +712,7 @@ void TivX11Clipboard::watchChanges(std::function<void()> onChange) {
 bool TivX11Clipboard::readUnderWay() {
     return d->background && d->mailbox->underWay();
 }
+
+void TivX11Clipboard::prepareWith(std::function<void(TivClipboardContent &)> prepare) {
+    d->mailbox->setPrepare(std::move(prepare));
+}

@@ -46,6 +46,7 @@ public:
     quint64 changeCount() override;
     TivClipboardContent read(int timeoutMs) override;
     bool readUnderWay() override;
+    void prepareWith(std::function<void(TivClipboardContent &)> prepare) override;
     bool writePlainText(const QString &text) override;
     bool holdsOwnWrite() override;
     bool ownsClipboard() override;
