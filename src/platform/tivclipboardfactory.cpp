@@ -8,6 +8,7 @@
 #include "x11/tivx11clipboard.h"
 #endif
 #ifdef TIV_WAYLAND
+#include "wayland/tivbridgedclipboard.h"
 #include "wayland/tivwaylandclipboard.h"
 #endif
 
@@ -25,6 +26,21 @@ std::unique_ptr<TivClipboardReader> create() {
         const bool tell = !told;
         told = true;
         if (reader->isValid()) {
+#ifdef TIV_BACKEND_x11
+            // Copies the compositor keeps on the X11 side are followed through XWayland.
+            if (QGuiApplication::platformName() == QLatin1String("xcb")) {
+                auto x11 = std::make_unique<TivX11Clipboard>();
+                if (x11->isValid()) {
+                    if (tell)
+                        qCInfo(tivWayland).noquote()
+                            << "Clipboard through the compositor's data-control protocol (" +
+                                   reader->protocolName() +
+                                   QStringLiteral("), and through XWayland for copies that stay "
+                                                  "with X11 programs");
+                    return std::make_unique<TivBridgedClipboard>(std::move(reader), std::move(x11));
+                }
+            }
+#endif
             if (tell)
                 qCInfo(tivWayland).noquote()
                     << "Clipboard through the compositor's data-control protocol (" +

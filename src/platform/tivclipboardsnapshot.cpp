@@ -70,6 +70,7 @@ std::unique_ptr<TivClipboardSnapshot> TivClipboardSnapshot::take(TivClipboardRea
         return take(reader.limits());
     auto snapshot = std::make_unique<TivClipboardSnapshot>();
     std::vector<Format> forms;
+    snapshot->mThroughReader = true;
     const bool read = reader.readEveryForm(AnswerMs, BudgetMs, forms, snapshot->mLeftOut);
     for (Format &form : forms) {
         // The text under its several names is most often the same bytes: held once.
@@ -146,7 +147,7 @@ void TivClipboardSnapshot::logKept() const {
 }
 
 bool TivClipboardSnapshot::restore(TivClipboardReader *reader) {
-    if (reader && reader->handlesEveryForm()) {
+    if (reader && mThroughReader) {
         mBytes = 0;
         return reader->writeEveryForm(std::exchange(mFormats, {}));
     }

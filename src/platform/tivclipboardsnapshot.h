@@ -47,9 +47,9 @@ public:
     bool isEmpty() const { return mFormats.empty(); }
 
     // Puts the content back on the clipboard, owned by this program, the way it was taken
-    // (through the reader where it reads every format itself, else through the toolkit's
-    // clipboard); the data moves to the clipboard, and the snapshot is empty afterwards. False
-    // when there is no clipboard.
+    // (through the reader when it was read through it, else through the toolkit's clipboard); the
+    // data moves to the clipboard, and the snapshot is empty afterwards. False when there is no
+    // clipboard.
     bool restore(TivClipboardReader *reader = nullptr);
 
 private:
@@ -58,4 +58,5 @@ private:
     std::vector<Format> mFormats;
     QStringList mLeftOut;
     qint64 mBytes = 0;
+    bool mThroughReader = false; // read through the reader, and put back through it
 };

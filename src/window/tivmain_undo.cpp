@@ -18,8 +18,10 @@ void Main::KeepOriginal() {
     mOriginal.reset();
     // The content is read and put back through the reader where it reads every format itself
     // (data-control), else through the toolkit's clipboard, which is the one the conversion
-    // replaces only where the toolkit's clipboard is the desktop's (X11).
-    if (!reader.handlesEveryForm() && reader.backendName() != QLatin1String("x11"))
+    // replaces only where the toolkit's clipboard is the desktop's (X11, also an X11 program's
+    // copy on a Wayland desktop that the program follows through XWayland as well).
+    if (!reader.handlesEveryForm() && reader.backendName() != QLatin1String("x11") &&
+        reader.backendName() != QLatin1String("wayland+x11"))
         return;
     mOriginal = TivClipboardSnapshot::take(reader);
 }

@@ -12,9 +12,10 @@
 #     (xclip), where the desktop has them.
 # The row of a desktop:
 #   desktop_way          a grep pattern of the program's log line naming the clipboard way
-#   desktop_x11_copy     "converted", or "only-x11-active" where the desktop hands an X11 copy to
-#                        the program only while an X11 window is active (the test then makes
-#                        the program's window active first)
+#   desktop_x11_copy     the windows active while an X11 program copies, each a run of the check:
+#                        "any" (as the copier leaves it), "x11" (the program's window made
+#                        active first), "wayland" (a Wayland window opened first: KDE then hands
+#                        the copy to no Wayland program, and the program follows XWayland)
 #   desktop_copier_tool  the Wayland program that copies: wlowner (through data-control, where
 #                        the compositor offers it and the seat may have no keyboard) or wlcopy
 #                        (the ordinary clipboard, which needs the keyboard focus)
@@ -395,18 +396,33 @@ desktop_checks() {
     fi
 
     # An X11 program's rich copy, converted automatically.
-    e2e_settle
-    [ "$desktop_x11_copy" = only-x11-active ] && e2e_activate
-    if e2e_owner_start x11 --html '<p>Guten <b>Tag</b></p>' --text 'Guten Tag'; then
-        if e2e_owner_wait_lost x11 10; then
-            desktop_expect_pasted "an X11 program's rich copy" "Guten Tag" &&
-                echo "ok: an X11 program's rich copy is converted"
-        else
-            fail "an X11 program's rich copy was not converted within 10 s"
+    local active window
+    for active in $desktop_x11_copy; do
+        e2e_settle
+        window=""
+        case $active in
+        x11) e2e_activate ;;
+        wayland)
+            QT_QPA_PLATFORM=wayland "$TIV_BUILD_DIR/tests/tiv_wlcopy" --window \
+                >"$work/window.out" 2>&1 &
+            window=$!
+            e2e_wait_file_line "$work/window.out" shown 10 ||
+                fail "no Wayland window: $(cat "$work/window.out")"
+            ;;
+        esac
+        if e2e_owner_start x11 --html "<p>Guten <b>Tag</b> ($active)</p>" --text "Guten Tag ($active)"; then
+            if e2e_owner_wait_lost x11 10; then
+                desktop_expect_pasted "an X11 program's rich copy ($active window active)" \
+                    "Guten Tag ($active)" &&
+                    echo "ok: an X11 program's rich copy is converted ($active window active)"
+            else
+                fail "an X11 program's rich copy was not converted within 10 s ($active window active)"
+            fi
+            e2e_owner_stop x11
         fi
-        e2e_owner_stop x11
-    fi
-    e2e_last_press=$(e2e_now)
+        [ -n "$window" ] && kill "$window" 2>/dev/null && wait "$window" 2>/dev/null
+        e2e_last_press=$(e2e_now)
+    done
     e2e_stop || fail "the program did not end cleanly"
 
     # Converting on request with a saved upper case.

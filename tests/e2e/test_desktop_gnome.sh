@@ -5,7 +5,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=desktop_lib.sh
 source "$here/desktop_lib.sh"
 desktop_way='using the XWayland clipboard, to which GNOME hands every copy'
-desktop_x11_copy=converted
+desktop_x11_copy=any
 desktop_copier_tool=wlcopy
 desktop_portal=
 desktop_test gnome "$0" "$@"

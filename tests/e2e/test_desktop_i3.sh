@@ -5,7 +5,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=desktop_lib.sh
 source "$here/desktop_lib.sh"
 desktop_way="Clipboard through the X server's selections"
-desktop_x11_copy=converted
+desktop_x11_copy=any
 desktop_copier_tool=
 desktop_portal=
 desktop_test i3 "$0" "$@"

@@ -5,7 +5,7 @@ here=$(cd "$(dirname "$0")" && pwd)
 # shellcheck source=desktop_lib.sh
 source "$here/desktop_lib.sh"
 desktop_way='data-control protocol (zwlr_data_control_manager_v1)'
-desktop_x11_copy=only-x11-active
+desktop_x11_copy="x11 wayland"
 desktop_copier_tool=wlowner
 desktop_portal=kglobalaccel
 desktop_test kde "$0" "$@"

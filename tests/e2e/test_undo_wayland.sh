@@ -47,7 +47,11 @@ copy_original() {
     owner=$!
     local deadline=$((SECONDS + 5))
     until grep -q ready "$work/owner.out" 2>/dev/null; do
-        [ "$SECONDS" -lt "$deadline" ] && kill -0 "$owner" 2>/dev/null || return 1
+        # An owner whose copy is converted at once may end before its line is looked at.
+        if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$owner" 2>/dev/null; then
+            grep -q ready "$work/owner.out" 2>/dev/null
+            return
+        fi
         sleep 0.05
     done
 }

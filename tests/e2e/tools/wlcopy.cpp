@@ -5,6 +5,8 @@
 // to take the clipboard) it offers the bytes of FILE under exactly the given mime type, nothing
 // else: wl-copy adds plain-text types to any text/* type, which would hide what is tested.
 //   QT_QPA_PLATFORM=wayland tiv_wlcopy TYPE FILE
+//   QT_QPA_PLATFORM=wayland tiv_wlcopy --window    only a Wayland window, the active one
+//                                                  (prints "shown" once it is mapped)
 // Prints "ready T" once it holds the clipboard (T the wall-clock time then, as bash's
 // $EPOCHREALTIME, for the benchmarks), "lost" and ends with 0 when another copy replaces it.
 #include <QClipboard>
@@ -20,6 +22,23 @@
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
+    if (args.value(1) == QLatin1String("--window")) {
+        QRasterWindow window;
+        window.resize(200, 100);
+        window.setTitle(QStringLiteral("tiv_wlcopy"));
+        window.show();
+        QObject::connect(&window, &QWindow::visibleChanged, &app, [](bool visible) {
+            if (visible) {
+                std::printf("shown\n");
+                std::fflush(stdout);
+            }
+        });
+        if (window.isVisible()) {
+            std::printf("shown\n");
+            std::fflush(stdout);
+        }
+        return app.exec();
+    }
     QFile file(args.value(2));
     if (args.size() != 3 || !file.open(QIODevice::ReadOnly)) {
         std::fprintf(stderr, "usage: tiv_wlcopy TYPE FILE\n");
