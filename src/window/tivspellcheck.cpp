@@ -22,6 +22,9 @@ namespace {
 
 // At most this many suggestions head the context menu.
 constexpr int MaxSuggestions = 6;
+// Longer runs of letters are no words (a pasted key, a line of x's) and are not checked: each
+// would cost a dictionary look-up and a cache entry as long as itself at every keystroke.
+constexpr int MaxWordLength = 64;
 
 QStringList &dictionaryFolders() {
     static QStringList folders;
@@ -46,7 +49,7 @@ void forEachWord(const QString &text, const std::function<void(int, int)> &word)
             return i >= 0 && i < text.size() &&
                    (text.at(i) == u'@' || text.at(i) == u'/' || text.at(i) == u'\\');
         };
-        if (letter && !digit && !glued(start - 1) && !glued(end))
+        if (letter && !digit && end - start <= MaxWordLength && !glued(start - 1) && !glued(end))
             word(start, end - start);
         start = end;
     }

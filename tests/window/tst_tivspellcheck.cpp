@@ -331,6 +331,17 @@ private slots:
         QCOMPARE(markedWords(editor), (QStringList{"Helo", "wrold", "nbsp", "mroe"}));
     }
 
+    // A run of letters longer than any word (a pasted key, a line of x's) is not checked.
+    void longRunsAreNotWords() {
+        const QString longRun(65, u'q');
+        const QString shortRun(10, u'q');
+        QPlainTextEdit editor(QStringLiteral("wory %1 %2").arg(longRun, shortRun));
+        TivSpellCheck check(&editor, QStringLiteral("en_US"));
+        REQUIRE_DICTIONARY(check, "en_US");
+        editor.show();
+        QTRY_COMPARE(markedWords(editor), (QStringList{"wory", shortRun}));
+    }
+
     // The dictionary is read when the editor is first shown, not when the window is built.
     void readsDictionaryWhenShown() {
         QPlainTextEdit editor(QStringLiteral("wory"));
