@@ -4,8 +4,10 @@
 # the shell's way of making it plain:
 #     xclip -selection clipboard -o | xclip -selection clipboard -i
 # and with the floor of any X11 program: a bare Xlib client (bench_platform_x11probe fetch) that
-# reads the same text from the same owner and takes the clipboard. All are timed until the new
-# owner holds the data (XFixes reports the new owner):
+# reads the same text from the same owner and takes the clipboard; and the floor of a program
+# that, like this one, keeps the original for undoing: the same client reading the HTML too
+# (fetch text/html). All are timed until the new owner holds the data (XFixes reports the new
+# owner):
 #  - the program's conversion and the floor from the owner's first request;
 #  - the program as a user waits for it: from the release of a Ctrl+Shift tap (held 100 ms);
 #  - the pipeline from its start, its processes' start-up included.
@@ -38,7 +40,7 @@ for size in 1024 1048576 10485760; do
     name="owner$size"
     e2e_owner_start "$name" --text-file "$work/text.txt" --html-file "$work/text.html"
     bench_require "the owner of $label did not take the clipboard"
-    for column in program tap floor pipeline; do : >"$work/$column.txt"; done
+    for column in program tap floor floorhtml pipeline; do : >"$work/$column.txt"; done
     for run in $(seq "$repeat"); do
         # The program: a tap, then its conversion.
         e2e_settle
@@ -60,6 +62,13 @@ for size in 1024 1048576 10485760; do
             bench_ms "$request" "$end" >>"$work/floor.txt"
             [ "$bytes" = "$(wc -c <"$work/text.txt")" ] ||
                 echo "$label run $run: the floor read $bytes bytes" >&2
+        fi
+        # The floor of a program that keeps the original: the text, then the HTML.
+        e2e_owner_take "$name"
+        read -r start end bytes < <("$probe" fetch text/html)
+        request=$(e2e_owner_time "$name" request)
+        if [ -n "${end:-}" ] && [ "$start" != timeout ] && [ -n "$request" ]; then
+            bench_ms "$request" "$end" >>"$work/floorhtml.txt"
         fi
         # The pipeline, from the same owner.
         e2e_owner_take "$name"
@@ -84,9 +93,11 @@ for size in 1024 1048576 10485760; do
     program=$(bench_median <"$work/program.txt")
     tapped=$(bench_median <"$work/tap.txt")
     floor=$(bench_median <"$work/floor.txt")
+    floorhtml=$(bench_median <"$work/floorhtml.txt")
     piped=$(bench_median <"$work/pipeline.txt")
-    rows+=("$(printf '%-6s | %12s | %10s | %11s | %14s | %16s | %14s' "$label" "$program" \
-        "$floor" "$tapped" "$piped" "$(ratio "$program" "$piped")" "$(ratio "$program" "$floor")")")
+    rows+=("$(printf '%-6s | %12s | %10s | %12s | %11s | %14s | %16s | %13s | %13s' "$label" \
+        "$program" "$floor" "$floorhtml" "$tapped" "$piped" "$(ratio "$program" "$piped")" \
+        "$(ratio "$program" "$floor")" "$(ratio "$program" "$floorhtml")")")
 done
 
 # The remote action, pair by pair with the pipeline, on 1 KB.
@@ -124,11 +135,12 @@ pair_ratio=$(sed '/^$/d' "$work/remote-ratio.txt" | sort -g |
     awk '{ v[NR] = $1 } END { if (NR) printf "%.2f", v[int(0.5 * NR + 0.999999)] }')
 
 echo "Conversion of another program's styled text, median of $repeat runs (ms):"
-echo "size   | program conv | bare floor | tap to done | xclip pipeline | program/pipeline | program/floor"
-echo "-------|--------------|------------|-------------|----------------|------------------|--------------"
+echo "size   | program conv | bare floor | floor + HTML | tap to done | xclip pipeline | program/pipeline | program/floor | prog/fl+HTML"
+echo "-------|--------------|------------|--------------|-------------|----------------|------------------|---------------|--------------"
 printf '%s\n' "${rows[@]}"
-echo "(program conv and bare floor: from the owner's first request; tap to done: from the release"
-echo " of the keys; pipeline: from its start)"
+echo "(program conv and the floors: from the owner's first request; floor + HTML: the bare client"
+echo " reading the HTML too, as the program does to keep the original for undoing; tap to done: from"
+echo " the release of the keys; pipeline: from its start)"
 echo
 echo "Remote action, 1 KB, $n pairs (ms): tiv-purlex --convert to the clipboard replaced," \
     "p50 / p95 $remote50 / $remote95;" \

@@ -10,9 +10,11 @@
 //   bench_platform_x11probe tap KEYS [HOLD_MS] [JITTER_MS]  waits a random 0..JITTER_MS, holds
 //       KEYS for HOLD_MS (default 100), lets them go and times from that moment
 //   bench_platform_x11probe run COMMAND              runs COMMAND with /bin/sh and waits for it
-//   bench_platform_x11probe fetch                    for reference, the floor of a conversion: a
-//       bare Xlib client reads the clipboard's UTF8_STRING whole (INCR included) and takes the
-//       clipboard; times from its request, then prints the bytes read
+//   bench_platform_x11probe fetch [TARGET...]        for reference, the floor of a conversion: a
+//       bare Xlib client reads the clipboard's UTF8_STRING whole (INCR included), then each
+//       further TARGET in turn (text/html: what a program that keeps the original for undoing
+//       reads too), and takes the clipboard; times from its first request, then prints the bytes
+//       of UTF8_STRING
 //   bench_platform_x11probe watch                    prints every owner change until killed
 //   bench_platform_x11probe poll [modifiers]         for reference: a Qt program that only runs
 //       a 75 ms timer (reading the modifier keys through Qt at each tick) until killed
@@ -251,9 +253,10 @@ int run(Probe &probe, const char *command) {
 
 // The floor of a conversion: the least any X11 program does to replace another program's text
 // by a plain copy of it. A bare Xlib client asks for UTF8_STRING, reads it whole (through INCR
-// when the owner sends it in pieces) and takes the clipboard; timed from its request to the new
-// ownership. It serves nothing afterwards, and prints the bytes it read after the times.
-int fetch(Probe &probe) {
+// when the owner sends it in pieces), reads each of `more` the same way, and takes the
+// clipboard; timed from its first request to the new ownership. It serves nothing afterwards,
+// and prints the bytes of the text it read after the times.
+int fetch(Probe &probe, const std::vector<std::string> &more) {
     Display *display = probe.display;
     const Window window =
         XCreateSimpleWindow(display, DefaultRootWindow(display), 0, 0, 1, 1, 0, 0, 0);
@@ -261,44 +264,53 @@ int fetch(Probe &probe) {
     const Atom utf8 = XInternAtom(display, "UTF8_STRING", False);
     const Atom incr = XInternAtom(display, "INCR", False);
     const Atom property = XInternAtom(display, "TIV_PROBE_TEXT", False);
+    std::vector<Atom> targets{utf8};
+    for (const std::string &name : more)
+        targets.push_back(XInternAtom(display, name.c_str(), False));
     XSync(display, False);
-    std::vector<unsigned char> text;
+    std::vector<unsigned char> data;
     // Takes the property's value, deleting it (which asks an INCR owner for the next piece).
     auto take = [&](Atom *type) {
         int format = 0;
         unsigned long items = 0, after = 0;
-        unsigned char *data = nullptr;
+        unsigned char *value = nullptr;
         XGetWindowProperty(display, window, property, 0, 1L << 26, True, AnyPropertyType, type,
-                           &format, &items, &after, &data);
+                           &format, &items, &after, &value);
         const std::size_t bytes = items * std::size_t(format / 8);
-        if (data && *type != incr)
-            text.insert(text.end(), data, data + bytes);
-        if (data)
-            XFree(data);
+        if (value && *type != incr)
+            data.insert(data.end(), value, value + bytes);
+        if (value)
+            XFree(value);
         return bytes;
     };
 
     const double start = now();
-    XConvertSelection(display, probe.clipboard, utf8, property, window, CurrentTime);
-    XEvent event;
-    do
-        XNextEvent(display, &event);
-    while (event.type != SelectionNotify);
-    if (event.xselection.property == None) {
-        std::printf("refused\n");
-        return 1;
-    }
-    Atom type = None;
-    take(&type);
-    if (type == incr) {
-        for (;;) {
+    std::size_t textBytes = 0;
+    for (const Atom target : targets) {
+        data.clear();
+        XConvertSelection(display, probe.clipboard, target, property, window, CurrentTime);
+        XEvent event;
+        do
             XNextEvent(display, &event);
-            if (event.type != PropertyNotify || event.xproperty.atom != property ||
-                event.xproperty.state != PropertyNewValue)
-                continue;
-            if (take(&type) == 0)
-                break;
+        while (event.type != SelectionNotify);
+        if (event.xselection.property == None) {
+            std::printf("refused\n");
+            return 1;
         }
+        Atom type = None;
+        take(&type);
+        if (type == incr) {
+            for (;;) {
+                XNextEvent(display, &event);
+                if (event.type != PropertyNotify || event.xproperty.atom != property ||
+                    event.xproperty.state != PropertyNewValue)
+                    continue;
+                if (take(&type) == 0)
+                    break;
+            }
+        }
+        if (target == utf8)
+            textBytes = data.size();
     }
     XSetSelectionOwner(display, probe.clipboard, window, CurrentTime);
     XFlush(display);
@@ -307,7 +319,7 @@ int fetch(Probe &probe) {
         std::printf("timeout\n");
         return 1;
     }
-    std::printf("%.6f %.6f %zu\n", start, end, text.size());
+    std::printf("%.6f %.6f %zu\n", start, end, textBytes);
     return 0;
 }
 
@@ -423,7 +435,7 @@ int main(int argc, char **argv) {
     if (argc < 2) {
         std::fprintf(stderr,
                      "usage: %s press KEYS [JITTER_MS] | tap KEYS [HOLD_MS] [JITTER_MS] | run "
-                     "COMMAND | fetch | watch | poll | react KEYS\n",
+                     "COMMAND | fetch [TARGET...] | watch | poll | react KEYS\n",
                      argv[0]);
         return 2;
     }
@@ -447,10 +459,10 @@ int main(int argc, char **argv) {
     if (command == "watch")
         return watch(probe);
     if (command == "fetch")
-        return fetch(probe);
+        return fetch(probe, std::vector<std::string>(argv + 2, argv + argc));
     std::fprintf(stderr,
                  "usage: %s press KEYS [JITTER_MS] | tap KEYS [HOLD_MS] [JITTER_MS] | run COMMAND "
-                 "| fetch | watch | poll | react KEYS\n",
+                 "| fetch [TARGET...] | watch | poll | react KEYS\n",
                  argv[0]);
     return 2;
 }
