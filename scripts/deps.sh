@@ -15,6 +15,7 @@ packages=(
 if [ "${1:-}" = "--test" ]; then
     packages+=(xvfb xauth x11-utils x11-xserver-utils openbox xdotool xclip xcompmgr imagemagick clang libclang-rt-14-dev
                clang-format python3 python3-gi dbus hunspell-fr hunspell-en-us hunspell-de-de man-db
+               at-spi2-core python3-pyatspi gir1.2-atspi-2.0
                desktop-file-utils appstream dpkg-dev file librsvg2-bin lintian
                sway wl-clipboard xwayland i3-wm foot libxcb-record0-dev libxcb-shape0-dev
                gnome-shell kwin-wayland xdg-desktop-portal-kde qtwayland5 qt6-wayland wayland-utils)
