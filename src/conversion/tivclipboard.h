@@ -45,6 +45,8 @@ public:
     // changed since); nothing when it holds no text (or an empty one), when its text is too
     // large, or when its owner did not answer.
     std::optional<QString> readText();
+    // What the last read found, without asking again; nothing when it found no text.
+    const std::optional<QString> &lastRead() const { return mLast; }
     // Whether the clipboard holds text; answers from the last read while nothing has changed.
     bool hasText();
     // For the automatic conversion, on every tick: the clipboard's text, empty when it holds

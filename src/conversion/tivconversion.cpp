@@ -5,8 +5,8 @@
 
 bool TivConversion::Convert(TivClipboard &clipboard, TivCaseMode caseMode,
                             const std::function<void(const QString &)> &show,
-                            const std::function<void()> &toTextPage) {
-    std::optional<QString> text = clipboard.readText();
+                            const std::function<void()> &toTextPage, bool justRead) {
+    std::optional<QString> text = justRead ? clipboard.lastRead() : clipboard.readText();
     if (!text)
         return false;
     // A large text's case change was made when it was read, away from the window's thread.

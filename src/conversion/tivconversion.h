@@ -14,10 +14,11 @@
 // The conversion of the clipboard into plain text with an optional case change.
 class TivConversion {
 public:
-    // Reads the clipboard's text; when there is none, changes nothing and returns false.
-    // Otherwise applies the case change, hands the result to `show`, writes it back as the
-    // clipboard's only, plain-text content, calls `toTextPage` and returns true.
+    // Reads the clipboard's text (or, with `justRead`, takes what the last read found without
+    // asking again); when there is none, changes nothing and returns false. Otherwise applies
+    // the case change, hands the result to `show`, writes it back as the clipboard's only,
+    // plain-text content, calls `toTextPage` and returns true.
     static bool Convert(TivClipboard &clipboard, TivCaseMode caseMode,
                         const std::function<void(const QString &)> &show,
-                        const std::function<void()> &toTextPage);
+                        const std::function<void()> &toTextPage, bool justRead = false);
 };

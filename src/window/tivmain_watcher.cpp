@@ -32,7 +32,13 @@ public:
     quint64 keyPressesBeforeModifiers() override {
         return TivPlatform::instance().keyPressesBeforeModifiers();
     }
-    QString clipboardText() override { return mClipboard.changedText(); }
+    QString clipboardText() override {
+        readThisTick = true;
+        return mClipboard.changedText();
+    }
+
+    // The running tick has read the clipboard (for the automatic conversion).
+    bool readThisTick = false;
 
 private:
     TivClipboard &mClipboard;
@@ -114,6 +120,7 @@ void Main::WatcherWake() {
 
 void Main::RunWatcherTick() {
     mInWatcherTick = true;
+    static_cast<WatcherReadings &>(*mWatcherReadings).readThisTick = false;
     TivKeyWatcher::Situation situation;
     const Settings &settings = this->settings();
     situation.automatic = settings.automatic;
@@ -202,13 +209,18 @@ std::optional<QString> Main::ConvertClipboard() {
     std::optional<QString> written;
     HoldWatcherEvents([&] {
         KeepOriginal();
+        // A conversion the tick decided on after reading the clipboard, unchanged since, takes
+        // that text: a large copy is not read (nor decoded) a second time.
+        const bool justRead = mInWatcherTick &&
+                              static_cast<WatcherReadings &>(*mWatcherReadings).readThisTick &&
+                              !mClipboard->hasUnreadChange();
         const bool converted = TivConversion::Convert(
             *mClipboard, caseMode,
             [this, &written](const QString &text) {
                 mTextPage->showText(text);
                 written = text;
             },
-            toTextPage);
+            toTextPage, justRead);
         // What the conversion wrote is no copy of the user's.
         if (written)
             mWatcher->ownWrite(*written);
