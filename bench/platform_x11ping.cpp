@@ -4,9 +4,12 @@
 // ping still unanswered at the end counts until then), then the number of pings and answers.
 //
 //   bench_platform_x11ping WINDOW_ID SECONDS [INTERVAL_MS]
+//
+// SIGINT or SIGTERM ends it early, with the figures up to then.
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <signal.h>
 
 #include <algorithm>
 #include <chrono>
@@ -16,6 +19,11 @@
 #include <vector>
 
 namespace {
+volatile sig_atomic_t stopped = 0;
+void stop(int) {
+    stopped = 1;
+}
+
 using Clock = std::chrono::steady_clock;
 
 xcb_atom_t atom(xcb_connection_t *c, const char *name) {
@@ -52,6 +60,11 @@ int main(int argc, char **argv) {
     xcb_change_window_attributes(c, root, XCB_CW_EVENT_MASK, &mask);
     xcb_flush(c);
 
+    struct sigaction action {};
+    action.sa_handler = stop;
+    sigaction(SIGINT, &action, nullptr);
+    sigaction(SIGTERM, &action, nullptr);
+
     const Clock::time_point start = Clock::now();
     const Clock::time_point end = start + std::chrono::milliseconds(int(seconds * 1000));
     std::vector<Clock::time_point> sent;
@@ -59,7 +72,7 @@ int main(int argc, char **argv) {
     Clock::time_point next = start;
     double longest = 0;
     int answers = 0;
-    while (Clock::now() < end) {
+    while (Clock::now() < end && !stopped) {
         const Clock::time_point now = Clock::now();
         if (now >= next) {
             xcb_client_message_event_t message{};
