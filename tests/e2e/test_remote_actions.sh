@@ -21,10 +21,10 @@ german_first_line='Sehr geehrter Herr xx,'
 
 # ---- Without a display, or without a window at all ----------------------------------------
 
-# args | exit status | what the output starts with
+# args | exit status | what the output starts with (the help in English: LANGUAGE=en)
 while IFS='|' read -r args status start; do
     # shellcheck disable=SC2086 # the arguments are words
-    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM timeout 10 "$TIV_BIN" $args 2>&1)
+    out=$(env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LANGUAGE=en timeout 10 "$TIV_BIN" $args 2>&1)
     got=$?
     [ "$got" = "$status" ] || fail "tiv-purlex $args without a display: status $got, expected $status"
     [[ "$out" == "$start"* ]] || fail "tiv-purlex $args without a display printed: $out"
