@@ -7,6 +7,9 @@
 #               (automatic conversion on)
 #   --convert   `tiv-purlex --convert` run -> a Wayland program pastes the converted text
 #   by hand     `wl-paste -t text/html | wl-copy` run -> a Wayland program pastes its text
+#   X11 copy    an X11 program's rich copy held, a Wayland window active -> the program's copy
+#               replaced it (automatic conversion on; on KDE the compositor keeps such a copy from
+#               Wayland programs, and the program sees it through XWayland)
 # A desktop that cannot start here is reported as skipped.
 #
 #   bash bench/clipboard_desktops.sh [DESKTOP...]   (TIV_BUILD_DIR: the build, default build/)
@@ -18,11 +21,12 @@ repeat=${REPEAT:-5}
 if [ "${1:-}" != --one ]; then
     desktops=("$@")
     [ ${#desktops[@]} -gt 0 ] || desktops=(gnome kde sway)
-    printf '%-8s %12s %12s %12s   (ms, median of %d)\n' desktop automatic --convert "by hand" "$repeat"
+    printf '%-8s %12s %12s %12s %12s   (ms, median of %d)\n' desktop automatic --convert "by hand" \
+        "X11 copy" "$repeat"
     for d in "${desktops[@]}"; do
         line=$(bash "$0" --one "$d" 2>"${TMPDIR:-/tmp}/tiv-bench-desktop-$d.err" | tail -n 1)
         case $line in
-        figures*) read -r _ a c h <<<"$line" && printf '%-8s %12s %12s %12s\n' "$d" "$a" "$c" "$h" ;;
+        figures*) read -r _ a c h x <<<"$line" && printf '%-8s %12s %12s %12s %12s\n' "$d" "$a" "$c" "$h" "$x" ;;
         *) printf '%-8s %s\n' "$d" "${line:-failed: $(tail -n 3 "${TMPDIR:-/tmp}/tiv-bench-desktop-$d.err")}" ;;
         esac
         rm -f "${TMPDIR:-/tmp}/tiv-bench-desktop-$d.err"
@@ -91,5 +95,28 @@ for _ in $(seq "$repeat"); do
     desktop_copier_end
 done
 e2e_stop
-printf 'figures %s %s %s\n' "$(printf '%s\n' "${automatic[@]}" | median)" \
-    "$(printf '%s\n' "${convert[@]}" | median)" "$(printf '%s\n' "${by_hand[@]}" | median)"
+
+# An X11 program's copy while a Wayland window is active.
+e2e_data_home "$work/x11"
+e2e_write_config bool SwitchCopy true
+e2e_start
+e2e_wait_visible 30 >/dev/null || echo "no window" >&2
+QT_QPA_PLATFORM=wayland "$TIV_BUILD_DIR/tests/tiv_wlcopy" --window >"$work/window.out" 2>&1 &
+window=$!
+e2e_wait_file_line "$work/window.out" shown 10 || echo "no Wayland window" >&2
+x11_copy=()
+for n in $(seq "$repeat"); do
+    e2e_settle
+    if e2e_owner_start x11 --html "<p>Guten <b>Tag</b> $n</p>" --text "Guten Tag $n" &&
+        e2e_owner_wait_lost x11 10; then
+        x11_copy+=("$(awk -v a="$(e2e_owner_time x11 owned)" -v b="$(e2e_owner_time x11 lost)" \
+            'BEGIN { printf "%d\n", (b - a) * 1000 }')")
+    fi
+    e2e_owner_stop x11
+    e2e_last_press=$(e2e_now)
+done
+kill "$window" 2>/dev/null && wait "$window" 2>/dev/null
+e2e_stop
+printf 'figures %s %s %s %s\n' "$(printf '%s\n' "${automatic[@]}" | median)" \
+    "$(printf '%s\n' "${convert[@]}" | median)" "$(printf '%s\n' "${by_hand[@]}" | median)" \
+    "$(printf '%s\n' "${x11_copy[@]}" | median)"
