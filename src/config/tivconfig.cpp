@@ -36,8 +36,8 @@ struct Store {
 };
 
 std::optional<Store> DicConfig;
-std::optional<QString> myFile;
-QString myVersionText;
+std::optional<QString> gConfigFile;
+QString gVersionText;
 
 // One descriptor kept back from the start for the save: a program that has run out of them (a
 // flood of connections, a leak) still saves its settings when it quits.
@@ -69,7 +69,7 @@ TivConfig::ProblemReport gProblem;
 
 void report(TivConfig::Problem kind, const QString &detail) {
     gProblem.kind = kind;
-    gProblem.path = myFile.value_or(QString());
+    gProblem.path = gConfigFile.value_or(QString());
     gProblem.detail = detail;
 }
 
@@ -191,7 +191,7 @@ QString versionComment() {
     const qsizetype exe = name.indexOf(QLatin1String(".exe"));
     if (exe >= 0)
         name.truncate(exe);
-    return name + QStringLiteral(" version ") + myVersionText;
+    return name + QStringLiteral(" version ") + gVersionText;
 }
 
 // Temporary save files are "<file name>" + SaveMarker + six letters or digits, in the folder of
@@ -411,19 +411,19 @@ namespace TivConfig {
 void Init(const std::optional<QString> &file) {
     DicConfig.emplace();
     if (file) {
-        myFile = *file;
+        gConfigFile = *file;
         gReserve.take();
     }
 }
 
 void Read() {
-    if (!DicConfig || !myFile)
+    if (!DicConfig || !gConfigFile)
         return;
     // Only a regular file is read; a folder, a device or a pipe in its place counts as absent,
     // and so does a file that cannot be opened or read to the end.
-    const QFileInfo info(*myFile);
+    const QFileInfo info(*gConfigFile);
     if (info.isFile() && info.size() > MaxFileSize) {
-        qCWarning(lcConfig).noquote() << "Not reading" << *myFile << ":" << info.size()
+        qCWarning(lcConfig).noquote() << "Not reading" << *gConfigFile << ":" << info.size()
                                       << "bytes is too large for a configuration file; the "
                                          "defaults stay and the file is left as it is";
         report(Problem::TooLarge, QStringLiteral("%1 bytes").arg(info.size()));
@@ -432,29 +432,29 @@ void Read() {
     if (!info.isFile()) {
         if (info.exists() || info.isSymLink())
             qCWarning(lcConfig).noquote()
-                << "Not reading" << *myFile << ": not a regular file; the defaults stay";
+                << "Not reading" << *gConfigFile << ": not a regular file; the defaults stay";
         else
-            qCDebug(lcConfig).noquote() << "No" << *myFile << "yet; the defaults stay";
+            qCDebug(lcConfig).noquote() << "No" << *gConfigFile << "yet; the defaults stay";
         return;
     }
-    QFile file(*myFile);
+    QFile file(*gConfigFile);
     if (!file.open(QIODevice::ReadOnly)) {
         qCWarning(lcConfig).noquote()
-            << "Cannot open" << *myFile << ":" << file.errorString() << "; the defaults stay";
+            << "Cannot open" << *gConfigFile << ":" << file.errorString() << "; the defaults stay";
         return;
     }
     // Read at most one byte more than allowed: a file that grew since it was looked at is
     // still not taken whole into memory.
     const QByteArray bytes = file.read(MaxFileSize + 1);
     if (bytes.size() > MaxFileSize) {
-        qCWarning(lcConfig).noquote() << "Not reading" << *myFile
+        qCWarning(lcConfig).noquote() << "Not reading" << *gConfigFile
                                       << ": too large for a configuration file; the defaults stay";
         report(Problem::TooLarge, QStringLiteral("over %1 bytes").arg(MaxFileSize));
         return;
     }
     if (file.error() != QFileDevice::NoError) {
         qCWarning(lcConfig).noquote()
-            << "Cannot read" << *myFile << ":" << file.errorString() << "; the defaults stay";
+            << "Cannot read" << *gConfigFile << ":" << file.errorString() << "; the defaults stay";
         return;
     }
     file.close();
@@ -468,15 +468,16 @@ namespace {
 bool save(bool trial) {
     QString why;
     Problem kind = Problem::NotAFile;
-    const std::optional<SaveTarget> target = saveTarget(*myFile, &why, &kind);
+    const std::optional<SaveTarget> target = saveTarget(*gConfigFile, &why, &kind);
     if (!target) {
-        qCWarning(lcConfig).noquote() << "Not saving the configuration to" << *myFile << ":" << why;
+        qCWarning(lcConfig).noquote()
+            << "Not saving the configuration to" << *gConfigFile << ":" << why;
         report(kind, why);
         return false;
     }
     if (target->size > MaxFileSize) {
         qCWarning(lcConfig).noquote()
-            << "Not saving the configuration to" << *myFile
+            << "Not saving the configuration to" << *gConfigFile
             << ": the file there is too large to be one of ours and is left as it is";
         report(Problem::TooLarge, QStringLiteral("%1 bytes").arg(target->size));
         return false;
@@ -491,7 +492,7 @@ ProblemReport LastProblem() {
 }
 
 bool Write() {
-    if (!DicConfig || !myFile) {
+    if (!DicConfig || !gConfigFile) {
         // The program runs without a file when it could not make its folder (tiv.app says why).
         qCInfo(lcConfig, "No configuration file: the settings are not saved");
         return false;
@@ -503,19 +504,19 @@ bool Write() {
 }
 
 bool CheckWritable() {
-    if (!DicConfig || !myFile)
+    if (!DicConfig || !gConfigFile)
         return false;
     return save(true);
 }
 
 void RemoveStaleSaveFiles() {
-    if (!myFile)
+    if (!gConfigFile)
         return;
-    const QByteArray path = QFile::encodeName(*myFile);
+    const QByteArray path = QFile::encodeName(*gConfigFile);
     removeSaveFiles(path);
     // A save through a symbolic link works beside the file the link leads to.
     QString why;
-    const std::optional<SaveTarget> target = saveTarget(*myFile, &why);
+    const std::optional<SaveTarget> target = saveTarget(*gConfigFile, &why);
     if (target && target->path != path)
         removeSaveFiles(target->path);
 }
@@ -556,14 +557,14 @@ QStringList Keys() {
 }
 
 void SetVersionText(const QString &fullVersion) {
-    myVersionText = fullVersion;
+    gVersionText = fullVersion;
 }
 
 void Reset() {
     gProblem = {};
     DicConfig.reset();
-    myFile.reset();
-    myVersionText.clear();
+    gConfigFile.reset();
+    gVersionText.clear();
 }
 
 QString FileText() {

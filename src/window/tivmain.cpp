@@ -69,7 +69,7 @@ Main::Main(QWidget *parent) : QWidget(parent) {
     // Centred on the main screen.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect area = screen->availableGeometry();
-        SubPlace(area.center() - QPoint(DesignWidth / 2, DesignHeight / 2));
+        placeAt(area.center() - QPoint(DesignWidth / 2, DesignHeight / 2));
     } else {
         mPlace = pos();
     }
@@ -79,9 +79,9 @@ Main::~Main() = default;
 
 void Main::Open() {
     // The desktop's colours now and at each change (activation, appearance, a portal's answer).
-    SubAppearance();
+    applyAppearance();
     if (App *app = App::instance())
-        connect(app, &App::AppearanceUpdated, this, &Main::SubAppearance, Qt::UniqueConnection);
+        connect(app, &App::AppearanceUpdated, this, &Main::applyAppearance, Qt::UniqueConnection);
 
     // Native window set-up.
     winId();
@@ -135,7 +135,7 @@ void Main::SyncNativeVisibility() {
     }
 }
 
-void Main::SubPlace(QPoint place) {
+void Main::placeAt(QPoint place) {
     mPlace = place;
     move(place);
 }
@@ -150,7 +150,7 @@ void Main::KeepPlace() {
 
 void Main::showEvent(QShowEvent *event) {
     KeepPlace();
-    SubShape();
+    applyShape();
     QWidget::showEvent(event);
     if (mFirstShow) {
         mFirstShow = false;
@@ -192,7 +192,7 @@ void Main::mouseMoveEvent(QMouseEvent *event) {
     // manager: a manager's move grabs the keyboard, which would count as a deactivation and
     // fade the panel out under the user's hand.
     if (mDragging && (event->buttons() & Qt::LeftButton)) {
-        SubPlace(event->globalPosition().toPoint() - mDragOffset);
+        placeAt(event->globalPosition().toPoint() - mDragOffset);
         event->accept();
         return;
     }
@@ -272,7 +272,7 @@ void Main::paintEvent(QPaintEvent *) {
     mSettingsPage->frame()->setFillColor(TivColor::TivFrameFillColor());
 }
 
-void Main::SubAppearance() {
+void Main::applyAppearance() {
     const bool dark = TivColor::TivdarkMode;
     if (mPaletteDark == int(dark))
         return;
@@ -283,7 +283,7 @@ void Main::SubAppearance() {
     update();
 }
 
-void Main::SubShape() {
+void Main::applyShape() {
     // Without a compositor the transparent corners would show black and the opacity nothing: the
     // window takes the rounded shape itself and fills it opaque. A compositor started or ended
     // while the program runs is seen here, at the next show.

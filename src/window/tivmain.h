@@ -135,16 +135,16 @@ private:
     void setWindowHeight(int height);
     // Moves the window to a place the user chose (start-up centring, dragging); it keeps that
     // place through fades, page changes and height animations.
-    void SubPlace(QPoint place);
+    void placeAt(QPoint place);
     // The height nudge (height + 1 and back at once): lays out and redraws the controls now.
     void RelayoutNow();
     // The rounded shape: drawn translucent where a compositor shows it, else an opaque fill in a
     // window shaped to it (asked at each show).
-    void SubShape();
+    void applyShape();
     static constexpr int CornerRadius = 8;
     // Gives the window and its standard controls the palette of the current appearance (dark or
     // light), when it changed since the last time.
-    void SubAppearance();
+    void applyAppearance();
 
     bool mMovableBackground = false;
     QColor mBackgroundColor = QColor(0, 0, 0);
@@ -184,7 +184,7 @@ private:
     void Activate();
 
     // ---- Predefined texts (tivmain_texts.cpp) ----
-    void SubReadButtons();
+    void showTextButtons();
     void ButtonClip_Action(int index);
     void TivDelete_Action();
 

@@ -35,7 +35,7 @@ void Main::MainPanel_Change() {
         break;
     case TivPage::Buttons:
         LabelTitle->setText(Cons_PredefinedTexts());
-        SubReadButtons();
+        showTextButtons();
         break;
     case TivPage::Text:
     case TivPage::Information:

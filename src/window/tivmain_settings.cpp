@@ -28,7 +28,7 @@ void Main::ConnectSettingsHandlers() {
 
 void Main::LoadSettings() {
     setSettings(TivSettings::Load());
-    SubReadButtons();
+    showTextButtons();
 }
 
 void Main::SaveSettings() {

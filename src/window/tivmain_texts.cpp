@@ -17,12 +17,15 @@
 
 void Main::ConnectTextsHandlers() {
     connect(mButtonPage, &TivButtonPage::textChosen, this, &Main::ButtonClip_Action);
+    // The buttons follow the editor at once, so that they never show a text the store has not.
+    connect(mSettingsPage->editor(), &TivTextsEditor::textsEdited, this,
+            [this] { mButtonPage->showTexts(TivTextSlots::FromStore()); });
 }
 
 // Captions and enabled states of the fifteen buttons from the records; a button is enabled when
 // its text is not blank, and a disabled one still shows its name. The buttons read the store as
 // it is now, not the editor's slots, which follow the editor's rows.
-void Main::SubReadButtons() {
+void Main::showTextButtons() {
     mSettingsPage->editor()->storePendingEdit();
     mButtonPage->showTexts(TivTextSlots::FromStore());
 }

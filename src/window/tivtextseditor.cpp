@@ -126,6 +126,7 @@ void TivTextsEditor::nameEdited(int row, int column) {
     storePendingEdit();
     storeRow(mSlots, mList, row,
              row == mList->SelectedRow() ? mExact->text() : inRowOrder(mSlots, mList).Text(row));
+    emit textsEdited();
 }
 
 // The text is stored exactly as the user sees it (see TivExactText). A long text is stored once
@@ -143,6 +144,7 @@ void TivTextsEditor::textEdited() {
     mWaiting = nullptr;
     mPause->stop();
     storeRow(mSlots, mList, row, mExact->text());
+    emit textsEdited();
 }
 
 void TivTextsEditor::storePendingEdit() {
@@ -151,8 +153,10 @@ void TivTextsEditor::storePendingEdit() {
     const int row = mList->indexOfTopLevelItem(mWaiting);
     mWaiting = nullptr;
     mPause->stop();
-    if (row >= 0)
-        storeRow(mSlots, mList, row, mExact->text());
+    if (row < 0)
+        return;
+    storeRow(mSlots, mList, row, mExact->text());
+    emit textsEdited();
 }
 
 // The list moves the rows itself right after this; the slots are rewritten once the move is
@@ -172,6 +176,7 @@ void TivTextsEditor::storeOrder() {
         records.StoreAll();
         for (int i = 0; i < TivTextSlots::Count; ++i)
             mList->setTag(i, tagOf(records, i));
+        emit textsEdited();
     }
     mOrderStore->setMode(TivTimerMode::Off);
 }

@@ -41,6 +41,10 @@ public:
     // Runs once, shortly after rows were dropped at a new place, and stores their order.
     TivTimer *orderStoreClock() const { return mOrderStore; }
 
+signals:
+    // The user changed the stored texts: a text, a name or the order of the rows.
+    void textsEdited();
+
 private:
     void selectionChanged();
     void nameEdited(int row, int column);

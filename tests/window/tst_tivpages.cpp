@@ -204,16 +204,28 @@ private slots:
         QCOMPARE(editor.list()->Name(1), u"Second"_s);
         QCOMPARE(editor.list()->SelectedRow(), 0);
 
+        // Each store says so once it is done, so that a listener reads the store as edited;
+        // filling the editor and selecting a row store nothing and say nothing.
+        QStringList seen;
+        connect(&editor, &TivTextsEditor::textsEdited, this,
+                [&seen] { seen << TivTextSlots::FromStore().Text(1); });
         editor.list()->SelectRow(1);
         QCOMPARE(editor.exactText()->text(), u"second text"_s);
+        QVERIFY(seen.isEmpty());
         editor.textArea()->setPlainText(u"changed"_s);
         QCOMPARE(TivTextSlots::FromStore().Text(1), u"changed"_s);
+        QCOMPARE(seen, QStringList{u"changed"_s});
 
         const QString longText(TivTextsEditor::AtOnceSize + 1, u'x');
         editor.textArea()->setPlainText(longText);
         QCOMPARE(TivTextSlots::FromStore().Text(1), u"changed"_s);
+        QCOMPARE(seen.size(), 1);
         editor.storePendingEdit();
         QCOMPARE(TivTextSlots::FromStore().Text(1), longText);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen.last(), longText);
+        editor.storePendingEdit();
+        QCOMPARE(seen.size(), 2);
     }
 
     // Places in the page's own coordinates (the page starts 24 below the window's top).
