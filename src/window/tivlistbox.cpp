@@ -5,6 +5,7 @@
 
 #include <QDropEvent>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
 
@@ -112,6 +113,30 @@ void TivListBox::dropEvent(QDropEvent *event) {
     QTreeWidget::dropEvent(event);
     if (dragged && indexOfTopLevelItem(dragged) >= 0 && !dragged->isSelected())
         setCurrentItem(dragged);
+}
+
+bool TivListBox::MoveSelectedRow(int by) {
+    const int row = SelectedRow();
+    const int to = row + by;
+    if (row < 0 || to < 0 || to >= RowCount())
+        return false;
+    emit DragReorderRows();
+    QTreeWidgetItem *item = takeTopLevelItem(row);
+    insertTopLevelItem(to, item);
+    setCurrentItem(item);
+    return true;
+}
+
+void TivListBox::keyPressEvent(QKeyEvent *event) {
+    // The keyboard's drag: Alt+Up and Alt+Down move the selected row.
+    if ((event->key() == Qt::Key_Up || event->key() == Qt::Key_Down) &&
+        (event->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier &&
+        state() != QAbstractItemView::EditingState) {
+        MoveSelectedRow(event->key() == Qt::Key_Up ? -1 : 1);
+        event->accept();
+        return;
+    }
+    QTreeWidget::keyPressEvent(event);
 }
 
 void TivListBox::enterEvent(QEnterEvent *event) {

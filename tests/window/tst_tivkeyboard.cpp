@@ -204,6 +204,15 @@ private slots:
         QVERIFY(qobject_cast<QLineEdit *>(focused()));
         QCOMPARE(qobject_cast<QLineEdit *>(focused())->text(), QStringLiteral("Mail body EN"));
         press(Qt::Key_Escape);
+        // ... and Alt+Down moves it one place down, as a drag does: the texts follow their rows.
+        press(Qt::Key_Down, Qt::AltModifier);
+        fire(WindowParts(*w.main).orderStoreClock);
+        QCOMPARE(TivRecords::ReadSlot(1).name, QStringLiteral("Mail-Nachricht DE"));
+        QCOMPARE(TivRecords::ReadSlot(2).name, QStringLiteral("Mail body EN"));
+        press(Qt::Key_Up, Qt::AltModifier);
+        press(Qt::Key_Up, Qt::AltModifier);
+        fire(WindowParts(*w.main).orderStoreClock);
+        QCOMPARE(TivRecords::ReadSlot(1).name, QStringLiteral("Mail body EN"));
         // The header's icons: Space and Enter, as a click.
         QVERIFY(w.tabTo(QStringLiteral("Button:A propos de Tiv Purlex")));
         press(Qt::Key_Enter);
