@@ -143,6 +143,10 @@ Sie können die Namen der Schaltflächen auch direkt in dieser Liste ändern.</t
         <source>Rien à convertir : le presse-papiers ne contient pas de texte.</source>
         <translation>Nichts umzuwandeln: Die Zwischenablage enthält keinen Text.</translation>
     </message>
+    <message id="Main.Cons_NoAnswer">
+        <source>Rien n'a été converti : le programme qui détient le presse-papiers n'a pas répondu.</source>
+        <translation>Nichts wurde umgewandelt: Das Programm, dem die Zwischenablage gehört, hat nicht geantwortet.</translation>
+    </message>
     <message id="Main.Cons_Quit">
         <source>Quitter</source>
         <translation>Beenden</translation>

@@ -143,6 +143,10 @@ You can also change the names of the buttons directly in this list.</translation
         <source>Rien à convertir : le presse-papiers ne contient pas de texte.</source>
         <translation>Nothing to convert: the clipboard holds no text.</translation>
     </message>
+    <message id="Main.Cons_NoAnswer">
+        <source>Rien n'a été converti : le programme qui détient le presse-papiers n'a pas répondu.</source>
+        <translation>Nothing was converted: the program holding the clipboard did not answer.</translation>
+    </message>
     <message id="Main.Cons_Quit">
         <source>Quitter</source>
         <translation>Quit</translation>

@@ -6,8 +6,6 @@
 #include "platform/tivclipboardfactory.h"
 #include "platform/tivplatformlog.h"
 
-#include <QElapsedTimer>
-
 namespace {
 // What the preparation on the reader's side made of one read.
 struct PreparedText {
@@ -54,36 +52,52 @@ std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
         mOwnWrite = false;
     }
     const bool changed = !mHaveRead || mWritten || changes != mReadAtChange;
-    // An owner that did not answer, or whose text was too large, is not asked again before
-    // something new is copied.
-    if (!changed && (mGaveUp || onlyWhenChanged))
-        return mLast;
-
-    mHaveRead = true;
-    mWritten = false;
-    mReadAtChange = changes;
-    // No need to hold two large texts while reading; but a text that others hold anyway costs
-    // nothing to keep, and lets an unchanged text stay one string.
-    std::optional<QString> previous;
-    if (mLast && !mLast->isDetached())
-        previous = std::move(mLast);
-    mLast.reset();
-    TivClipboardContent content = mReader->read(ReadTimeoutMs);
-    if (!onlyWhenChanged) {
-        // The user asked for this text: wait for a read still under way, within bounds, so
-        // that a large copy is converted by this press rather than found missing.
-        QElapsedTimer waited;
-        waited.start();
-        while (content.kind == TivClipboardContent::TimedOut && mReader->readUnderWay() &&
-               waited.elapsed() < PressWaitMs)
-            content = mReader->read(ReadTimeoutMs);
+    if (!changed && !mReading) {
+        // The read a press waited for has ended, perhaps answering the automatic check first:
+        // the press takes that answer.
+        if (!onlyWhenChanged && mPressWaits) {
+            mPressWaits = false;
+            return mLast;
+        }
+        // An owner that did not answer, or whose text was too large, is not asked again before
+        // something new is copied.
+        if (mGaveUp || onlyWhenChanged)
+            return mLast;
     }
+
+    if (changed || !mReading) {
+        mHaveRead = true;
+        mWritten = false;
+        mReadAtChange = changes;
+        mGaveUp = false;
+        mNotAnswered = false;
+        // No need to hold two large texts while reading; but a text that others hold anyway
+        // costs nothing to keep, and lets an unchanged text stay one string.
+        mPrevious.reset();
+        if (mLast && !mLast->isDetached())
+            mPrevious = std::move(mLast);
+        mLast.reset();
+    }
+    // A read already going on for this content is joined: the reader only looks whether it has
+    // ended.
+    const bool wasReading = mReading && !changed;
+    TivClipboardContent content = mReader->read(ReadTimeoutMs);
+    mReading = content.kind == TivClipboardContent::TimedOut && mReader->readUnderWay();
+    if (mReading) {
+        if (!onlyWhenChanged)
+            mPressWaits = true;
+        // Only kinds and sizes go to the log, never the text.
+        if (!wasReading)
+            qCDebug(tivClipboard)
+                << "The clipboard's owner is still answering; the read goes on in the background";
+        return std::nullopt;
+    }
+    if (!onlyWhenChanged)
+        mPressWaits = false;
     mGaveUp = content.kind == TivClipboardContent::TimedOut ||
               content.kind == TivClipboardContent::TooLarge;
-    // Only kinds and sizes go to the log, never the text.
-    if (content.kind == TivClipboardContent::TimedOut && mReader->readUnderWay())
-        qCDebug(tivClipboard) << "The clipboard's owner is still answering; the read goes on";
-    else if (content.kind == TivClipboardContent::TimedOut)
+    mNotAnswered = content.kind == TivClipboardContent::TimedOut;
+    if (content.kind == TivClipboardContent::TimedOut)
         qCWarning(tivClipboard) << "The clipboard's owner did not answer in time; the"
                                 << mReader->backendName() << "reader leaves it until the next copy";
     else if (content.kind == TivClipboardContent::TooLarge)
@@ -106,9 +120,9 @@ std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
                               << "characters gave" << text.size();
     }
     content = TivClipboardContent();
-    if (previous && text == *previous)
-        text = *previous;
-    previous.reset();
+    if (mPrevious && text == *mPrevious)
+        text = *mPrevious;
+    mPrevious.reset();
     if (!text.isEmpty())
         mLast = std::move(text);
     mCase.reset();
@@ -132,7 +146,7 @@ QString TivClipboard::changedText() {
 
 bool TivClipboard::hasUnreadChange() {
     const quint64 changes = mReader->changeCount();
-    if (mWriteUnseen)
+    if (mWriteUnseen || mReading)
         return true;
     if (mOwnWrite && mReader->ownsClipboard())
         return false;
@@ -146,6 +160,10 @@ void TivClipboard::writePlainText(const QString &text) {
         qCWarning(tivClipboard) << "The system did not take this program's clipboard write ("
                                 << mReader->backendName() << "clipboard)";
     mGaveUp = false;
+    mNotAnswered = false;
+    mReading = false;
+    mPressWaits = false;
+    mPrevious.reset();
     mLast.reset();
     mCase.reset();
     mWriteUnseen = true;

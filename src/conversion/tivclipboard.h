@@ -21,6 +21,10 @@
 // reader accepts) the clipboard counts as holding no text, without asking again, until it
 // changes (a new copy, or its owner gone).
 //
+// Nobody waits here for a read that goes on in the background (a large copy, a slow owner):
+// readText() then answers nothing with reading() true, and asking again later joins the same
+// read, whose answer comes as soon as it has ended. A new copy meanwhile is read instead.
+//
 // A large text is held once where possible: a read that finds the same text as before keeps
 // the string it already had (shared with whoever else holds it), and the text this program
 // wrote is never read back while the clipboard stays its own.
@@ -31,9 +35,6 @@
 class TivClipboard {
 public:
     static constexpr int ReadTimeoutMs = 1000;
-    // How long a conversion the user asked for waits for a read that a background reader has
-    // not finished yet (a large copy); the automatic check never waits for one.
-    static constexpr int PressWaitMs = 2000;
 
     // Uses the reader for the running platform unless given one.
     explicit TivClipboard(std::unique_ptr<TivClipboardReader> reader = nullptr);
@@ -44,18 +45,35 @@ public:
     // The clipboard's text now, asked for afresh (unless the last read gave up and nothing has
     // changed since); nothing when it holds no text (or an empty one), when its text is too
     // large, or when its owner did not answer.
+    //
+    // While reading() is true after it, the read goes on in the background: the answer is not
+    // known yet. Asking again joins that read (nothing new is asked of the owner) and answers
+    // with what it found once it has ended, also when the automatic check took that answer
+    // first; a new copy meanwhile is read instead.
     std::optional<QString> readText();
     // What the last read found, without asking again; nothing when it found no text.
     const std::optional<QString> &lastRead() const { return mLast; }
+    // The last read has not ended yet: it goes on in the background.
+    bool reading() const { return mReading; }
+    // The next readText() answers as the last read did, without asking anybody, unless the
+    // clipboard changes meanwhile (a caller that looked first, then converts).
+    void keepAnswer() {
+        if (!mReading)
+            mPressWaits = true;
+    }
+    // The last read ended because the clipboard's owner did not answer in time (not because its
+    // text was too large): the clipboard's text is unknown, not missing.
+    bool notAnswered() const { return mNotAnswered; }
     // Whether the clipboard holds text; answers from the last read while nothing has changed.
     bool hasText();
     // For the automatic conversion, on every tick: the clipboard's text, empty when it holds
     // none. Read again only when the clipboard has changed since the previous read, since an
-    // unchanged clipboard holds the same text.
+    // unchanged clipboard holds the same text. While reading() is true after it, the text is not
+    // known yet: what it answers then is no news.
     QString changedText();
     // Whether the next changedText() may answer differently from the last one: the clipboard
-    // has changed since the last read, was never read, or this program wrote it since. Never
-    // blocks.
+    // has changed since the last read, was never read, this program wrote it since, or a read
+    // goes on in the background. Never blocks.
     bool hasUnreadChange();
 
     // Replaces everything on the clipboard (all formats) by this one plain text. While the
@@ -88,7 +106,15 @@ private:
     quint64 mReadAtChange = 0;
     // The last read timed out or found a text too large.
     bool mGaveUp = false;
+    bool mNotAnswered = false;
+    // The last read goes on in the background.
+    bool mReading = false;
+    // A readText() found its read going on, and has not had its answer yet (or the answer is
+    // kept for the next one).
+    bool mPressWaits = false;
     std::optional<QString> mLast;
+    // The text before the read going on, kept while others hold it too.
+    std::optional<QString> mPrevious;
 
     // What the reader's preparation made of a large text's case, for the text read last.
     struct PreparedCase {

@@ -72,7 +72,15 @@ void TivKeyWatcher::converted(const std::optional<QString> &written) {
 }
 
 bool TivKeyWatcher::atRest() const {
-    return !showCycle && KeyCount == QuietTicksHeld && KeyActivCount == 0;
+    return !showCycle && !mWaiting && KeyCount == QuietTicksHeld && KeyActivCount == 0;
+}
+
+bool TivKeyWatcher::convert(const Act &act) {
+    mConvertWaits = false;
+    act(TivWatcherIntent::Convert);
+    const bool waits = mConvertWaits;
+    mConvertWaits = false;
+    return !waits;
 }
 
 void TivKeyWatcher::tick(const Situation &situation, TivWatcherReadings &readings, const Act &act) {
@@ -84,13 +92,14 @@ void TivKeyWatcher::tick(const Situation &situation, TivWatcherReadings &reading
         ~EndOfTick() { inTick = false; }
     } endOfTick{mInTick};
 
-    // Automatic conversion: a clipboard text other than the last one seen is a copy. The
-    // settings page is left alone so that switching the option on does not fire at once.
+    // Automatic conversion: a clipboard text other than the last one seen is a copy; a text
+    // still being read is no news yet. The settings page is left alone so that switching the
+    // option on does not fire at once.
     mAutomatic = situation.automatic;
     bool copied = false;
     if (situation.automatic && !situation.settingsShown) {
         const QString text = readings.clipboardText();
-        if (text != lastClipboard) {
+        if (!readings.clipboardReading() && text != lastClipboard) {
             lastClipboard = text;
             copied = true;
         }
@@ -100,31 +109,62 @@ void TivKeyWatcher::tick(const Situation &situation, TivWatcherReadings &reading
     const bool down = combinationDown(situation.keys, readings.modifiers());
     const bool keyPressed = readings.seesKeyPresses() ? tapTaken(down, readings) : down;
 
-    // A copy always converts: the user copied that text to have it plain. During a show cycle
-    // the text page just shows the newer text.
-    if (copied) {
-        act(TivWatcherIntent::Convert);
+    // A conversion that waits is asked for again (by the copy's conversion when there is one):
+    // once done, it counts as a press on this tick.
+    bool arrived = false;
+    bool arrivedPress = false;
+    const auto started = [&] {
         if (!showCycle) {
             showCycle = true;
             act(TivWatcherIntent::ShowCycleStarted);
         }
         act(TivWatcherIntent::Redraw);
+    };
+    const auto waitingDone = [&] {
+        arrived = true;
+        arrivedPress = mWaitingPress;
+        mWaiting = false;
+        mWaitingPress = false;
+    };
+
+    // A copy always converts: the user copied that text to have it plain. During a show cycle
+    // the text page just shows the newer text.
+    if (copied) {
+        if (convert(act)) {
+            if (mWaiting)
+                waitingDone();
+            started();
+        } else {
+            mWaiting = true;
+        }
+    } else if (mWaiting && convert(act)) {
+        waitingDone();
+        started();
     }
 
     // A copy has started a show cycle by now, so the page read at the start still holds here.
     if (keyPressed && !showCycle) {
-        if (KeyCount < SecondPressTicks && !situation.buttonsShown) {
+        if (mWaiting) {
+            // A press while a conversion waits joins it.
+            mWaitingPress = true;
+        } else if (KeyCount < SecondPressTicks && !situation.buttonsShown) {
             // Second press: the button page, in front.
             act(TivWatcherIntent::BringToFront);
             act(TivWatcherIntent::ShowButtons);
+            showCycle = true;
+            act(TivWatcherIntent::ShowCycleStarted);
+            act(TivWatcherIntent::Redraw);
+        } else if (convert(act)) {
+            showCycle = true;
+            act(TivWatcherIntent::ShowCycleStarted);
+            act(TivWatcherIntent::Redraw);
         } else {
-            act(TivWatcherIntent::Convert);
+            // Its text is still being read: the show cycle starts once it is there.
+            mWaiting = true;
+            mWaitingPress = true;
         }
-        showCycle = true;
         KeyCount = 0;
-        act(TivWatcherIntent::ShowCycleStarted);
-        act(TivWatcherIntent::Redraw);
-    } else if (!keyPressed && !copied && showCycle && !situation.fading) {
+    } else if (!keyPressed && !copied && !arrived && showCycle && !situation.fading) {
         showCycle = false;
         act(TivWatcherIntent::ShowCycleEnded);
     }
@@ -141,4 +181,7 @@ void TivKeyWatcher::tick(const Situation &situation, TivWatcherReadings &reading
         KeyCount = std::min(QuietTicksHeld, KeyCount + 1);
         KeyActivCount = 0;
     }
+    // A press whose text has come counts as a press now.
+    if (arrivedPress)
+        KeyCount = 0;
 }

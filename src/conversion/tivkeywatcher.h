@@ -45,6 +45,9 @@ public:
     // copies; it may answer from what it read before as long as the clipboard has not changed
     // since.
     virtual QString clipboardText() = 0;
+    // Right after clipboardText(): its read goes on in the background, so the text is not known
+    // yet and what clipboardText() answered is no news.
+    virtual bool clipboardReading() { return false; }
 };
 
 // The program's main loop: one tick per 75 ms decides whether the chosen key combination was
@@ -61,6 +64,14 @@ public:
 // previous one shows the button page instead; holding the keys for 26 ticks brings the program
 // to the front. A clipboard change seen by the automatic conversion always converts, also during
 // a show cycle, and is never taken for a press.
+//
+// A conversion whose text is still being read (a large copy, a slow owner) waits without holding
+// anybody: the holder says so (convertWaits()), and every tick after that asks for the
+// conversion again until it is done, the text there or its owner given up on. It is then taken
+// as if the press had come on that tick: the show cycle starts, and the next press within 14
+// quiet ticks is a second one. A press while one waits joins it; a new copy meanwhile is what
+// the waiting conversion converts; with automatic conversion on, the copy's conversion is the
+// waiting press's too.
 class TivKeyWatcher {
 public:
     // What the tick goes by from the window's side, as it is when the tick starts.
@@ -89,14 +100,19 @@ public:
     // After a Convert intent: the text the conversion put on the clipboard, nothing when it
     // wrote none.
     void converted(const std::optional<QString> &written);
+    // After a Convert intent, instead of converted(): the text is still being read. The
+    // conversion waits, and the next ticks ask for it again.
+    void convertWaits() { mConvertWaits = true; }
+    // A conversion waits for its text.
+    bool waiting() const { return mWaiting; }
 
     // Whether both keys of `combination` are down. Other keys do not matter; a value outside the
     // four is never down.
     static bool combinationDown(TivKeyCombination combination, const TivModifiers &keys);
 
-    // Nothing of the watcher's own is in progress: no show cycle, no trigger on the last tick,
-    // and the quiet ticks counted up to where they are held. A tick in this state without a
-    // trigger leaves it exactly as it is.
+    // Nothing of the watcher's own is in progress: no show cycle, no conversion waiting, no
+    // trigger on the last tick, and the quiet ticks counted up to where they are held. A tick in
+    // this state without a trigger leaves it exactly as it is.
     bool atRest() const;
 
     // The program itself put this text on the clipboard (a predefined text, the clear button,
@@ -117,6 +133,8 @@ public:
 private:
     // Whether this tick takes a press of the combination, by the tap rule.
     bool tapTaken(bool down, TivWatcherReadings &readings);
+    // Asks for a conversion; false when it waits for its text.
+    bool convert(const Act &act);
 
     bool mInTick = false;
     // Automatic conversion as the running tick found it.
@@ -129,4 +147,9 @@ private:
     bool mHoldTaken = false;
     // Ordinary key presses counted on the last tick with the combination up.
     quint64 mPressesBefore = 0;
+    // The holder answered the last Convert with convertWaits().
+    bool mConvertWaits = false;
+    // A conversion waits for its text; a press is among those it is for.
+    bool mWaiting = false;
+    bool mWaitingPress = false;
 };

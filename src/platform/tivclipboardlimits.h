@@ -15,8 +15,8 @@ struct TivClipboardLimits {
     // has "timed out".
     int totalTimeoutMs = 10000;
     // How long a read asked for on the window's thread waits before leaving the read to the
-    // background.
-    int windowWaitMs = 50;
+    // background: one frame at most, so that the window never stalls for another program.
+    int windowWaitMs = 16;
 };
 
 // The bounds of one read, fixed when it is asked for: every answer of the owner must come within

@@ -28,11 +28,15 @@ TivClipboardContent TivClipboardMailbox::collect(int answerMs, const TivClipboar
     if (!settled(serial)) {
         const bool underWay =
             (mRunning && *mRunning >= serial) || (mWaiting && mWaiting->serial >= serial);
-        if (!underWay)
+        if (!underWay) {
             ask(Request{serial, TivReadBounds::start(answerMs, limits)}, lock);
-        mGaveUp = false;
-        mChanged.wait_for(lock, std::chrono::milliseconds(limits.windowWaitMs),
-                          [&] { return settled(serial); });
+            mGaveUp = false;
+        }
+        // The window waits once for each content: asking again for a read it already left to
+        // the background only looks whether that read has ended.
+        if (!mGaveUp)
+            mChanged.wait_for(lock, std::chrono::milliseconds(limits.windowWaitMs),
+                              [&] { return settled(serial); });
     }
     if (mFinished && mFinished->serial >= serial) {
         TivClipboardContent content = std::move(mFinished->content);
@@ -137,6 +141,11 @@ bool TivClipboardMailbox::prepareFirst(const Request &request, TivClipboardConte
     return false;
 }
 
+void TivClipboardMailbox::setOnEnded(std::function<void()> onEnded) {
+    std::lock_guard lock(mMutex);
+    mOnEnded = std::move(onEnded);
+}
+
 void TivClipboardMailbox::setWake(std::function<void()> wake) {
     std::lock_guard lock(mMutex);
     mWake = std::move(wake);
@@ -175,12 +184,15 @@ void TivClipboardMailbox::deliver(const Request &request, TivClipboardContent co
         if (mClosed || request.serial != mSerial || mWaiting)
             return;
         const bool late = mGaveUp && content.kind != TivClipboardContent::TimedOut;
+        const bool endedLate = mGaveUp && !late;
         mGaveUp = false;
         mFinished = Result{request.serial, std::move(content)};
         if (late) {
             // collect() reported this read as timed out; what it found counts as a change.
             ++mLate;
             onLate = mOnLate;
+        } else if (endedLate) {
+            onLate = mOnEnded;
         }
     }
     mChanged.notify_all();

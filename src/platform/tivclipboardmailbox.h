@@ -35,7 +35,8 @@ public:
 
     // ---- the window's thread ----
     // The content the clipboard holds now: the finished read of it, or else a read asked for (or
-    // joined) and waited for at most limits.windowWaitMs. Nothing at once once closed.
+    // joined) and waited for at most limits.windowWaitMs, once per content: a read the window
+    // has already stopped waiting for is only looked at. Nothing at once once closed.
     TivClipboardContent collect(int answerMs, const TivClipboardLimits &limits);
     // A read is asked for, going on, or finished and not yet collected.
     bool underWay() const;
@@ -57,6 +58,10 @@ public:
     // characters is prepared on the mailbox's own thread, one at a time.
     void setPrepare(std::function<void(TivClipboardContent &)> prepare);
     static constexpr qsizetype PrepareAwayChars = 64 * 1024;
+    // Called in the same way when a read the window stopped waiting for ends without a result
+    // (its owner did not answer in time): nothing changed, but whoever waits for that read
+    // learns at once that it has ended.
+    void setOnEnded(std::function<void()> onEnded);
     // Called, without the mailbox's lock, whenever a request starts waiting: a reading thread
     // that waits on descriptors rather than in waitForRequest() looks for it then.
     void setWake(std::function<void()> wake);
@@ -97,6 +102,7 @@ private:
     std::atomic<quint64> mLate{0};
     TivClipboardLimits mLastLimits;
     std::function<void()> mOnLate;
+    std::function<void()> mOnEnded;
     std::function<void()> mWake;
     std::function<void(TivClipboardContent &)> mPrepare;
     // Last, so that it is gone (its work waited for) before anything its work uses.

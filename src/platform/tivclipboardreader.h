@@ -31,8 +31,9 @@ public:
 
     // Calls `onChange` on the window's thread whenever the change count moves for a reason the
     // platform's own input watch does not report (a read that finished in the background, a
-    // copy the platform cannot see). Replaces an earlier call's callback. Readers whose count
-    // only moves with what the platform reports do nothing.
+    // copy the platform cannot see), and when a background read that read() stopped waiting for
+    // ends without a result (the count stays). Replaces an earlier call's callback. Readers
+    // whose count only moves with what the platform reports do nothing.
     virtual void watchChanges(std::function<void()> onChange) { Q_UNUSED(onChange); }
 
     // Work on what a read found before read() hands it over (HTML to decode, a case to change):
@@ -44,8 +45,9 @@ public:
     }
 
     // Whether the last read() that answered "timed out" only stopped waiting: the read goes on
-    // (or has just ended) on a thread of the reader's own, and asking again waits a little more
-    // for that same read. False for readers that wait themselves.
+    // (or has just ended) on a thread of the reader's own, and asking again, without waiting,
+    // answers with what that same read found once it has ended. False for readers that wait
+    // themselves.
     virtual bool readUnderWay() { return false; }
 
     // The clipboard's text: plain text when there is any, the HTML source otherwise. Waits at

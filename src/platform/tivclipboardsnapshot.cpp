@@ -2,6 +2,7 @@
 #include "tivclipboardsnapshot.h"
 #include "tivplatformlog.h"
 #ifdef TIV_BACKEND_x11
+#include "x11/tivx11connection.h"
 #include "x11/tivx11forms.h"
 #endif
 
@@ -12,6 +13,9 @@
 #include <QMimeData>
 
 #include <algorithm>
+#include <chrono>
+#include <condition_variable>
+#include <mutex>
 
 namespace {
 
@@ -65,9 +69,8 @@ TivClipboardSnapshot::fromMimeData(const QMimeData &data, const TivClipboardLimi
     return snapshot;
 }
 
-std::unique_ptr<TivClipboardSnapshot> TivClipboardSnapshot::take(TivClipboardReader &reader) {
-    if (!reader.handlesEveryForm())
-        return take(reader.limits());
+std::unique_ptr<TivClipboardSnapshot>
+TivClipboardSnapshot::readEveryForm(TivClipboardReader &reader) {
     auto snapshot = std::make_unique<TivClipboardSnapshot>();
     std::vector<Format> forms;
     snapshot->mThroughReader = true;
@@ -82,44 +85,115 @@ std::unique_ptr<TivClipboardSnapshot> TivClipboardSnapshot::take(TivClipboardRea
             snapshot->mBytes += form.data.size();
         snapshot->mFormats.push_back(std::move(form));
     }
-    snapshot->logKept();
-    if (!read || snapshot->isEmpty())
+    if (!read)
         return nullptr;
     return snapshot;
 }
 
-std::unique_ptr<TivClipboardSnapshot> TivClipboardSnapshot::take(const TivClipboardLimits &given) {
-    TivClipboardLimits limits = given;
+#ifdef TIV_BACKEND_x11
+std::unique_ptr<TivClipboardSnapshot>
+TivClipboardSnapshot::readX11Forms(const QByteArray &display, const TivClipboardLimits &limits,
+                                   const std::atomic<bool> *abandon) {
+    std::vector<TivX11Form> forms;
+    auto snapshot = std::make_unique<TivClipboardSnapshot>();
+    if (!tivX11ReadForms(display, limits, AnswerMs, abandon, forms, snapshot->mLeftOut))
+        return nullptr;
+    const bool hasUtf8 = std::any_of(forms.begin(), forms.end(),
+                                     [](const TivX11Form &f) { return f.target == "UTF8_STRING"; });
+    for (TivX11Form &form : forms) {
+        QString mimeType = QString::fromLatin1(form.target);
+        if (form.target == "UTF8_STRING")
+            mimeType = QStringLiteral("text/plain");
+        else if (form.target == "text/plain" && !hasUtf8)
+            ; // the owner's only plain text
+        else if (madeFromPlainText(form.target))
+            continue;
+        snapshot->mBytes += form.data.size();
+        snapshot->mFormats.push_back({mimeType, std::move(form.data)});
+    }
+    return snapshot;
+}
+#endif
+
+struct TivClipboardSnapshot::Reading::Shared {
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool done = false;
+    std::unique_ptr<TivClipboardSnapshot> snapshot;
+    std::atomic<bool> abandon{false};
+
+    void finish(std::unique_ptr<TivClipboardSnapshot> read) {
+        {
+            std::lock_guard lock(mutex);
+            snapshot = std::move(read);
+            done = true;
+        }
+        ended.notify_all();
+    }
+};
+
+TivClipboardSnapshot::Reading::~Reading() {
+    if (mThread.joinable()) {
+        mShared->abandon = true;
+        mThread.join();
+    }
+}
+
+bool TivClipboardSnapshot::Reading::done() const {
+    std::lock_guard lock(mShared->mutex);
+    return mShared->done;
+}
+
+bool TivClipboardSnapshot::Reading::wait(int ms) {
+    std::unique_lock lock(mShared->mutex);
+    return mShared->ended.wait_for(lock, std::chrono::milliseconds(std::max(ms, 0)),
+                                   [this] { return mShared->done; });
+}
+
+std::unique_ptr<TivClipboardSnapshot> TivClipboardSnapshot::Reading::take() {
+    std::lock_guard lock(mShared->mutex);
+    if (!mShared->done || !mShared->snapshot)
+        return nullptr;
+    std::unique_ptr<TivClipboardSnapshot> snapshot = std::move(mShared->snapshot);
+    snapshot->logKept();
+    if (snapshot->isEmpty())
+        return nullptr;
+    return snapshot;
+}
+
+std::unique_ptr<TivClipboardSnapshot::Reading>
+TivClipboardSnapshot::start(TivClipboardReader &reader, std::function<void()> onDone) {
+    std::unique_ptr<Reading> reading(new Reading);
+    reading->mShared = std::make_shared<Reading::Shared>();
+    const auto inBackground = [&](std::function<std::unique_ptr<TivClipboardSnapshot>()> read) {
+        reading->mThread = std::thread(
+            [shared = reading->mShared, read = std::move(read), onDone = std::move(onDone)] {
+                shared->finish(read());
+                if (onDone && !shared->abandon)
+                    onDone();
+            });
+    };
+    // A reader that reads every format itself does so on its own thread; it is only waited for
+    // on this one.
+    if (reader.handlesEveryForm()) {
+        inBackground([&reader] { return readEveryForm(reader); });
+        return reading;
+    }
+    TivClipboardLimits limits = reader.limits();
     limits.totalTimeoutMs = std::min(limits.totalTimeoutMs, BudgetMs);
     QClipboard *clipboard = toolkitClipboard();
-    if (!clipboard)
-        return nullptr;
+    if (!clipboard) {
+        reading->mShared->finish(nullptr);
+        return reading;
+    }
 #ifdef TIV_BACKEND_x11
     // On X11 the owner is asked directly, over a connection of our own: the toolkit keeps the
     // list of forms of the copy it last saw, and may not have heard of a newer one.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        std::vector<TivX11Form> forms;
-        auto snapshot = std::make_unique<TivClipboardSnapshot>();
-        if (!tivX11ReadForms(limits, AnswerMs, forms, snapshot->mLeftOut))
-            return nullptr;
-        const bool hasUtf8 = std::any_of(forms.begin(), forms.end(), [](const TivX11Form &f) {
-            return f.target == "UTF8_STRING";
+        inBackground([shared = reading->mShared.get(), limits, display = tivQtDisplayName()] {
+            return readX11Forms(display, limits, &shared->abandon);
         });
-        for (TivX11Form &form : forms) {
-            QString mimeType = QString::fromLatin1(form.target);
-            if (form.target == "UTF8_STRING")
-                mimeType = QStringLiteral("text/plain");
-            else if (form.target == "text/plain" && !hasUtf8)
-                ; // the owner's only plain text
-            else if (madeFromPlainText(form.target))
-                continue;
-            snapshot->mBytes += form.data.size();
-            snapshot->mFormats.push_back({mimeType, std::move(form.data)});
-        }
-        snapshot->logKept();
-        if (snapshot->isEmpty())
-            return nullptr;
-        return snapshot;
+        return reading;
     }
 #endif
     // The toolkit learns of a new owner through its own connection's events, which may still
@@ -129,13 +203,8 @@ std::unique_ptr<TivClipboardSnapshot> TivClipboardSnapshot::take(const TivClipbo
     QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents |
                                     QEventLoop::ExcludeSocketNotifiers);
     const QMimeData *data = clipboard->mimeData(QClipboard::Clipboard);
-    if (!data)
-        return nullptr;
-    auto snapshot = fromMimeData(*data, limits);
-    snapshot->logKept();
-    if (snapshot->isEmpty())
-        return nullptr;
-    return snapshot;
+    reading->mShared->finish(data ? fromMimeData(*data, limits) : nullptr);
+    return reading;
 }
 
 void TivClipboardSnapshot::logKept() const {

@@ -10,7 +10,10 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <memory>
+#include <thread>
 #include <vector>
 
 class QMimeData;
@@ -20,22 +23,48 @@ class QMimeData;
 // be read within the bounds are left out and named, with their size, never their content.
 class TivClipboardSnapshot {
 public:
-    // The window waits while the content is read (the owner must still hold the copy when the
-    // conversion replaces it), so an owner that answers the text but stalls on another format
-    // must not hold the window: each answer is waited for AnswerMs, all of them at most BudgetMs,
+    // The owner must still hold the copy when the conversion replaces it, so the conversion waits
+    // for the snapshot; an owner that answers the text but stalls on another format must not hold
+    // it back for long: each answer is waited for AnswerMs, all of them at most BudgetMs,
     // whatever the reader's own (longer) limits say. Formats not in time are left out and named.
     static constexpr int AnswerMs = 150;
     static constexpr int BudgetMs = 250;
 
     using Format = TivClipboardForm;
 
-    // Reads every format on the clipboard now (through the reader where it reads every format
-    // itself, as through data-control; on X11 from its owner; elsewhere through the toolkit's
-    // clipboard): no more than the limits' bytes in all, and no format is asked for once BudgetMs
-    // (or the limits' total time, if shorter) have passed.
-    // Nothing when the clipboard is empty. The caller asks only when another program owns it.
-    static std::unique_ptr<TivClipboardSnapshot> take(TivClipboardReader &reader);
-    static std::unique_ptr<TivClipboardSnapshot> take(const TivClipboardLimits &limits);
+    // A snapshot being read; see start().
+    class Reading {
+    public:
+        ~Reading();
+        Reading(const Reading &) = delete;
+        Reading &operator=(const Reading &) = delete;
+        // The read has ended.
+        bool done() const;
+        // Waits at most `ms` for the read to end; whether it has.
+        bool wait(int ms);
+        // Once done: what was read; nothing when the clipboard was empty or could not be read
+        // (and before the read has ended).
+        std::unique_ptr<TivClipboardSnapshot> take();
+
+    private:
+        friend class TivClipboardSnapshot;
+        Reading() = default;
+        struct Shared;
+        std::shared_ptr<Shared> mShared;
+        std::thread mThread;
+    };
+
+    // Starts reading every format on the clipboard now (through the reader where it reads every
+    // format itself, as through data-control; on X11 from its owner; elsewhere through the
+    // toolkit's clipboard): no more than the limits' bytes in all, and no format is asked for
+    // once BudgetMs (or the limits' total time, if shorter) have passed. The reader and the X11
+    // owner are asked on a thread of its own, so that the window waits for nobody; the toolkit's
+    // clipboard is read at once. `onDone` is called when the read has ended, on the reading
+    // thread (not at all when it ended within start()). The caller asks only when another
+    // program owns the clipboard, and keeps the reader until the read is destroyed; destroying
+    // the read abandons it.
+    static std::unique_ptr<Reading> start(TivClipboardReader &reader,
+                                          std::function<void()> onDone = nullptr);
     // The same from given data (tests), in the order of its formats.
     static std::unique_ptr<TivClipboardSnapshot> fromMimeData(const QMimeData &data,
                                                               const TivClipboardLimits &limits);
@@ -54,6 +83,11 @@ public:
 
 private:
     void logKept() const;
+    // The ways of reading, on the reading thread (the X11 one only in builds with that backend).
+    static std::unique_ptr<TivClipboardSnapshot> readEveryForm(TivClipboardReader &reader);
+    static std::unique_ptr<TivClipboardSnapshot> readX11Forms(const QByteArray &display,
+                                                              const TivClipboardLimits &limits,
+                                                              const std::atomic<bool> *abandon);
 
     std::vector<Format> mFormats;
     QStringList mLeftOut;

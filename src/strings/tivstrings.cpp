@@ -15,7 +15,7 @@ namespace {
 
 // Each key is marked for lupdate, with the French text as the translators' source (the //%
 // lines), so that the update_translations target keeps the .ts files complete.
-constexpr std::array<TivStrings::Entry, 35> kCatalogue{{
+constexpr std::array<TivStrings::Entry, 36> kCatalogue{{
     //% "Aide"
     {"Cons_Help", QT_TRID_NOOP("Main.Cons_Help"), "Aide"},
     //% "Réglages"
@@ -103,6 +103,9 @@ constexpr std::array<TivStrings::Entry, 35> kCatalogue{{
     //% "Rien à convertir : le presse-papiers ne contient pas de texte."
     {"Cons_NothingToConvert", QT_TRID_NOOP("Main.Cons_NothingToConvert"),
      "Rien à convertir : le presse-papiers ne contient pas de texte."},
+    //% "Rien n'a été converti : le programme qui détient le presse-papiers n'a pas répondu."
+    {"Cons_NoAnswer", QT_TRID_NOOP("Main.Cons_NoAnswer"),
+     "Rien n'a été converti : le programme qui détient le presse-papiers n'a pas répondu."},
     //% "Quitter"
     {"Cons_Quit", QT_TRID_NOOP("Main.Cons_Quit"), "Quitter"},
     // Names and tooltips of the icon buttons that the other texts do not describe.

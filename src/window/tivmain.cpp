@@ -75,7 +75,11 @@ Main::Main(QWidget *parent) : QWidget(parent) {
     }
 }
 
-Main::~Main() = default;
+Main::~Main() {
+    // Reads of the clipboard's whole content may use its reader: they end first.
+    mOriginalRead.reset();
+    mRetiredReads.clear();
+}
 
 void Main::Open() {
     // The desktop's colours now and at each change (activation, appearance, a portal's answer).

@@ -11,6 +11,7 @@
 #include "window/tivpanelstate.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QUrl>
 #include <QWidget>
 #include <functional>
@@ -169,11 +170,37 @@ private:
     // ---- Key watcher and conversion ----
     // The watcher clock elapsed: one tick, unless one is running.
     void WatcherClockTick();
-    // Returns the text written to the clipboard; nothing when it held no text.
-    std::optional<QString> ConvertClipboard();
+    // What one attempt at converting the clipboard came to.
+    struct Conversion {
+        // The text is still being read: nothing was done, ask again later.
+        bool waits = false;
+        // The text written to the clipboard; nothing when it held no text.
+        std::optional<QString> written;
+    };
+    // Converts the clipboard when its text is there; a conversion a request waits for is done
+    // with it.
+    Conversion ConvertClipboard();
+    // A request's conversion (a later start, the tray) waits for its text.
+    bool mRequestWaits = false;
+    // Since when a conversion waits for its text (invalid while none waits).
+    QElapsedTimer mConversionWait;
+    // The longest the window waits for another program at a time: one frame.
+    static constexpr int FrameMs = 16;
+    // The panel comes in for a request, with or without the keys.
+    void ShowByRequest();
     // ---- Undoing the last conversion (tivmain_undo.cpp) ----
-    // The clipboard's whole content, read just before a conversion replaces it.
+    // Whether the clipboard's whole content, read away from the window's thread before a
+    // conversion replaces it, is in: starts its read when none goes on for what the clipboard
+    // holds now, and waits at most `waitMs` for it. True when there is nothing to read.
+    bool OriginalReady(int waitMs);
+    // The read OriginalReady() started has ended.
+    void OriginalArrived();
+    // Keeps what OriginalReady() read, just before the conversion replaces it.
     void KeepOriginal();
+    // Destroyed before the clipboard whose reader they may use (see ~Main).
+    std::unique_ptr<TivClipboardSnapshot::Reading> mOriginalRead;
+    std::vector<std::unique_ptr<TivClipboardSnapshot::Reading>> mRetiredReads;
+    quint64 mOriginalReadAt = 0;
     void DropOriginal();
     // Something else was copied since the conversion: the kept content goes.
     void DropOriginalIfCopied();

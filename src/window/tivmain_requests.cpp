@@ -64,7 +64,7 @@ void Main::RunRequest(TivCommandLine::Action action) {
     using Action = TivCommandLine::Action;
     // The fade goes in even though no key is held and the panel may not be active; once it
     // is in, the display countdown runs as after a press.
-    auto showByRequest = [this] { panelInput({TivPanelState::Input::ShowRequest}); };
+    auto showByRequest = [this] { ShowByRequest(); };
     auto inFront = [this, showByRequest](std::optional<TivPage> page) {
         Activate();
         if (page)
@@ -88,8 +88,12 @@ void Main::RunRequest(TivCommandLine::Action action) {
         break;
     }
     case Action::Convert:
-        ConvertClipboard();
-        showByRequest();
+        // A text still being read is converted, and the panel shown, once it is there (the
+        // watcher's ticks ask for it again).
+        if (ConvertClipboard().waits)
+            mRequestWaits = true;
+        else
+            showByRequest();
         break;
     case Action::Texts:
         inFront(TivPage::Buttons);
@@ -114,6 +118,10 @@ void Main::RunRequest(TivCommandLine::Action action) {
     case Action::Invalid:
         break;
     }
+}
+
+void Main::ShowByRequest() {
+    panelInput({TivPanelState::Input::ShowRequest});
 }
 
 void Main::ShowNotice(const QString &text) {

@@ -5,8 +5,43 @@
 #include "tivmain.h"
 
 #include "conversion/tivclipboard.h"
+#include "conversion/tivkeywatcher.h"
+#include "conversion/tivwatcherscheduler.h"
 #include "platform/tivclipboardsnapshot.h"
 #include "platform/tivplatformlog.h"
+
+bool Main::OriginalReady(int waitMs) {
+    TivClipboardReader &reader = mClipboard->reader();
+    // The program's own text (its original, if any, is kept already), or a content that can be
+    // put back neither by the reader itself nor through the X11 toolkit clipboard: nothing to
+    // read.
+    if (reader.ownsClipboard() ||
+        (!reader.handlesEveryForm() && reader.backendName() != QLatin1String("x11")))
+        return true;
+    const quint64 changes = reader.changeCount();
+    if (!mOriginalRead || mOriginalReadAt != changes) {
+        // A read of an older copy is of no use any more. One still going on ends by its budget,
+        // away from the window: it is not waited for here.
+        std::erase_if(mRetiredReads, [](const auto &read) { return read->done(); });
+        if (mOriginalRead && !mOriginalRead->done())
+            mRetiredReads.push_back(std::move(mOriginalRead));
+        mOriginalRead.reset();
+        mOriginalReadAt = changes;
+        // A conversion that waits for it goes on as soon as it is in.
+        mOriginalRead = TivClipboardSnapshot::start(reader, [this] {
+            QMetaObject::invokeMethod(this, &Main::OriginalArrived, Qt::QueuedConnection);
+        });
+    }
+    return mOriginalRead->wait(waitMs);
+}
+
+void Main::OriginalArrived() {
+    // Not a change of the clipboard (the notice of the conversion's own write may still be on its
+    // way): only a conversion waiting for the original is looked at again.
+    if ((mWatcher->waiting() || mRequestWaits) && !mInWatcherTick && !mHoldingWatcherEvents &&
+        mScheduler->eventArrived())
+        RunWatcherTick();
+}
 
 void Main::KeepOriginal() {
     TivClipboardReader &reader = mClipboard->reader();
@@ -14,8 +49,9 @@ void Main::KeepOriginal() {
     // original, if any, is the one already kept.
     if (reader.ownsClipboard())
         return;
-    // Whatever was kept before belongs to an older copy; let it go before reading the new one.
+    // Whatever was kept before belongs to an older copy; let it go.
     mOriginal.reset();
+    const std::unique_ptr<TivClipboardSnapshot::Reading> reading = std::move(mOriginalRead);
     // The content is read and put back through the reader where it reads every format itself
     // (data-control), else through the toolkit's clipboard, which is the one the conversion
     // replaces only where the toolkit's clipboard is the desktop's (X11, also an X11 program's
@@ -23,7 +59,8 @@ void Main::KeepOriginal() {
     if (!reader.handlesEveryForm() && reader.backendName() != QLatin1String("x11") &&
         reader.backendName() != QLatin1String("wayland+x11"))
         return;
-    mOriginal = TivClipboardSnapshot::take(reader);
+    if (reading && mOriginalReadAt == reader.changeCount() && reading->done())
+        mOriginal = reading->take();
 }
 
 void Main::DropOriginal() {

@@ -10,14 +10,17 @@
 #include "conversion/tivkeywatcher.h"
 #include "conversion/tivwatcherscheduler.h"
 #include "platform/tivplatform.h"
+#include "platform/tivplatformlog.h"
 #include "strings/tivstrings.h"
 #include "tivpagepanel.h"
 #include "tivsettingspage.h"
 #include "tivtextpage.h"
 
+#include <QElapsedTimer>
 #include <QEventLoop>
 #include <QTimer>
 
+#include <algorithm>
 #include <optional>
 #include <utility>
 
@@ -39,6 +42,7 @@ public:
 
     // The running tick has read the clipboard (for the automatic conversion).
     bool readThisTick = false;
+    bool clipboardReading() override { return mClipboard.reading(); }
 
 private:
     TivClipboard &mClipboard;
@@ -134,6 +138,10 @@ void Main::RunWatcherTick() {
     mClipboard->setPreparedCase(settings.caseMode);
     mWatcher->tick(situation, *mWatcherReadings,
                    [this](TivWatcherIntent intent) { CarryOut(intent); });
+    // A request's conversion that waits alone is asked for again on every tick; one the
+    // watcher waits for too is done by the watcher's.
+    if (mRequestWaits && !mWatcher->waiting())
+        ConvertClipboard();
     mInWatcherTick = false;
     switch (mScheduler->tickDone(WatcherAtRest())) {
     case TivWatcherScheduler::Timer::Keep:
@@ -156,9 +164,14 @@ void Main::RunWatcherTick() {
 void Main::CarryOut(TivWatcherIntent intent) {
     using Input = TivPanelState::Input;
     switch (intent) {
-    case TivWatcherIntent::Convert:
-        mWatcher->converted(ConvertClipboard());
+    case TivWatcherIntent::Convert: {
+        const Conversion conversion = ConvertClipboard();
+        if (conversion.waits)
+            mWatcher->convertWaits();
+        else
+            mWatcher->converted(conversion.written);
         break;
+    }
     case TivWatcherIntent::BringToFront:
         Activate();
         break;
@@ -188,7 +201,7 @@ void Main::CarryOut(TivWatcherIntent intent) {
 
 bool Main::WatcherAtRest() {
     TivWatcherScheduler::Rest rest;
-    rest.watcherAtRest = mWatcher->atRest();
+    rest.watcherAtRest = mWatcher->atRest() && !mRequestWaits;
     rest.anyKeyDown = TivPlatform::instance().queryModifiers() != TivModifiers();
     rest.timersRunning = mPanel.anyClockRunning();
     rest.clipboardPending = settings().automatic &&
@@ -197,7 +210,7 @@ bool Main::WatcherAtRest() {
     return TivWatcherScheduler::atRest(rest);
 }
 
-std::optional<QString> Main::ConvertClipboard() {
+Main::Conversion Main::ConvertClipboard() {
     // The case change selected right now, so that a change on the settings page takes effect
     // before it is saved.
     const TivCaseMode caseMode = settings().caseMode;
@@ -206,34 +219,70 @@ std::optional<QString> Main::ConvertClipboard() {
         if (MainPanel->Value() != TivPage::Text)
             MainPanel->setValue(TivPage::Text);
     };
-    std::optional<QString> written;
+    Conversion result;
     HoldWatcherEvents([&] {
-        KeepOriginal();
+        // The window waits at most one frame for other programs in all: for the text, then for
+        // the original kept for undoing; whatever is not in by then comes in the background,
+        // and the conversion is asked for again (a tick, or the report that it came).
+        QElapsedTimer frame;
+        frame.start();
         // A conversion the tick decided on after reading the clipboard, unchanged since, takes
         // that text: a large copy is not read (nor decoded) a second time.
         const bool justRead = mInWatcherTick &&
                               static_cast<WatcherReadings &>(*mWatcherReadings).readThisTick &&
                               !mClipboard->hasUnreadChange();
-        const bool converted = TivConversion::Convert(
-            *mClipboard, caseMode,
-            [this, &written](const QString &text) {
-                mTextPage->showText(text);
-                written = text;
-            },
-            toTextPage, justRead);
+        const bool hasText =
+            (justRead ? mClipboard->lastRead() : mClipboard->readText()).has_value();
+        // The conversion (now, or at the next attempt while the original is read) takes the
+        // answer just read, without asking again.
+        mClipboard->keepAnswer();
+        const bool ready =
+            !mClipboard->reading() &&
+            (!hasText || OriginalReady(int(std::max<qint64>(0, FrameMs - frame.elapsed()))));
+        const bool converted = ready && TivConversion::Convert(
+                                            *mClipboard, caseMode,
+                                            [this, &result](const QString &text) {
+                                                // The original is kept just before the conversion
+                                                // replaces it.
+                                                KeepOriginal();
+                                                mTextPage->showText(text);
+                                                result.written = text;
+                                            },
+                                            toTextPage, justRead);
+        if (!ready) {
+            // The read goes on in the background; nothing changes until it has ended.
+            result.waits = true;
+            if (!mConversionWait.isValid()) {
+                mConversionWait.start();
+                qCDebug(tivClipboard) << "The conversion waits for the clipboard's content";
+            }
+            return;
+        }
+        if (mConversionWait.isValid()) {
+            qCInfo(tivClipboard) << "The conversion's wait for the clipboard ended after"
+                                 << mConversionWait.elapsed() << "ms";
+            mConversionWait.invalidate();
+        }
+        if (!converted && mClipboard->notAnswered())
+            qCInfo(tivClipboard) << "Nothing converted: the clipboard's owner did not answer";
         // What the conversion wrote is no copy of the user's.
-        if (written)
-            mWatcher->ownWrite(*written);
+        if (result.written)
+            mWatcher->ownWrite(*result.written);
         if (!converted) {
-            // A picture or nothing on the clipboard: the panel that fades in says so instead of
-            // showing the previous text as if it had just been converted. The clipboard is left
-            // as it is.
-            mTextPage->showText(Cons_NothingToConvert());
+            // A picture or nothing on the clipboard, or an owner that did not answer: the panel
+            // that fades in says so instead of showing the previous text as if it had just been
+            // converted. The clipboard is left as it is.
+            mTextPage->showText(mClipboard->notAnswered() ? Cons_NoAnswer()
+                                                          : Cons_NothingToConvert());
             toTextPage();
             DropOriginalIfCopied();
         }
     });
-    return written;
+    if (!result.waits && mRequestWaits) {
+        mRequestWaits = false;
+        ShowByRequest();
+    }
+    return result;
 }
 
 void Main::WritePlainClipboard(const QString &text) {

@@ -19,11 +19,12 @@ public:
         lastTimeout = timeoutMs;
         if (background && reads <= backgroundTimeOuts) {
             // As a background reader does: wait a little for the read, then say "timed out".
-            QTest::qSleep(20);
+            QTest::qSleep(2);
             return TivClipboardContent{TivClipboardContent::TimedOut, {}, {}};
         }
         return answer;
     }
+    // The read goes on in the background while the reader's answers are still "timed out".
     bool readUnderWay() override { return background && reads <= backgroundTimeOuts; }
     bool ownsClipboard() override { return owned; }
     bool writePlainText(const QString &text) override {
@@ -273,47 +274,65 @@ void TestTivClipboard::unchangedTextStaysOneString() {
 }
 
 void TestTivClipboard::pressWaitsForABackgroundRead_data() {
-    QTest::addColumn<bool>("background");
-    QTest::addColumn<int>("timeOuts");
-    QTest::addColumn<QString>("readText");
-    QTest::addColumn<QString>("changedText");
+    QTest::addColumn<int>("turns");     // asks answered "still reading" before the read ends
+    QTest::addColumn<int>("answer");    // how the read ends
+    QTest::addColumn<QString>("steps"); // what asks meanwhile, one letter per ask after the first
+    QTest::addColumn<QString>("text");  // what the press gets in the end
+    QTest::addColumn<int>("reads");     // how often the reader was asked in all
 
-    // A large copy that a background reader needs a few turns for: the press gets its text,
-    // while the automatic check takes the first answer and leaves the rest to the change
-    // that the finished read reports.
-    QTest::newRow("large copy") << true << 3 << u"big"_s << QString();
-    QTest::newRow("finished at once") << true << 0 << u"big"_s << u"big"_s;
-    // An owner that never answers holds the press only for the bounded wait.
-    QTest::newRow("never answers") << true << 1000000 << QString() << QString();
-    // A reader that waits itself is not asked twice.
-    QTest::newRow("reader that waits itself") << false << 0 << u"big"_s << u"big"_s;
+    // p: the press asks again (a tick); a: the automatic check asks; c: a new copy, then p.
+    const int text = TivClipboardContent::PlainText;
+    const int timedOut = TivClipboardContent::TimedOut;
+    QTest::newRow("finished within the window's wait") << 0 << text << u""_s << u"big"_s << 1;
+    QTest::newRow("large copy, asked again on each tick") << 3 << text << u"ppp"_s << u"big"_s << 4;
+    QTest::newRow("the automatic check takes the answer first")
+        << 2 << text << u"pa"_s << u"big"_s << 3;
+    QTest::newRow("a new copy meanwhile is read instead")
+        << 2 << text << u"pc"_s << u"newer"_s << 3;
+    // The owner did not answer within the read's deadline: known as such, and not asked again.
+    QTest::newRow("owner that never answers") << 2 << timedOut << u"pp"_s << QString() << 3;
 }
 
+// A press never waits for a read that goes on in the background: it is told so (reading()),
+// asks again on later ticks, and gets what that read found once it ends, whoever asked last.
 void TestTivClipboard::pressWaitsForABackgroundRead() {
-    QFETCH(bool, background);
-    QFETCH(int, timeOuts);
-    QFETCH(QString, readText);
-    QFETCH(QString, changedText);
+    QFETCH(int, turns);
+    QFETCH(int, answer);
+    QFETCH(QString, steps);
+    QFETCH(QString, text);
+    QFETCH(int, reads);
 
-    fake->background = background;
-    fake->backgroundTimeOuts = timeOuts;
-    fake->answer = content(TivClipboardContent::PlainText, u"big"_s);
-    QElapsedTimer took;
-    took.start();
-    QCOMPARE(clipboard->readText().value_or(QString()), readText);
-    // Bounded: the wait for the press, plus a generous margin for a loaded machine.
-    QVERIFY2(took.elapsed() < TivClipboard::PressWaitMs + 1000,
-             qPrintable(QString::number(took.elapsed())));
-
-    // The automatic check on a fresh clipboard never waits for a read under way.
-    auto reader = std::make_unique<FakeReader>();
-    FakeReader *other = reader.get();
-    other->background = background;
-    other->backgroundTimeOuts = timeOuts;
-    other->answer = fake->answer;
-    TivClipboard automatic(std::move(reader));
-    QCOMPARE(automatic.changedText(), changedText);
-    QCOMPARE(other->reads, 1);
+    fake->background = true;
+    fake->backgroundTimeOuts = turns;
+    fake->answer = content(TivClipboardContent::Kind(answer),
+                           answer == TivClipboardContent::PlainText ? u"big"_s : QString());
+    std::optional<QString> got = clipboard->readText();
+    QCOMPARE(clipboard->reading(), turns > 0);
+    QCOMPARE(fake->reads, 1);
+    for (const QChar step : steps) {
+        // The watcher keeps ticking while the read goes on.
+        QVERIFY(clipboard->hasUnreadChange());
+        if (step == u'a') {
+            clipboard->changedText();
+            continue;
+        }
+        if (step == u'c') {
+            ++fake->changes;
+            fake->answer = content(TivClipboardContent::PlainText, u"newer"_s);
+        }
+        got = clipboard->readText();
+    }
+    if (steps.endsWith(u'a'))
+        got = clipboard->readText();
+    QVERIFY(!clipboard->reading());
+    QCOMPARE(got.value_or(QString()), text);
+    QCOMPARE(clipboard->notAnswered(), answer == TivClipboardContent::TimedOut);
+    QCOMPARE(fake->reads, reads);
+    // Settled: the same answer again without asking the owner.
+    QCOMPARE(clipboard->readText().value_or(QString()), text);
+    QCOMPARE(clipboard->changedText(), text);
+    QVERIFY(answer == TivClipboardContent::TimedOut ? fake->reads == reads
+                                                    : fake->reads <= reads + 1);
 }
 
 QTEST_MAIN(TestTivClipboard)

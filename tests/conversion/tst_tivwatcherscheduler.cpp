@@ -24,9 +24,16 @@ constexpr int FadeOutMs = 200;
 enum Page : int { TextPage = 0, SettingsPage = 1, InformationPage = 3, ButtonsPage = 4 };
 
 // What the user does during one 75 ms step: the state seen by the polled tick at the step's end.
+// The moment a copy's text can be read, after the copy; NoAnswer: its owner never answers, and
+// the read ends at its deadline with nothing.
+constexpr int NoAnswer = -1;
+// The read's deadline for an owner that does not answer.
+constexpr int ReadDeadlineMs = 1000;
+
 struct Step {
     TivModifiers keys;
     std::optional<QString> clip; // a new copy during this step
+    int clipDelay = 0;           // its text can be read this many ms after the copy
     std::optional<bool> autoOn;
     std::optional<int> page;
 };
@@ -34,7 +41,8 @@ struct Step {
 // A script is a list of tokens, each one step unless it starts with a count "N*":
 //   -           nothing down
 //   cs, osm...  these modifiers down (o option, s shift, m command, c control)
-//   clip:TEXT   another program copies TEXT ("clip:" copies something that is not text)
+//   clip:TEXT   another program copies TEXT ("clip:" copies something that is not text);
+//               clip:TEXT@MS its owner answers MS ms after the copy, clip:TEXT@never not at all
 //   auto:on/off the automatic-conversion switch; page:N the page shown
 // Parts of one step are joined with "+": "cs+clip:A".
 std::vector<Step> parseScript(const QString &script) {
@@ -48,9 +56,11 @@ std::vector<Step> parseScript(const QString &script) {
         }
         Step step;
         for (const QString &part : body.split(u'+')) {
-            if (part.startsWith(u"clip:"))
-                step.clip = part.mid(5);
-            else if (part == u"auto:on" || part == u"auto:off")
+            if (part.startsWith(u"clip:")) {
+                step.clip = part.mid(5).section(u'@', 0, 0);
+                const QString delay = part.section(u'@', 1);
+                step.clipDelay = delay == u"never" ? NoAnswer : delay.toInt();
+            } else if (part == u"auto:on" || part == u"auto:off")
                 step.autoOn = part == u"auto:on";
             else if (part.startsWith(u"page:"))
                 step.page = part.mid(5).toInt();
@@ -74,6 +84,11 @@ std::vector<Step> parseScript(const QString &script) {
 // clipboard, the modifier keys, and the keyboard timer driven by a scheduler. The changes of
 // step k happen `lead` ms before the polled tick of step k (at k * 75 ms); the platform reports
 // each change of the keys or of the clipboard's owner at that moment.
+//
+// A copy's text may take its owner a while: until then a read goes on in the background, the
+// automatic check learns nothing and a conversion waits. When the text comes (or the read's
+// deadline passes without it) after somebody asked, the reader reports it at that moment, as
+// the platform reports a change.
 class Simulation : public TivWatcherReadings {
 public:
     Simulation(bool eventDriven, int lead, std::vector<Step> steps, bool upperCase)
@@ -93,13 +108,28 @@ public:
     TivModifiers modifiers() override { return mKeys; }
     QString clipboardText() override {
         mReadAt = mClipChanges;
-        return mClip;
+        mReading = !readEnded();
+        if (mReading)
+            return QString();
+        return mClipAnswers ? mClip : QString();
     }
+    bool clipboardReading() override { return mReading; }
+    // The texts the conversions wrote, in order.
+    QStringList written;
 
     // The window's side of the watcher's intents.
     void act(TivWatcherIntent intent) {
         switch (intent) {
         case TivWatcherIntent::Convert: {
+            if (!readEnded()) {
+                watcher.convertWaits();
+                break;
+            }
+            if (!mClipAnswers) {
+                note(u"noanswer"_s);
+                watcher.converted(std::nullopt);
+                break;
+            }
             note(u"convert"_s);
             std::optional<QString> converted;
             if (!mClip.isEmpty()) {
@@ -109,6 +139,7 @@ public:
                     ++mClipChanges;
                 }
                 converted = mClip;
+                written << mClip;
                 if (mPage != TextPage)
                     setPage(TextPage);
             }
@@ -140,6 +171,15 @@ public:
     }
 
 private:
+    // Whether the read of the copy has ended, with its text or without. Asking before that makes
+    // the reader report the end when it comes.
+    bool readEnded() {
+        if (mNow >= mClipReadyAt)
+            return true;
+        mClipAsked = true;
+        return false;
+    }
+
     void setPage(int page) {
         mPage = page;
         mWakePending = true;
@@ -165,6 +205,10 @@ private:
         }
         if (step.clip) {
             mClip = *step.clip;
+            mClipAnswers = step.clipDelay != NoAnswer;
+            mClipReadyAt = mNow + (mClipAnswers ? step.clipDelay : ReadDeadlineMs);
+            // A read that was wanted is asked for again, for the new copy.
+            mClipAsked = mClipAsked || watcher.waiting();
             ++mClipChanges;
             reported = true;
         }
@@ -185,7 +229,8 @@ private:
         rest.watcherAtRest = watcher.atRest();
         rest.anyKeyDown = mKeys != TivModifiers();
         rest.timersRunning = fading() || mNow < mHideEnd;
-        rest.clipboardPending = mAutoOn && mPage != SettingsPage && mReadAt != mClipChanges;
+        rest.clipboardPending =
+            mAutoOn && mPage != SettingsPage && (mReadAt != mClipChanges || mReading);
         return TivWatcherScheduler::atRest(rest);
     }
 
@@ -221,12 +266,21 @@ private:
             const int change = mNextStep < mSteps.size() ? changeTime(mNextStep) : INT_MAX;
             const int wake = mWakePending && !mInTick ? mNow : INT_MAX;
             const int timer = mTimerOn ? mTimerDue : INT_MAX;
-            const int next = std::min({change, wake, timer});
+            const int read = mClipAsked ? std::max(mNow, mClipReadyAt) : INT_MAX;
+            const int next = std::min({change, wake, timer, read});
             if (next > end)
                 break;
             mNow = next;
             if (change == next) {
                 applyStep(mSteps[mNextStep++]);
+            } else if (read == next) {
+                // The read asked for has ended: a late text counts as a change, and the reader
+                // reports either end.
+                mClipAsked = false;
+                if (mClipAnswers)
+                    ++mClipChanges;
+                if (!mInTick && mScheduler.eventArrived())
+                    tick();
             } else if (wake == next) {
                 mWakePending = false;
                 if (mScheduler.wake())
@@ -254,6 +308,10 @@ private:
 
     TivModifiers mKeys;
     QString mClip;
+    int mClipReadyAt = 0;
+    bool mClipAnswers = true;
+    bool mClipAsked = false;
+    bool mReading = false;
     quint64 mClipChanges = 0;
     quint64 mReadAt = 0;
     bool mAutoOn = false;
@@ -262,14 +320,34 @@ private:
     int mHideEnd = -INT_MAX / 2;
 };
 
+bool isMain(const QString &decision) {
+    const QString what = decision.section(u' ', 1);
+    return what == u"convert" || what == u"noanswer" || what == u"page4" || what == u"activate";
+}
+
 QStringList mainDecisions(const QStringList &decisions) {
     QStringList main;
     for (const QString &d : decisions) {
-        const QString what = d.section(u' ', 1);
-        if (what == u"convert" || what == u"page4" || what == u"activate")
-            main << what;
+        if (isMain(d))
+            main << d.section(u' ', 1);
     }
     return main;
+}
+
+// The main decisions with the steps that took them; all decisions without their steps.
+QStringList mainWithSteps(const QStringList &decisions) {
+    QStringList kept;
+    for (const QString &d : decisions) {
+        if (isMain(d))
+            kept << d;
+    }
+    return kept;
+}
+QStringList withoutSteps(const QStringList &decisions) {
+    QStringList kinds;
+    for (const QString &d : decisions)
+        kinds << d.section(u' ', 1);
+    return kinds;
 }
 
 } // namespace
@@ -279,6 +357,8 @@ class TestTivWatcherScheduler : public QObject {
 private slots:
     void sameDecisionsAsPolled_data();
     void sameDecisionsAsPolled();
+    void waitingPressSameDecisionsAsPolled_data();
+    void waitingPressSameDecisionsAsPolled();
     void sleepsAtRestAndWakesOnEvents();
     void polledSchedulerNeverStops();
 };
@@ -327,26 +407,97 @@ void TestTivWatcherScheduler::sameDecisionsAsPolled_data() {
             << (gap < 15 ? u"convert activate page4"_s : u"convert convert"_s);
 }
 
-void TestTivWatcherScheduler::sameDecisionsAsPolled() {
-    QFETCH(QString, script);
-    QFETCH(bool, upperCase);
-    QFETCH(QString, expected);
+// The polled watcher's decisions, and the same from the event-driven one whatever moment of a
+// step the platform's reports come at. A copy's text that comes between two ticks is reported at
+// once, as the keys are, but off the 75 ms grid the reports of the keys keep: the conversion
+// then comes at that moment, and the display countdown that follows its fade may start a tick
+// earlier than the polled one's. With `sameMoments` false only the main decisions are held to
+// their steps; the others to their order.
+static void compareWithPolled(const QString &script, bool upperCase, const QString &expected,
+                              const QString &written = QString(), bool sameMoments = true) {
     const std::vector<Step> steps = parseScript(script);
 
     Simulation polled(false, 0, steps, upperCase);
     polled.run();
     QCOMPARE(mainDecisions(polled.decisions).join(u' '), expected);
+    if (!written.isNull())
+        QCOMPARE(polled.written.join(u' '), written);
+    QVERIFY(!polled.watcher.waiting());
 
-    // The platform's reports may come at any moment of a step.
+    // The platform's reports may come at any moment of a step. The polled watcher sees the
+    // same moments only through its ticks, but a copy's text comes a given time after the copy.
     for (int lead : {0, 1, 30, 74}) {
+        Simulation polledThen(false, lead, steps, upperCase);
+        polledThen.run();
+        QCOMPARE(polledThen.written, polled.written);
         Simulation driven(true, lead, steps, upperCase);
         driven.run();
-        QCOMPARE(driven.decisions, polled.decisions);
+        const Simulation &polled = polledThen;
+        if (sameMoments) {
+            QCOMPARE(driven.decisions, polled.decisions);
+        } else {
+            QCOMPARE(mainWithSteps(driven.decisions), mainWithSteps(polled.decisions));
+            QCOMPARE(withoutSteps(driven.decisions), withoutSteps(polled.decisions));
+        }
+        QCOMPARE(driven.written, polled.written);
         QCOMPARE(driven.watcher.showCycle, polled.watcher.showCycle);
         QCOMPARE(driven.watcher.KeyCount, polled.watcher.KeyCount);
         QCOMPARE(driven.watcher.KeyActivCount, polled.watcher.KeyActivCount);
         QCOMPARE(driven.watcher.lastClipboard, polled.watcher.lastClipboard);
     }
+}
+
+void TestTivWatcherScheduler::sameDecisionsAsPolled() {
+    QFETCH(QString, script);
+    QFETCH(bool, upperCase);
+    QFETCH(QString, expected);
+    compareWithPolled(script, upperCase, expected);
+}
+
+void TestTivWatcherScheduler::waitingPressSameDecisionsAsPolled_data() {
+    QTest::addColumn<QString>("script");
+    QTest::addColumn<QString>("expected"); // the main decisions, as above
+    QTest::addColumn<QString>("written");  // what the conversions wrote, in order
+
+    // A press on a copy whose owner takes its time: the press waits, the window goes on, and
+    // the conversion comes once the text is there, as if the press had come then.
+    const QString settle = u"30*- "_s;
+    for (int ms : {0, 30, 500, 1900})
+        QTest::addRow("text %d ms after the press", ms)
+            << settle + u"cs+clip:Big@%1 60*-"_s.arg(ms) << u"convert"_s << u"Big"_s;
+    QTest::newRow("read that times out")
+        << settle + u"cs+clip:Big@never 40*-"_s << u"noanswer"_s << u""_s;
+    // A second press while the first waits joins it; a press soon after the text has come is
+    // a second press.
+    QTest::newRow("second press meanwhile")
+        << settle + u"cs+clip:Big@500 3*- cs 40*-"_s << u"convert"_s << u"Big"_s;
+    QTest::newRow("press right after the text came")
+        << settle + u"cs+clip:Big@500 3*- cs 12*- cs 40*-"_s << u"convert activate page4"_s
+        << u"Big"_s;
+    QTest::newRow("second press while the read times out")
+        << settle + u"cs+clip:Big@never 5*- cs 40*-"_s << u"noanswer"_s << u""_s;
+    // A new copy while the press waits is what it converts.
+    QTest::newRow("new copy meanwhile")
+        << settle + u"cs+clip:One@500 2*- clip:Two@300 40*-"_s << u"convert"_s << u"Two"_s;
+    QTest::newRow("new copy after a read that times out")
+        << settle + u"cs+clip:One@never 2*- clip:Two@30 40*-"_s << u"convert"_s << u"Two"_s;
+    // With automatic conversion on, the copy's conversion is the press's too: one conversion.
+    for (int ms : {30, 500, 1900})
+        QTest::addRow("automatic conversion on, text after %d ms", ms)
+            << u"auto:on "_s + settle + u"cs+clip:Big@%1 60*-"_s.arg(ms) << u"convert"_s
+            << u"Big"_s;
+    QTest::newRow("automatic conversion on, a copy and no press")
+        << u"auto:on "_s + settle + u"clip:Big@500 40*-"_s << u"convert"_s << u"Big"_s;
+    QTest::newRow("automatic conversion on, new copy meanwhile")
+        << u"auto:on "_s + settle + u"cs+clip:One@500 2*- clip:Two@300 40*-"_s << u"convert"_s
+        << u"Two"_s;
+}
+
+void TestTivWatcherScheduler::waitingPressSameDecisionsAsPolled() {
+    QFETCH(QString, script);
+    QFETCH(QString, expected);
+    QFETCH(QString, written);
+    compareWithPolled(script, false, expected, written, false);
 }
 
 // The event-driven scheduler stops its timer once the watcher is at rest, and one event brings

@@ -456,13 +456,13 @@ void TestTivX11Clipboard::hostileOwnerCannotHoldTheWindow_data() {
 }
 
 // With the default limits (a whole read may take 10 s), the window's thread waits for no owner:
-// a read reports the read still going on as timed out, a second one waits for that same read
-// rather than starting another, and dropping the reader abandons the read at once.
+// a read reports the read still going on as timed out after one frame, a second one looks at
+// that same read rather than starting another, and dropping the reader abandons the read at once.
 void TestTivX11Clipboard::hostileOwnerCannotHoldTheWindow() {
     QFETCH(QStringList, mode);
     auto reader = std::make_unique<TivX11Clipboard>();
     QVERIFY(reader->isValid());
-    QCOMPARE(reader->windowWait(), 50);
+    QCOMPARE(reader->windowWait(), 16);
     const quint64 before = reader->changeCount();
     const xcb_window_t ownerBefore = currentOwner();
     QProcess owner;

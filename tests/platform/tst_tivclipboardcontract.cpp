@@ -303,14 +303,14 @@ void TestTivClipboardContract::silentOwnerNeverHoldsTheWindow_data() {
     }
 }
 
-// An owner that does not answer: the window's thread waits no longer than the window wait, and
-// asking again joins the same read; when the owner answers after all, its text arrives as a
-// change, and the next read has it at once.
+// An owner that does not answer: the window's thread waits no longer than the window wait (one
+// frame), and asking again joins the same read without waiting again; when the owner answers
+// after all, its text arrives as a change, and the next read has it at once.
 void TestTivClipboardContract::silentOwnerNeverHoldsTheWindow() {
     QFETCH(QString, backend);
     const Backend &under = backendNamed(backend);
     const std::unique_ptr<TivClipboardReader> reader = makeReader(under);
-    QCOMPARE(reader->windowWait(), 50);
+    QCOMPARE(reader->windowWait(), 16);
     int told = 0;
     reader->watchChanges([&told] { ++told; });
     std::unique_ptr<Copy> copy;

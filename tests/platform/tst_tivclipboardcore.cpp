@@ -100,14 +100,18 @@ void TestTivClipboardCore::slowReadTimesOutAndArrivesAsAChange() {
     QVERIFY(!mailbox.underWay());
 }
 
-// Pressing again while the owner is still answering waits for that same read: no second request.
+// Pressing again while the owner is still answering joins that same read: no second request,
+// and no second wait either, however long the window's wait: the window waited once already.
 void TestTivClipboardCore::askingAgainJoinsTheReadUnderWay() {
     TivClipboardMailbox mailbox;
     QCOMPARE(mailbox.collect(1000, waitingMs(1)).kind, TivClipboardContent::TimedOut);
     const auto running = mailbox.takeRequest();
     QVERIFY(running);
+    QElapsedTimer waited;
+    waited.start();
     for (int press = 0; press < 3; ++press)
-        QCOMPARE(mailbox.collect(1000, waitingMs(1)).kind, TivClipboardContent::TimedOut);
+        QCOMPARE(mailbox.collect(1000, waitingMs(5000)).kind, TivClipboardContent::TimedOut);
+    QVERIFY2(waited.elapsed() < 1000, qPrintable(QString::number(waited.elapsed())));
     QVERIFY(!mailbox.takeRequest());
     QVERIFY(!mailbox.abandoned());
     mailbox.deliver(*running, text(u"one read"_s));
@@ -167,7 +171,10 @@ void TestTivClipboardCore::floodOfChangesIsCoalesced() {
         QCOMPARE(mailbox.collect(1000, waitingMs(0)).kind, TivClipboardContent::TimedOut);
     }
     floodOver = true;
-    const TivClipboardContent last = mailbox.collect(1000, waitingMs(5000));
+    // The window waited for the last copy once already: its read ends as a late result, which
+    // the next look takes.
+    QTRY_VERIFY_WITH_TIMEOUT(mailbox.lateResults() > 0, 5000);
+    const TivClipboardContent last = mailbox.collect(1000, waitingMs(0));
     mailbox.close();
     reader.join();
     QCOMPARE(last.data, u"copy "_s + QString::number(lastSerial));

@@ -97,6 +97,8 @@ private slots:
             {"Cons_PredefinedTextsConfig", "Configuration des textes prédéfinis"},
             {"Cons_NothingToConvert",
              "Rien à convertir : le presse-papiers ne contient pas de texte."},
+            {"Cons_NoAnswer", "Rien n'a été converti : le programme qui détient le "
+                              "presse-papiers n'a pas répondu."},
             {"Cons_Quit", "Quitter"},
             {"Cons_ClearClipboard", "Vider le presse-papiers"},
             {"Cons_HelpTexts", "Aide sur les textes prédéfinis"},

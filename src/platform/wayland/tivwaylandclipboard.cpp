@@ -356,6 +356,8 @@ TivWaylandClipboard::TivWaylandClipboard(const QByteArray &socketName)
     d->socketName = socketName;
     d->mailbox.setWake([p = d.get()] { p->wake(); });
     d->mailbox.setOnLate([p = d.get()] { p->changedNow(); });
+    // A read given up on has ended: no change, but a press waiting for it learns at once.
+    d->mailbox.setOnEnded([p = d.get()] { emit p->q->changed(); });
     d->wakeFd = ::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
     if (d->wakeFd < 0) {
         qCWarning(tivClipboard, "No event descriptor for the compositor's clipboard: %s",

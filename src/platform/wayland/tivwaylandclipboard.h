@@ -63,8 +63,9 @@ public:
     bool writeEveryForm(std::vector<TivClipboardForm> forms) override;
 
 signals:
-    // The clipboard may have changed (the same moments the change count moves). Emitted on the
-    // clipboard's own thread; connect with a queued or automatic connection.
+    // The clipboard may have changed (the same moments the change count moves), or a read that
+    // read() stopped waiting for has ended without a result. Emitted on the clipboard's own
+    // thread; connect with a queued or automatic connection.
     void changed();
 
 private:

@@ -512,7 +512,9 @@ void TivX11Clipboard::Private::startBackground() {
     }
     reader->abandon = &mailbox->abandonFlag();
     background = std::move(reader);
-    mailbox->setOnLate([this] {
+    // A late result, and the end of a read the window stopped waiting for, are told on the
+    // window's thread.
+    const auto tell = [this] {
         QMetaObject::invokeMethod(
             &context,
             [this] {
@@ -520,7 +522,9 @@ void TivX11Clipboard::Private::startBackground() {
                     onChange();
             },
             Qt::QueuedConnection);
-    });
+    };
+    mailbox->setOnLate(tell);
+    mailbox->setOnEnded(tell);
     thread = std::thread([this] { runBackground(); });
 }
 

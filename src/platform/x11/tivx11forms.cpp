@@ -12,6 +12,9 @@
 
 namespace {
 
+// How often a read waiting for the owner looks whether it has been abandoned.
+constexpr qint64 AbandonPollMs = 10;
+
 // Targets that describe the selection rather than hold it.
 bool isMeta(const QByteArray &target) {
     return target == "TARGETS" || target == "MULTIPLE" || target == "TIMESTAMP" ||
@@ -40,15 +43,16 @@ void leaveOutTextCopies(std::vector<TivX11FormTarget> &targets) {
 
 class FormReader {
 public:
-    FormReader(const TivClipboardLimits &limits, int answerMs)
-        : mTotal(limits.totalTimeoutMs), mAnswerMs(answerMs), mRoom(limits.maxBytes) {}
+    FormReader(const TivClipboardLimits &limits, int answerMs, const std::atomic<bool> *abandon)
+        : mTotal(limits.totalTimeoutMs), mAnswerMs(answerMs), mRoom(limits.maxBytes),
+          mAbandon(abandon) {}
     ~FormReader() {
         if (mC)
             xcb_disconnect(mC);
     }
 
-    bool open() {
-        const TivX11Link link = tivX11Connect(QByteArray());
+    bool open(const QByteArray &displayName) {
+        const TivX11Link link = tivX11Connect(displayName);
         mC = link.c;
         if (!mC)
             return false;
@@ -144,7 +148,8 @@ public:
 
     qint64 lastSize() const { return mSize; }
     void spend(qint64 bytes) { mRoom -= bytes; }
-    bool outOfTime() const { return mTotal.hasExpired(); }
+    bool outOfTime() const { return mTotal.hasExpired() || abandoned(); }
+    bool abandoned() const { return mAbandon && mAbandon->load(std::memory_order_relaxed); }
 
 private:
     // The owner sends the data in pieces: each time we delete the property, it writes the next.
@@ -194,10 +199,11 @@ private:
                 if (found)
                     return true;
             }
-            if (xcb_connection_has_error(mC) || answer.hasExpired())
+            if (xcb_connection_has_error(mC) || answer.hasExpired() || abandoned())
                 return false;
             pollfd fd{xcb_get_file_descriptor(mC), POLLIN, 0};
-            poll(&fd, 1, int(std::max<qint64>(1, answer.remainingTime())));
+            // Short waits: an abandoned read ends soon.
+            poll(&fd, 1, int(std::clamp<qint64>(answer.remainingTime(), 1, AbandonPollMs)));
         }
     }
 
@@ -207,15 +213,17 @@ private:
     QDeadlineTimer mTotal;
     int mAnswerMs;
     qint64 mRoom;
+    const std::atomic<bool> *mAbandon;
     qint64 mSize = 0;
 };
 
 } // namespace
 
-bool tivX11ReadForms(const TivClipboardLimits &limits, int answerMs, std::vector<TivX11Form> &forms,
+bool tivX11ReadForms(const QByteArray &displayName, const TivClipboardLimits &limits, int answerMs,
+                     const std::atomic<bool> *abandon, std::vector<TivX11Form> &forms,
                      QStringList &leftOut) {
-    FormReader reader(limits, answerMs);
-    if (!reader.open())
+    FormReader reader(limits, answerMs, abandon);
+    if (!reader.open(displayName))
         return false;
     const std::vector<TivX11FormTarget> targets = reader.targets();
     if (targets.empty())

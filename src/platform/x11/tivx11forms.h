@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <atomic>
 #include <vector>
 
 // One form of another program's copy on the X11 clipboard: its target name and its bytes.
@@ -14,11 +15,15 @@ struct TivX11Form {
     QByteArray data;
 };
 
-// Reads every form the clipboard's owner offers (its TARGETS), over a connection of our own, as
-// the owner sends it (in pieces too): each answer within `answerMs`, the whole read within the
-// limits' total time and byte cap. Forms that could not be read are named in `leftOut` with their
-// size or the reason, never their content. Where the owner offers UTF8_STRING, its other plain
-// text targets (STRING, TEXT, text/plain, ...) are not read: they repeat that text. False when the
-// X server cannot be reached or the clipboard has no owner that lists its targets.
-bool tivX11ReadForms(const TivClipboardLimits &limits, int answerMs, std::vector<TivX11Form> &forms,
+// Reads every form the clipboard's owner offers (its TARGETS), over a connection of our own to
+// `displayName` (Qt's display when empty), as the owner sends it (in pieces too): each answer
+// within `answerMs`, the whole read within the limits' total time and byte cap. Needs no Qt, so
+// that it can run on a thread of its own once the display's name is known; a read whose
+// `abandon` flag (if given) becomes true stops within a few milliseconds, keeping what it has.
+// Forms that could not be read are named in `leftOut` with their size or the reason, never their
+// content. Where the owner offers UTF8_STRING, its other plain text targets (STRING, TEXT,
+// text/plain, ...) are not read: they repeat that text. False when the X server cannot be reached
+// or the clipboard has no owner that lists its targets.
+bool tivX11ReadForms(const QByteArray &displayName, const TivClipboardLimits &limits, int answerMs,
+                     const std::atomic<bool> *abandon, std::vector<TivX11Form> &forms,
                      QStringList &leftOut);
