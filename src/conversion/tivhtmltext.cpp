@@ -802,6 +802,10 @@ ParserInput prepareInput(QStringView html, bool leaveOutInline, bool *unsafe) {
                 --last;
             if (last - first >= MinStandInLength) {
                 appendUtf8(out, s, i, first);
+                // U+xFFFE and U+xFFFF are noncharacters, which the parser does not pass on
+                // as they are: numbers that would need them as a half are skipped.
+                while ((input.stretches.size() & 0xFFFE) == 0xFFFE)
+                    input.stretches.emplace_back();
                 const size_t index = input.stretches.size();
                 input.stretches.push_back(html.sliced(first, last - first));
                 appendUtf8(out, StandInBase + char32_t(index >> 16));

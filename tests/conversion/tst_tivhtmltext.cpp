@@ -52,6 +52,7 @@ private slots:
     void corpusSummary();
     void inlineTagsLeftOut();
     void largeHtml();
+    void manyTextRuns();
     void hostileHtml_data();
     void hostileHtml();
     void concurrentCalls();
@@ -372,6 +373,29 @@ void TestTivHtmlText::largeHtml() {
     const QString text = TivHtmlText::toPlainText(html);
     QVERIFY(text.startsWith(u"x & y\nx & y\n"_s));
     QVERIFY(text.endsWith(u"x & y\n\n"_s + QString(1 << 20, u'w') + u"\n\nlast"_s));
+}
+
+void TestTivHtmlText::manyTextRuns() {
+    // Enough long runs of plain text between tags for every numbering of them to come up,
+    // the parser's reserved code points among them: each run must come back word for word.
+    const int count = 0x10000 + 16;
+    QString html;
+    QString expected;
+    for (int i = 0; i < count; ++i) {
+        const QString line = u"Line %1 with words"_s.arg(i, 7, 10, QChar(u'0'));
+        html += u"<p>"_s + line + u" <b>b</b></p>"_s;
+        expected += line + u" b\n\n"_s;
+    }
+    expected.chop(2);
+    for (const bool leaveOutInline : {false, true}) {
+        const QStringList got = TivHtmlText::toPlainText(html, leaveOutInline).split(u'\n');
+        const QStringList want = expected.split(u'\n');
+        QCOMPARE(got.size(), want.size());
+        for (qsizetype k = 0; k < want.size(); ++k)
+            if (got[k] != want[k])
+                QFAIL(qPrintable(u"line "_s + QString::number(k) + u": got \""_s + got[k] +
+                                 u"\", expected \""_s + want[k] + u'"'));
+    }
 }
 
 void TestTivHtmlText::hostileHtml_data() {
