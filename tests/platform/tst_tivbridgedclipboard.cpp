@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The clipboard of a Wayland session followed both ways, against two stand-in sides: what is read
-// is the side that changed last, what came from the X11 side is written back to both, a copy
+// is the side that changed last, what came from the X11 side is written back to both (and to X11
+// again when the compositor takes that side for our Wayland write afterwards), a copy
 // on the X11 side after our write is news even while the Wayland side still holds our write, and
 // the compositor handing a Wayland copy (ours too) to X11 programs is no second change.
 #include "platform/wayland/tivbridgedclipboard.h"
@@ -135,6 +136,20 @@ void TestTivBridgedClipboard::followsTheSideThatChangedLast() {
         compositor.handAcross(wayland, x11);
         QCOMPARE(bridge.changeCount(), seen);
         QVERIFY(bridge.ownsClipboard());
+    }
+
+    // The compositor may take the X11 side for our Wayland write after our own X11 write
+    // landed, and then offers X11 programs nothing they can paste: ours goes back there, once,
+    // and none of it is a copy.
+    if (writtenToX11) {
+        compositor.handAcross(wayland, x11);
+        QCOMPARE(bridge.changeCount(), seen);
+        QCOMPARE(x11.written, (QStringList{u"plain"_s, u"plain"_s}));
+        compositor.holdsX11 = false;
+        QVERIFY(bridge.ownsClipboard());
+        compositor.handAcross(wayland, x11);
+        QCOMPARE(bridge.changeCount(), seen);
+        QCOMPARE(x11.written.size(), 2);
     }
 
     // An X11 program copies while the Wayland side keeps our write: it is news, and read.

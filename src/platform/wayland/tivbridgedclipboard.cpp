@@ -30,7 +30,14 @@ quint64 TivBridgedClipboard::changeCount() {
         // Our own write, or the compositor handing a Wayland copy across (ours too): the Wayland
         // side tells of those. Anything else is an X11 program's copy.
         const bool handedAcross = mCompositorHoldsX11 && mCompositorHoldsX11();
-        if (!handedAcross && !mX11->ownsClipboard()) {
+        if (handedAcross && mX11Write && mWayland->holdsOwnWrite()) {
+            // The compositor took the X11 side for our own Wayland write after our X11 write
+            // landed; it then offers X11 programs nothing they can paste. Ours goes back once.
+            const QString text = *std::exchange(mX11Write, std::nullopt);
+            mX11->writePlainText(text);
+            mX11Count = mX11->changeCount();
+        } else if (!handedAcross && !mX11->ownsClipboard()) {
+            mX11Write.reset();
             mX11Latest = true;
             mX11CopySinceWrite = true;
             ++mCount;
@@ -71,6 +78,7 @@ void TivBridgedClipboard::wrote() {
     mX11Count = mX11->changeCount();
     mX11Latest = false;
     mX11CopySinceWrite = false;
+    mX11Write.reset();
 }
 
 bool TivBridgedClipboard::writePlainText(const QString &text) {
@@ -82,6 +90,8 @@ bool TivBridgedClipboard::writePlainText(const QString &text) {
     if (toX11)
         written = mX11->writePlainText(text) || written;
     wrote();
+    if (toX11)
+        mX11Write = text;
     return written;
 }
 

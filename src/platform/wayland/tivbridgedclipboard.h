@@ -5,6 +5,7 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
 
 // The clipboard of a Wayland session followed both ways: through the compositor's data-control
 // protocol, and through XWayland's own clipboard. Compositors hand a copy made in an X11 program
@@ -52,4 +53,7 @@ private:
     quint64 mCount = 0;
     bool mX11Latest = false;         // the last change was an X11 program's copy
     bool mX11CopySinceWrite = false; // an X11 program copied since our last write
+    // Our last write to the X11 side, while the compositor may still take that side over for
+    // the same write made through Wayland (see writePlainText).
+    std::optional<QString> mX11Write;
 };
