@@ -54,6 +54,8 @@ copy_original() {
         fi
         sleep 0.05
     done
+    # A user's press comes a moment after the copy, not within the millisecond.
+    sleep 0.2
 }
 owner_ended() { ! kill -0 "$owner" 2>/dev/null; }
 plain_copy() { # text
@@ -146,7 +148,8 @@ e2e_wait_visible || fail "drop: no window"
 e2e_settle
 copy_original || fail "drop: the Wayland copy did not take the clipboard"
 later --convert
-e2e_wait_for 10 "the conversion" text_is "RICH WORDS"
+e2e_wait_for 10 "the conversion" text_is "RICH WORDS" ||
+    sed 's/^/    /' "$work/program.log" "$work/later.log"
 plain_copy 'Newer copy'
 e2e_wait_for 5 "the newer copy" text_is 'Newer copy'
 e2e_wait_for 5 "the kept content to go" e2e_log_has 'kept clipboard content is let go'
