@@ -45,15 +45,7 @@ copy_original() {
         'text/plain,text/plain;charset=utf-8,UTF8_STRING' "$work/original.text-plain" \
         application/x-vendor "$work/original.application-x-vendor" >"$work/owner.out" 2>&1 &
     owner=$!
-    local deadline=$((SECONDS + 5))
-    until grep -q ready "$work/owner.out" 2>/dev/null; do
-        # An owner whose copy is converted at once may end before its line is looked at.
-        if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$owner" 2>/dev/null; then
-            grep -q ready "$work/owner.out" 2>/dev/null
-            return
-        fi
-        sleep 0.05
-    done
+    wayland_owner_ready "$owner" "$work/owner.out" || return
     # A user's press comes a moment after the copy, not within the millisecond.
     sleep 0.2
 }

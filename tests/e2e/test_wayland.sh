@@ -47,15 +47,7 @@ fi
 wayland_copy_html() { # html-file
     "$tests/tiv_wlowner" text/html "$1" >"$work/owner.out" 2>&1 &
     owner=$!
-    local deadline=$((SECONDS + 5))
-    until grep -q ready "$work/owner.out" 2>/dev/null; do
-        # An owner whose copy is converted at once may end before its line is looked at.
-        if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$owner" 2>/dev/null; then
-            grep -q ready "$work/owner.out" 2>/dev/null
-            return
-        fi
-        sleep 0.05
-    done
+    wayland_owner_ready "$owner" "$work/owner.out" || return
 }
 # Waits until the owner's copy has been replaced (it ends when cancelled).
 wayland_copy_replaced() { # seconds
@@ -126,15 +118,7 @@ silent_copy() {
     printf '%s' '<b>never sent</b>' >"$work/silent.html"
     "$tests/tiv_wlowner" text/html "$work/silent.html" --silent >"$work/owner.out" 2>&1 &
     owner=$!
-    local deadline=$((SECONDS + 5))
-    until grep -q ready "$work/owner.out" 2>/dev/null; do
-        # An owner whose copy is converted at once may end before its line is looked at.
-        if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$owner" 2>/dev/null; then
-            grep -q ready "$work/owner.out" 2>/dev/null
-            return
-        fi
-        sleep 0.05
-    done
+    wayland_owner_ready "$owner" "$work/owner.out" || return
 }
 e2e_settle
 silent_copy || fail "silent owner: its copy did not take the clipboard"

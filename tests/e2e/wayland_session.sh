@@ -8,6 +8,8 @@
 #                                 Exits 77 (skipped) when sway, wl-clipboard or Xwayland is
 #                                 missing or sway does not start.
 #   wayland_session_stop          ends sway and removes its runtime folder
+#   wayland_owner_ready PID FILE  waits (5 s at most) for a tiv_wlowner's "ready" line in FILE,
+#                                 its output; fails when it does not come
 # shellcheck shell=bash
 
 wayland_test_user=tiv-e2e
@@ -123,4 +125,17 @@ wayland_session_stop() {
     wayland_sway_pid=""
     [ -n "${wayland_runtime:-}" ] && rm -rf "$wayland_runtime"
     wayland_runtime=""
+}
+
+# A copy by tiv_wlowner is made once it says "ready". An owner whose copy is converted at once
+# may end before its line is looked at: the line is looked for once more then.
+wayland_owner_ready() { # pid output-file
+    local deadline=$((SECONDS + 5))
+    until grep -q ready "$2" 2>/dev/null; do
+        if [ "$SECONDS" -ge "$deadline" ] || ! kill -0 "$1" 2>/dev/null; then
+            grep -q ready "$2" 2>/dev/null
+            return
+        fi
+        sleep 0.05
+    done
 }
