@@ -17,9 +17,6 @@
 
 void Main::ConnectTextsHandlers() {
     connect(mButtonPage, &TivButtonPage::textChosen, this, &Main::ButtonClip_Action);
-    // The buttons follow the editor at once, so that they never show a text the store has not.
-    connect(mSettingsPage->editor(), &TivTextsEditor::textsEdited, this,
-            [this] { mButtonPage->showTexts(TivTextSlots::FromStore()); });
 }
 
 // Captions and enabled states of the fifteen buttons from the records; a button is enabled when
