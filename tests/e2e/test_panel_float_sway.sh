@@ -72,12 +72,13 @@ is_state() { # view expected...
 # none (csd), nor with the border "none".
 panel_floats() { is_state "$1" "floating 600 200 csd" "floating 600 200 none"; }
 
-# foot is the user's Wayland program here, not what is tested: when it does not come up (it may
-# exit at once on a busy machine, before sway answers it), it gets a second start, and what it
-# said is shown.
+# foot is the user's Wayland program here, not what is tested. It is given a command of its own:
+# without one it starts the user's login shell, and the test user's is nologin (or, with no SHELL
+# in the environment, whatever the password file says), which ends at once and takes the window
+# with it. When it still does not come up, it gets a second start, and what it said is shown.
 start_foot() {
     XDG_RUNTIME_DIR=$sway_runtime LANG=C.UTF-8 foot -o 'font=DejaVu Sans Mono:size=8' \
-        >>"$work/foot.log" 2>&1 &
+        sleep 3600 >>"$work/foot.log" 2>&1 &
     foot_pid=$!
 }
 start_foot
