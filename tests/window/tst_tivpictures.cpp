@@ -31,9 +31,12 @@ private slots:
         QCOMPARE(picture.devicePixelRatio(), 2.0);
         QCOMPARE(picture.size(), size * 2);
         QCOMPARE(picture.deviceIndependentSize().toSize(), size);
-        // The very pixels of the twin, not the 1x picture scaled up.
-        QCOMPARE(picture.toImage().convertToFormat(QImage::Format_ARGB32),
-                 QImage(TivPictures::Path(name, 2)).convertToFormat(QImage::Format_ARGB32));
+        // The very pixels of the twin, not the 1x picture scaled up. Both sides are compared as
+        // the pixmap keeps them (premultiplied): going back to straight alpha rounds, and how it
+        // rounds depends on the processor's instructions Qt picks.
+        QCOMPARE(picture.toImage().convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                 QImage(TivPictures::Path(name, 2))
+                     .convertToFormat(QImage::Format_ARGB32_Premultiplied));
         QCOMPARE(TivPictures::Get(name).cacheKey(), picture.cacheKey());
     }
 };
