@@ -159,6 +159,10 @@ Sie können die Namen der Schaltflächen auch direkt in dieser Liste ändern.</t
         <source>Aide sur les textes prédéfinis</source>
         <translation>Hilfe zu den vordefinierten Texten</translation>
     </message>
+    <message id="Main.Cons_Move">
+        <source>Déplacer</source>
+        <translation>Verschieben</translation>
+    </message>
     <message id="Main.LabelCase.Cons_No">
         <source>Non</source>
         <translation>Nein</translation>

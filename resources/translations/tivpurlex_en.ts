@@ -159,6 +159,10 @@ You can also change the names of the buttons directly in this list.</translation
         <source>Aide sur les textes prédéfinis</source>
         <translation>Help on the predefined texts</translation>
     </message>
+    <message id="Main.Cons_Move">
+        <source>Déplacer</source>
+        <translation>Move</translation>
+    </message>
     <message id="Main.LabelCase.Cons_No">
         <source>Non</source>
         <translation>No</translation>

@@ -90,6 +90,7 @@ MainMenu::MainMenu(QWidget *window, Handlers handlers)
     MenuAbout = add(Cons_About(), QKeySequence(), mHandlers.about);
     MenuPrefs =
         add(Cons_Preferences(), QKeySequence(QStringLiteral("Ctrl+,")), mHandlers.preferences);
+    MenuMove = add(Cons_Move(), QKeySequence(QStringLiteral("Alt+F7")), mHandlers.move);
     mEditMenu->addSeparator();
     EditCut = add(Cons_Cut(), QKeySequence::Cut, [] { editFocused("cut"); });
     EditCopy = add(Cons_Copy(), QKeySequence::Copy, [this] {

@@ -13,13 +13,16 @@ class QWidget;
 
 // The program's menu. A frameless window on a Linux desktop has no menu bar, so the items live
 // on the window as actions with their shortcuts (Ctrl+, and Ctrl+Q among them), and a context
-// menu on the window's background offers them.
+// menu on the window's background offers them. Move (Alt+F7, as window managers move framed
+// windows) moves the frameless window from the keyboard.
 class MainMenu : public QObject {
     Q_OBJECT
 public:
     struct Handlers {
         std::function<void()> about;
         std::function<void()> preferences;
+        // Starts moving the window with the arrow keys.
+        std::function<void()> move;
         std::function<void()> quit;
         // The text the window shows where no text control has the focus (the text page's),
         // empty when it shows none: Copy puts it on the clipboard through copyText.
@@ -38,6 +41,7 @@ public:
 
     QAction *MenuAbout = nullptr;
     QAction *MenuPrefs = nullptr;
+    QAction *MenuMove = nullptr;
     QAction *EditCut = nullptr;
     QAction *EditCopy = nullptr;
     QAction *EditPaste = nullptr;

@@ -15,7 +15,7 @@ namespace {
 
 // Each key is marked for lupdate, with the French text as the translators' source (the //%
 // lines), so that the update_translations target keeps the .ts files complete.
-constexpr std::array<TivStrings::Entry, 36> kCatalogue{{
+constexpr std::array<TivStrings::Entry, 37> kCatalogue{{
     //% "Aide"
     {"Cons_Help", QT_TRID_NOOP("Main.Cons_Help"), "Aide"},
     //% "Réglages"
@@ -113,6 +113,9 @@ constexpr std::array<TivStrings::Entry, 36> kCatalogue{{
     {"Cons_ClearClipboard", QT_TRID_NOOP("Main.Cons_ClearClipboard"), "Vider le presse-papiers"},
     //% "Aide sur les textes prédéfinis"
     {"Cons_HelpTexts", QT_TRID_NOOP("Main.Cons_HelpTexts"), "Aide sur les textes prédéfinis"},
+    // The menu item that moves the window from the keyboard.
+    //% "Déplacer"
+    {"Cons_Move", QT_TRID_NOOP("Main.Cons_Move"), "Déplacer"},
 }};
 
 // The one control-scoped key the window looks up (the first case label), with the same French

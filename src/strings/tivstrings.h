@@ -100,4 +100,5 @@ TIV_STRING(Cons_NoAnswer)
 TIV_STRING(Cons_Quit)
 TIV_STRING(Cons_ClearClipboard)
 TIV_STRING(Cons_HelpTexts)
+TIV_STRING(Cons_Move)
 #undef TIV_STRING

@@ -18,6 +18,7 @@
 #include "platform/tivplatform.h"
 #include "strings/tivstrings.h"
 #include "tivaboutpage.h"
+#include "tivkeyboardmove.h"
 #include "tivlabel.h"
 #include "tivlistbox.h"
 #include "tivpagepanel.h"
@@ -57,6 +58,8 @@ Main::Main(QWidget *parent) : QWidget(parent) {
 
     mOpenUrl = [](const QUrl &url) { QDesktopServices::openUrl(url); };
     mShowHelpDialog = [this] { RunHelpDialog(); };
+
+    mKeyboardMove = new TivKeyboardMove(this, [this](QPoint place) { placeAt(place); });
 
     CreateWatcher();
     BuildLayout();
@@ -180,6 +183,17 @@ void Main::MoveByBackground(bool movable) {
     mMovableBackground = movable;
 }
 
+void Main::startKeyboardMove() {
+    if (!isVisible())
+        return;
+    mDragging = false;
+    mKeyboardMove->start();
+}
+
+bool Main::movingByKeyboard() const {
+    return mKeyboardMove->running();
+}
+
 void Main::mousePressEvent(QMouseEvent *event) {
     // Presses that no control took land here, on the background: they drag the window.
     if (event->button() == Qt::LeftButton && mMovableBackground) {
@@ -252,6 +266,9 @@ void Main::syncPanelClocks() {
 }
 
 void Main::changeEvent(QEvent *event) {
+    // A move from the keyboard ends where the window is when the user goes elsewhere.
+    if (event->type() == QEvent::ActivationChange && !isActiveWindow())
+        mKeyboardMove->finish();
     if (event->type() == QEvent::ActivationChange && mOpened)
         panelInput({isActiveWindow() ? TivPanelState::Input::Activated
                                      : TivPanelState::Input::Deactivated});

@@ -30,6 +30,7 @@ class TivWatcherScheduler;
 class TivLabel;
 class TivPagePanel;
 class TivTimer;
+class TivKeyboardMove;
 class TivAboutPage;
 class TivButtonPage;
 class TivInfoPage;
@@ -99,6 +100,11 @@ public:
     bool compositing() const { return mCompositing; }
     // Where the user (or start-up) put the window; it keeps that place through fades.
     QPoint place() const { return mPlace; }
+    // Moving the window from the keyboard (the menu's Move, Alt+F7): the arrows move it, 10
+    // pixels a press or one with Shift, kept on the screen; Enter ends the move, Escape puts the
+    // window back. The place it ends at is kept as a dragged place is.
+    void startKeyboardMove();
+    bool movingByKeyboard() const;
     // Whether a press on the background drags the window (not while the pointer is over a
     // control that takes presses).
     bool movableByBackground() const { return mMovableBackground; }
@@ -306,6 +312,7 @@ private:
     int mPaletteDark = -1; // the appearance of the palette in use; -1 before the first
 
     bool mDragging = false;
+    TivKeyboardMove *mKeyboardMove = nullptr;
     QPoint mDragOffset;
     QPoint mPlace;
     bool mOpened = false;

@@ -108,7 +108,8 @@ void Main::BuildMenu() {
     mMenu = new MainMenu(
         this,
         {[this] { MainPanel->setValue(TivPage::About); },
-         [this] { MainPanel->setValue(TivPage::Settings); }, [this] { close(); },
+         [this] { MainPanel->setValue(TivPage::Settings); }, [this] { startKeyboardMove(); },
+         [this] { close(); },
          // Copy with no text control in focus: the text page's text.
          [this] { return MainPanel->Value() == TivPage::Text ? mTextPage->text() : QString(); },
          [this](const QString &text) { WritePlainClipboard(text); }});

@@ -102,6 +102,7 @@ private slots:
             {"Cons_Quit", "Quitter"},
             {"Cons_ClearClipboard", "Vider le presse-papiers"},
             {"Cons_HelpTexts", "Aide sur les textes prédéfinis"},
+            {"Cons_Move", "Déplacer"},
         };
         // The table and the catalogue list the same names in the same order.
         const auto catalogue = TivStrings::Catalogue();

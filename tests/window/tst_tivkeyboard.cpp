@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QLineEdit>
+#include <QScreen>
 
 namespace {
 
@@ -159,6 +160,115 @@ private slots:
         QCOMPARE(met, stops + QStringList{stops.first()});
         press(Qt::Key_Backtab, Qt::ShiftModifier);
         QCOMPARE(describe(focused()), stops.last());
+    }
+
+    // Alt+F7 (or the menu's Move) moves the frameless panel from the keyboard, whichever control
+    // has the focus: the arrows 10 pixels, Shift with them one, never off the screen; Enter
+    // keeps the place, Escape puts the panel back. The place is kept as a dragged place is.
+    void moveFromTheKeyboard_data() {
+        QTest::addColumn<bool>("fromMenu");
+        QTest::addColumn<QList<QKeyCombination>>("keys");
+        QTest::addColumn<QPoint>("offset");
+        // Where given, the panel stops at that edge of the screen's available area instead.
+        QTest::addColumn<Qt::Edges>("edges");
+        using K = QKeyCombination;
+        const K left(Qt::Key_Left), right(Qt::Key_Right), up(Qt::Key_Up), down(Qt::Key_Down);
+        const K enter(Qt::Key_Return), escape(Qt::Key_Escape);
+        const Qt::Edges none;
+        QTest::newRow("arrows, Enter")
+            << false << QList<K>{right, right, down, enter} << QPoint(20, 10) << none;
+        QTest::newRow("Shift and arrows, keypad Enter")
+            << false
+            << QList<K>{K(Qt::ShiftModifier, Qt::Key_Left), K(Qt::ShiftModifier, Qt::Key_Left),
+                        K(Qt::ShiftModifier, Qt::Key_Up), left, K(Qt::Key_Enter)}
+            << QPoint(-12, -1) << none;
+        QTest::newRow("Escape puts it back")
+            << false << QList<K>{right, down, down, escape} << QPoint(0, 0) << none;
+        QTest::newRow("from the menu") << true << QList<K>{up, enter} << QPoint(0, -10) << none;
+        QTest::newRow("stops at the left and top edges")
+            << false << QList<K>(60, left) + QList<K>(60, up) + QList<K>{enter} << QPoint()
+            << (Qt::LeftEdge | Qt::TopEdge);
+        QTest::newRow("stops at the right and bottom edges")
+            << false << QList<K>(60, right) + QList<K>(60, down) + QList<K>{enter} << QPoint()
+            << (Qt::RightEdge | Qt::BottomEdge);
+        QTest::newRow("a pixel at a time to the edge")
+            << false
+            << QList<K>(9, right) + QList<K>(12, K(Qt::ShiftModifier, Qt::Key_Right)) +
+                   QList<K>{enter}
+            << QPoint() << Qt::Edges(Qt::RightEdge);
+    }
+
+    void moveFromTheKeyboard() {
+        QFETCH(bool, fromMenu);
+        QFETCH(QList<QKeyCombination>, keys);
+        QFETCH(QPoint, offset);
+        QFETCH(Qt::Edges, edges);
+        Window w;
+        QVERIFY(w.open(Page::Settings));
+        // The slider has the focus: while the panel moves, its arrows are the move's.
+        QVERIFY(w.tabTo(QStringLiteral("Slider:Durée d'affichage après une conversion")));
+        const int displayTime = w.main->settings().displayTime;
+        const QPoint start = w.main->pos();
+        const QRect area = w.main->screen()->availableGeometry();
+        QVERIFY(area.contains(QRect(start, w.main->size())));
+
+        if (fromMenu)
+            WindowParts(*w.main).menu->MenuMove->trigger();
+        else
+            press(Qt::Key_F7, Qt::AltModifier);
+        QVERIFY(w.main->movingByKeyboard());
+        for (const QKeyCombination key : keys)
+            press(key.key(), key.keyboardModifiers());
+        QVERIFY(!w.main->movingByKeyboard());
+
+        QPoint expected = start + offset;
+        if (edges & Qt::LeftEdge)
+            expected.setX(area.left());
+        if (edges & Qt::RightEdge)
+            expected.setX(area.right() + 1 - w.main->width());
+        if (edges & Qt::TopEdge)
+            expected.setY(area.top());
+        if (edges & Qt::BottomEdge)
+            expected.setY(area.bottom() + 1 - w.main->height());
+        QCOMPARE(w.main->pos(), expected);
+        QCOMPARE(w.main->place(), expected);
+        QCOMPARE(w.main->settings().displayTime, displayTime);
+        QCOMPARE(describe(focused()),
+                 QStringLiteral("Slider:Durée d'affichage après une conversion"));
+
+        // The move is over: the arrows are the slider's again.
+        press(Qt::Key_Right);
+        QCOMPARE(w.main->settings().displayTime, displayTime + 1);
+        QCOMPARE(w.main->pos(), expected);
+        // Faded out and called up again, the panel comes back where the move left it.
+        w.main->panelInput({TivPanelState::Input::Escape});
+        w.settle();
+        QTRY_VERIFY(!w.main->isVisible());
+        w.main->RunRequest(TivCommandLine::Action::Show);
+        w.settle();
+        QVERIFY(w.main->isVisible());
+        QCOMPARE(w.main->pos(), expected);
+    }
+
+    // A click or another key ends a move where the panel is; the other key does what it does.
+    void moveEndsOnOtherInput() {
+        Window w;
+        QVERIFY(w.open(Page::Settings));
+        QVERIFY(w.tabTo(QStringLiteral("Slider:Durée d'affichage après une conversion")));
+        const QPoint start = w.main->pos();
+        press(Qt::Key_F7, Qt::AltModifier);
+        press(Qt::Key_Down);
+        press(Qt::Key_Tab);
+        QVERIFY(!w.main->movingByKeyboard());
+        QCOMPARE(w.main->pos(), start + QPoint(0, 10));
+        QCOMPARE(describe(focused()), QStringLiteral("Button:Aide sur les textes prédéfinis"));
+
+        press(Qt::Key_F7, Qt::AltModifier);
+        QVERIFY(w.main->movingByKeyboard());
+        QTest::mouseClick(w.main.get(), Qt::LeftButton, Qt::NoModifier, QPoint(300, 100));
+        QVERIFY(!w.main->movingByKeyboard());
+        press(Qt::Key_Down);
+        QCOMPARE(w.main->pos(), start + QPoint(0, 10));
     }
 
     // Each control's keys do what its click does, and what the settings page shows is what the
