@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivhtmltext.h"
+#include "tivhtmlfastpath.h"
 
 #include <QByteArrayList>
 
@@ -1769,13 +1770,27 @@ QString toPlainText(QStringView html) {
     return toPlainText(html, true);
 }
 
-QString toPlainText(QStringView html, bool leaveOutInline) {
+namespace {
+
+enum class Parser { Fastest, FastPathOnly, GumboOnly };
+
+std::optional<QString> convert(QStringView html, bool leaveOutInline, Parser parser) {
     if (html.isEmpty())
         return QString();
     bool unsafe = false;
     ParserInput input = prepareInput(html, leaveOutInline, &unsafe);
     if (unsafe)
         input = prepareInput(html, false, &unsafe);
+    const qsizetype capacity = std::min<qsizetype>(html.size(), 1 << 16);
+    if (parser != Parser::GumboOnly) {
+        // Most copies are read by the fast path; where it declines, its memory goes at once.
+        Arena arena;
+        if (const GumboNode *document = TivHtmlFastPath::parse(
+                input.utf8.constData(), size_t(input.utf8.size()), &Arena::allocate, &arena))
+            return treeText(document, input.stretches, capacity);
+        if (parser == Parser::FastPathOnly)
+            return std::nullopt;
+    }
     Arena arena;
     GumboOptions options = kGumboDefaultOptions;
     options.allocator = &Arena::allocate;
@@ -1787,7 +1802,21 @@ QString toPlainText(QStringView html, bool leaveOutInline) {
         gumbo_parse_with_options(&options, input.utf8.constData(), size_t(input.utf8.size()));
     if (!output)
         return html.toString();
-    return treeText(output->document, input.stretches, std::min<qsizetype>(html.size(), 1 << 16));
+    return treeText(output->document, input.stretches, capacity);
+}
+
+} // namespace
+
+QString toPlainText(QStringView html, bool leaveOutInline) {
+    return *convert(html, leaveOutInline, Parser::Fastest);
+}
+
+std::optional<QString> fastPathText(QStringView html, bool leaveOutInline) {
+    return convert(html, leaveOutInline, Parser::FastPathOnly);
+}
+
+QString gumboText(QStringView html, bool leaveOutInline) {
+    return *convert(html, leaveOutInline, Parser::GumboOnly);
 }
 
 } // namespace TivHtmlText

@@ -4,6 +4,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 // The text that an HTML clipboard item shows, as a browser offers it as plain text when it copies
 // (an element's innerText): the HTML is read by an HTML5 parser (gumbo) exactly as a browser
 // builds its document, then the text is taken from the tree by the browser's rules: hidden
@@ -19,4 +21,8 @@ QString toPlainText(QStringView html);
 // those of inline elements whose presence cannot change the text (which toPlainText leaves out
 // of the parser's input where that is safe, to save the parser most of its work).
 QString toPlainText(QStringView html, bool leaveOutInline);
+// For tests: the text as read by the program's own fast path alone (nothing where it leaves the
+// copy to gumbo), and as read by gumbo alone.
+std::optional<QString> fastPathText(QStringView html, bool leaveOutInline);
+QString gumboText(QStringView html, bool leaveOutInline);
 } // namespace TivHtmlText

@@ -51,6 +51,10 @@ private slots:
     void corpus();
     void corpusSummary();
     void inlineTagsLeftOut();
+    void fastPathAgreesWithGumbo_data();
+    void fastPathAgreesWithGumbo();
+    void fastPathTakesCommonMarkup_data();
+    void fastPathTakesCommonMarkup();
     void largeHtml();
     void manyTextRuns();
     void hostileHtml_data();
@@ -362,6 +366,188 @@ void TestTivHtmlText::inlineTagsLeftOut() {
             QFAIL(qPrintable(u"for: "_s + html + u"\nall tags: "_s + all + u"\nleft out: "_s +
                              leftOut));
     }
+}
+
+// Variants of a markup for the fast path to meet: cut at every tag boundary, with each tag
+// dropped in turn, and with its attributes quoted, spaced and cased in other ways.
+QStringList cutAtTagBoundaries(const QString &html) {
+    QStringList cuts;
+    for (qsizetype i = 0; i < html.size(); ++i)
+        if (html[i] == u'<' || (i > 0 && html[i - 1] == u'>'))
+            cuts << html.left(i);
+    return cuts;
+}
+
+QStringList eachTagDropped(const QString &html) {
+    QStringList variants;
+    for (qsizetype i = html.indexOf(u'<'); i >= 0; i = html.indexOf(u'<', i + 1)) {
+        const qsizetype close = html.indexOf(u'>', i);
+        if (close < 0)
+            break;
+        variants << html.left(i) + html.mid(close + 1);
+    }
+    return variants;
+}
+
+QStringList oddlyQuoted(const QString &html) {
+    static const QRegularExpression doubleQuoted(u"=\"([^\"]*)\""_s);
+    static const QRegularExpression simpleValue(u"=\"([^\"\\s'<>=`]*)\""_s);
+    static const QRegularExpression tagName(u"<(/?)([a-zA-Z][a-zA-Z0-9]*)"_s);
+    static const QRegularExpression tagEnd(u"([^/-])>"_s);
+    return {
+        QString(html).replace(doubleQuoted, u"='\\1'"_s),
+        QString(html).replace(simpleValue, u"=\\1"_s),
+        QString(html).replace(doubleQuoted, u" = \"\\1\" "_s),
+        QString(html).replace(doubleQuoted, u"=\"\\1\"x"_s),
+        QString(html).replace(tagName, u"<\\1\\2 "_s),
+        QString(html).replace(tagEnd, u"\\1/>"_s),
+        QString(html).replace(tagName, u"<\\1\\2\n"_s).toUpper(),
+        QString(html).replace(u"\n"_s, u"\r\n"_s),
+        QString(html).replace(u"\n"_s, u"\r"_s),
+    };
+}
+
+QStringList corpusHtml() {
+    QStringList htmls;
+    for (const QString &file : QDir(corpusDir()).entryList({u"*.html"_s}, QDir::Files, QDir::Name))
+        htmls << TivClipboardText::decodeHtml(readFile(corpusDir() + u'/' + file));
+    return htmls;
+}
+
+void TestTivHtmlText::fastPathAgreesWithGumbo_data() {
+    QTest::addColumn<QStringList>("htmls");
+    const QStringList corpus = corpusHtml();
+    QStringList cut, dropped, quoted;
+    for (const QString &html : corpus) {
+        cut << cutAtTagBoundaries(html);
+        dropped << eachTagDropped(html);
+        quoted << oddlyQuoted(html);
+    }
+    QTest::newRow("corpus") << corpus;
+    QTest::newRow("corpus cut at every tag boundary") << cut;
+    QTest::newRow("corpus with each tag dropped") << dropped;
+    QTest::newRow("corpus with attributes quoted and spaced otherwise") << quoted;
+
+    QStringList references;
+    QString every;
+    for (const QString &name :
+         {u"amp"_s,     u"lt"_s,           u"nbsp"_s,   u"eacute"_s,   u"NotNestedLessLess"_s,
+          u"nGt"_s,     u"notin"_s,        u"notit"_s,  u"copy"_s,     u"AMP"_s,
+          u"unknown"_s, u"ampx"_s,         u"#233"_s,   u"#x1F600"_s,  u"#X41"_s,
+          u"#150"_s,    u"#0"_s,           u"#xD800"_s, u"#x110000"_s, u"#"_s,
+          u"#x"_s,      u"#12345678901"_s, u"#9"_s,     u"#10"_s,      u"#13"_s,
+          u"#xFFFE"_s}) {
+        for (const QString &form : {u"&%1;"_s, u"&%1"_s, u"&%1 x"_s, u"&%1=x"_s}) {
+            references << u"<p>a "_s + form.arg(name) + u" b</p>"_s;
+            references << u"<img alt=\""_s + form.arg(name) + u"\">"_s;
+            references << u"<pre>"_s + form.arg(name) + u"x</pre>"_s;
+            references << u"<table>"_s + form.arg(name) + u"<td>c</td></table>"_s;
+            references << u"<title>"_s + form.arg(name) + u"</title>x"_s;
+        }
+    }
+    // Every name a reference may have, in text and in an attribute.
+    for (const char *entity : {"AElig", "Aacute", "Abreve", "DoubleLongLeftRightArrow",
+                               "ThickSpace", "bne", "fjlig", "nvlt", "vsupne", "zwnj"})
+        every += u"&"_s + QLatin1StringView(entity) + u";|"_s;
+    references << u"<p>"_s + every + u"</p>"_s << u"<img alt=\""_s + every + u"\">"_s;
+    QTest::newRow("character references") << references;
+
+    QStringList random;
+    QRandomGenerator generator(20261213);
+    for (int k = 0; k < 5000; ++k)
+        random << randomMarkup(generator);
+    QTest::newRow("random markup") << random;
+
+    QTest::newRow("documents, heads and bodies")
+        << QStringList{u"<!DOCTYPE html><p>a<table><td>b</table>"_s,
+                       u"<p>a<table><td>b</table>"_s,
+                       u"<!doctype HTML>\n<html>\n<head>\n<title>t</title>\n</head>\n<body>x"_s,
+                       u" \n<html> <head> <meta charset=utf-8> </head> <body> x </body> </html> "_s,
+                       u"<html><body></body></html>\n<p>after the end"_s,
+                       u"</body>x</html> y<!--c--> z"_s,
+                       u"<head></head><style>s</style><p>x"_s,
+                       u"<meta charset=utf-8><title>t</title>text"_s,
+                       u"<html><head><link rel=x></head>  <body>a</body>"_s,
+                       u"<body style=\"white-space:pre\"> a  b </body>"_s,
+                       u"</head></br>x"_s,
+                       u"<script>if (a < b) {}</script><p>x</p>"_s,
+                       u"<script>a</scriptx></script>b"_s,
+                       u"<textarea>\nkept</textarea><pre>\r\ngone</pre><listing>\nx</listing>"_s,
+                       u"<xmp><b>shown</xmp><iframe><p></iframe><noembed><p></noembed>"_s,
+                       u"<p>one<p>two<div>three</p>four<li>five<li>six<dd>seven<dt>eight"_s,
+                       u"<ul><li>a<ul><li>b</ul><li>c</ul>"_s,
+                       u"<h1>a<h2>b</h1>c</h2>d"_s,
+                       u"<form><form>x</form>y</form><button><button>z"_s,
+                       u"<div><form><p>x</div>y</form>"_s,
+                       u"<b>a<i>b</i>c</b><b><b><b><b>d</b></b></b></b>"_s,
+                       u"<b>a<p>b</b>c</p>"_s,
+                       u"<a href=x>a<a href=y>b</a>"_s,
+                       u"<span>a<div>b</span>c</div>"_s,
+                       u"<o:p>a</o:p><x-y>b</x-z>c<my-el>d</other-el>"_s,
+                       u"<option>a<option>b<optgroup>c"_s,
+                       u"<table><tr><td>a<td>b<tr><td>c</table>d"_s,
+                       u"<table>\n<thead><tr><th>h</thead><tbody><tr><td>1</tbody></table>"_s,
+                       u"<table><td><table><td>inner</table>outer</table>"_s,
+                       u"<table><tr><td>a</td></tr> x </table>"_s,
+                       u"<table><caption>c</caption><col><tr><td>a</table>"_s,
+                       u"<table><td>a</tbody>b</tr>c</table>"_s,
+                       u"<td>stray<tr>cells</td>"_s,
+                       u"a\u0001b"_s,
+                       u"a\u0085b\uFDD0c"_s,
+                       u"a < b <3 <> </ x>y"_s,
+                       u"<!---->a<!-- -- -->b<!--->c"_s,
+                       u"<p title=\"a>b\">c</p><p title='d>e'>f</p>"_s,
+                       u"<img alt=a alt=b><img ALT=\"A\">"_s,
+                       u"<div hidden>h</div><div style=\"display:none\">n</div>v"_s};
+}
+
+// The fast path gives the text gumbo's tree gives, or declines; with and without the inline tags
+// left out of the parser's input.
+void TestTivHtmlText::fastPathAgreesWithGumbo() {
+    QFETCH(QStringList, htmls);
+    int taken = 0;
+    for (const QString &html : std::as_const(htmls)) {
+        for (const bool leaveOutInline : {true, false}) {
+            const std::optional<QString> fast = TivHtmlText::fastPathText(html, leaveOutInline);
+            if (!fast)
+                continue;
+            ++taken;
+            const QString gumbo = TivHtmlText::gumboText(html, leaveOutInline);
+            if (*fast != gumbo)
+                QFAIL(qPrintable(u"for: "_s + html + u"\ngumbo: "_s + gumbo + u"\nfast path: "_s +
+                                 *fast));
+        }
+    }
+    // For the record: how much of the row the fast path reads itself.
+    qInfo("fast path took %d of %lld readings", taken, qlonglong(htmls.size() * 2));
+}
+
+// The markup of ordinary copies is read by the fast path (which the benchmark's figures depend
+// on), not left to gumbo.
+void TestTivHtmlText::fastPathTakesCommonMarkup_data() {
+    QTest::addColumn<QString>("html");
+    QTest::newRow("web page") << u"<html><body><!--StartFragment--><p style=\"color:red\">Lorem "
+                                 "<a href=\"https://example.org\">ipsum</a> <b>dolor</b> &amp; "
+                                 "sit</p>\n<!--EndFragment--></body></html>"_s;
+    QTest::newRow("spreadsheet range")
+        << u"<meta charset=\"utf-8\"><table><tbody><tr style=\"height:21px;\"><td>Pears</td>"
+           "<td style=\"text-align:right;\">12</td></tr></tbody></table>"_s;
+    QTest::newRow("web mail") << u"<div dir=\"ltr\"><div>Hello</div><div><br></div></div>"_s;
+    QTest::newRow("document with a head")
+        << u"<!DOCTYPE html><html><head><title>t</title><style>p{}</style></head>"
+           "<body><h1>T</h1><ul><li>a<li>b</ul><pre>\n x</pre></body></html>"_s;
+    QTest::newRow("nested inline elements with styles")
+        << u"<p><b style=\"display:block\">a<i style=\"display:none\">b</i></b> c&nbsp;d</p>"_s;
+    QTest::newRow("lists, quotes and pictures")
+        << u"<ol><li><p>one</p></li><li>two<img alt=\"pic\" src=x></li></ol>"
+           "<blockquote>q</blockquote><dl><dt>t<dd>d</dl><hr>"_s;
+}
+
+void TestTivHtmlText::fastPathTakesCommonMarkup() {
+    QFETCH(QString, html);
+    const std::optional<QString> fast = TivHtmlText::fastPathText(html, true);
+    QVERIFY(fast.has_value());
+    QCOMPARE(*fast, TivHtmlText::gumboText(html, true));
 }
 
 void TestTivHtmlText::largeHtml() {
