@@ -56,6 +56,38 @@ void sendWmState(xcb_connection_t *c, xcb_window_t w, bool add, xcb_atom_t state
                    XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT | XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY,
                    reinterpret_cast<const char *>(&ev));
 }
+
+// The name the running window manager gives itself (_NET_WM_NAME of the window that
+// _NET_SUPPORTING_WM_CHECK names); empty without one that says.
+QByteArray windowManagerName(xcb_connection_t *c) {
+    const auto windowOf = [c](xcb_window_t w) {
+        xcb_window_t found = XCB_NONE;
+        xcb_get_property_reply_t *reply = xcb_get_property_reply(
+            c,
+            xcb_get_property(c, 0, w, internAtom(c, "_NET_SUPPORTING_WM_CHECK"), XCB_ATOM_WINDOW, 0,
+                             1),
+            nullptr);
+        if (reply && reply->format == 32 && xcb_get_property_value_length(reply) == 4)
+            found = *static_cast<const xcb_window_t *>(xcb_get_property_value(reply));
+        free(reply);
+        return found;
+    };
+    const xcb_window_t check = windowOf(rootOf(c));
+    // A stale property names a window that is gone, or one that does not point to itself.
+    if (check == XCB_NONE || windowOf(check) != check)
+        return QByteArray();
+    QByteArray name;
+    xcb_get_property_reply_t *reply =
+        xcb_get_property_reply(c,
+                               xcb_get_property(c, 0, check, internAtom(c, "_NET_WM_NAME"),
+                                                internAtom(c, "UTF8_STRING"), 0, 256),
+                               nullptr);
+    if (reply && reply->format == 8)
+        name = QByteArray(static_cast<const char *>(xcb_get_property_value(reply)),
+                          xcb_get_property_value_length(reply));
+    free(reply);
+    return name;
+}
 } // namespace
 
 void TivX11Platform::releaseFreedMemory() {
@@ -297,19 +329,25 @@ void TivX11Platform::setFloating(QWidget *window) {
     if (mapped)
         return;
     // Tiling managers (i3, sway through XWayland) float dialogs at their own size and place
-    // instead of giving them a tile; stacking managers, GNOME's included, focus and place a
-    // dialog without a parent as a normal window. Qt's own types stay after it (a desktop that
-    // knows none of ours takes the next one it knows); Qt's "normal" goes.
+    // instead of giving them a tile; stacking managers focus and place a dialog without a parent
+    // as a normal window. GNOME's (mutter) is the exception: it keeps a dialog without a parent
+    // in its overview, its dash and Alt+Tab whatever the window asks, so there the panel is a
+    // utility window, which it keeps out of them all (and never focuses when it maps: the first
+    // show asks for the focus itself). Qt's own types stay after it (a desktop that knows none
+    // of ours takes the next one it knows); Qt's "normal" goes.
     const xcb_atom_t typeAtom = internAtom(c, "_NET_WM_WINDOW_TYPE");
     const xcb_atom_t dialog = internAtom(c, "_NET_WM_WINDOW_TYPE_DIALOG");
+    const xcb_atom_t utility = internAtom(c, "_NET_WM_WINDOW_TYPE_UTILITY");
     const xcb_atom_t normal = internAtom(c, "_NET_WM_WINDOW_TYPE_NORMAL");
-    std::vector<xcb_atom_t> types{dialog};
+    const QByteArray manager = windowManagerName(c);
+    const bool mutter = manager == "GNOME Shell" || manager.startsWith("Mutter");
+    std::vector<xcb_atom_t> types{mutter ? utility : dialog};
     xcb_get_property_reply_t *reply = xcb_get_property_reply(
         c, xcb_get_property(c, 0, w, typeAtom, XCB_ATOM_ATOM, 0, 64), nullptr);
     if (reply && reply->format == 32 && reply->type == XCB_ATOM_ATOM) {
         const auto *data = static_cast<const xcb_atom_t *>(xcb_get_property_value(reply));
         for (int i = 0; i < xcb_get_property_value_length(reply) / 4; ++i)
-            if (data[i] != normal && data[i] != dialog)
+            if (data[i] != normal && data[i] != dialog && data[i] != utility)
                 types.push_back(data[i]);
     }
     free(reply);
