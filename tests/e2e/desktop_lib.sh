@@ -9,7 +9,9 @@
 #   - `tiv-purlex --convert` on a copy (a Wayland program's where there is Wayland) with a saved
 #     upper case;
 #   - every result pasted as plain text only by a Wayland program (wl-paste) and by an X11 program
-#     (xclip), where the desktop has them.
+#     (xclip), where the desktop has them;
+#   - on GNOME and KDE, where the panel goes through XWayland, the panel as the user sees it (see
+#     desktop_panel_checks).
 # The row of a desktop:
 #   desktop_way          a grep pattern of the program's log line naming the clipboard way
 #   desktop_x11_copy     the windows active while an X11 program copies, each a run of the check:
@@ -23,6 +25,8 @@
 #                        shortcuts: the log says so, and KDE's shortcut service lists them under
 #                        one component of the program's, the same at the next start (where the
 #                        keys the user gives are kept); empty: not checked
+#   desktop_screenshots  gnome or kde: the compositor whose screenshots (tools/screenshot.py)
+#                        show the panel as the user sees it; empty: the panel is not looked at
 # Run as root, a Wayland desktop's script runs itself again as an unprivileged user (compositors
 # refuse root). Skipped (77, with the reason) only where the desktop cannot start here: its
 # packages missing, or the compositor or X server not starting.
@@ -202,8 +206,9 @@ desktop_start_kde() {
     # The packaged kwin_wayland carries a file capability (cap_sys_resource) and fails with
     # "Operation not permitted" where the machine's bounding set lacks it; a copy carries none.
     cp "$(command -v kwin_wayland)" "$desktop_runtime/kwin_wayland"
+    # Screenshots (the panel as the user sees it) are KWin's to give only to programs it trusts.
     env -u DISPLAY -u WAYLAND_DISPLAY XDG_RUNTIME_DIR="$desktop_runtime" \
-        "$desktop_runtime/kwin_wayland" --virtual --xwayland --width 1280 --height 800 \
+        KWIN_SCREENSHOT_NO_PERMISSION_CHECKS=1 "$desktop_runtime/kwin_wayland" --virtual --xwayland --width 1280 --height 800 \
         --no-lockscreen --socket desktops-kde >"$desktop_runtime/desktop.log" 2>&1 &
     desktop_pids=("$!" "${desktop_pids[@]}")
     desktop_wait_socket "$!" "$desktop_runtime/desktops-kde" 60 &&
@@ -427,10 +432,12 @@ desktop_checks() {
 
     # Converting on request with a saved upper case.
     e2e_data_home "$work/remote"
-    e2e_write_config integer ConvertCase 1
+    # A display time of 3 s: time to look at a result's panel before it fades out.
+    e2e_write_config integer ConvertCase 1 integer ShowTime 12
     QT_LOGGING_RULES="tiv.*.info=true" e2e_start
     e2e_wait_visible 30 || fail "no window appeared (--convert)"
     [ "${desktop_portal:-}" = kglobalaccel ] && desktop_expect_shortcuts "at the next start"
+    [ -n "${desktop_screenshots:-}" ] && desktop_startup_panel
     e2e_settle
     printf '%s' '<p>stra&szlig;e <b>und</b> Weg</p>' >"$work/copy.html"
     if desktop_is_wayland; then
@@ -450,5 +457,195 @@ desktop_checks() {
     desktop_expect_pasted "--convert with a saved upper case" "STRASSE UND WEG" &&
         echo "ok: --convert converts a copy with the saved upper case"
     desktop_copier_end
+    [ -n "${desktop_screenshots:-}" ] && desktop_panel_checks
+    [ "${desktop_screenshots:-}" = gnome ] && desktop_gnome_keys
     e2e_stop || fail "the program did not end cleanly (--convert)"
 }
+
+# ---- The panel as the user sees it ----
+# Where the panel goes through XWayland, the desktop's own window manager (mutter, KWin) places,
+# stacks and decorates it, and its compositor draws it; the X server alone shows none of that
+# drawing. Read from the window manager's records on the X side and from the compositor's
+# screenshots, over a Wayland window of one colour (the user's window):
+#   - at the start the panel is active, floats at its own size (600 x 200) without a frame or
+#     title bar, above the others, out of the task switcher and the pager; it goes when the user
+#     turns to another window;
+#   - a result's panel (its conversion asked for by the desktop's shortcut on KDE, by
+#     tiv-purlex --convert elsewhere) leaves the user's window active; its corners show the
+#     window below, not black; its text is light on its dark fill; it fades in and out, with
+#     colours between the two on the screen;
+#   - on GNOME, which gives X11 programs the keys while an X11 window has the focus, Ctrl+Shift
+#     pressed there converts, and that window keeps the focus.
+desktop_backdrop=3A7BD5
+
+desktop_shot() { /usr/bin/python3 "$desktop_e2e_dir/tools/screenshot.py" "$desktop_screenshots" "$@"; }
+
+# The window manager's states of the panel: the ones it asks for and none that would make it
+# fill the screen.
+desktop_panel_states() { # window
+    local states
+    states=$(xprop -id "$1" _NET_WM_STATE 2>/dev/null) || return 1
+    [[ $states == *_NET_WM_STATE_SKIP_TASKBAR* && $states == *_NET_WM_STATE_SKIP_PAGER* &&
+        $states == *_NET_WM_STATE_ABOVE* && $states != *MAXIMIZED* && $states != *FULLSCREEN* ]]
+}
+
+# The panel's X11 window: its size, its frame (none, or one of exactly its size without borders)
+# and its states.
+desktop_panel_manners() { # moment
+    local id x y w h parent extents
+    id=$(e2e_window) || {
+        fail "$1: no panel"
+        return 1
+    }
+    read -r x y w h < <(e2e_geometry "$id")
+    [ "$w $h" = "600 200" ] || fail "$1: the panel is $w x $h, not its own 600 x 200"
+    parent=$(xwininfo -children -id "$id" | grep 'Parent window id:')
+    if [[ $parent != *"(the root window)"* ]]; then
+        read -r w h < <(xwininfo -id "$(awk '{ print $4 }' <<<"$parent")" |
+            awk '/Width:/ { w = $2 } /Height:/ { h = $2 } END { print w, h }')
+        [ "$w $h" = "600 200" ] || fail "$1: the window manager framed the panel in a $w x $h window"
+    fi
+    extents=$(xprop -id "$id" -notype _NET_FRAME_EXTENTS)
+    [[ $extents == *"not found"* || $extents == *"= 0, 0, 0, 0" ]] ||
+        fail "$1: the window manager gave the panel a frame: $extents"
+    e2e_poll 5 desktop_panel_states "$id" ||
+        fail "$1: the window manager's states of the panel: $(xprop -id "$id" _NET_WM_STATE)"
+    echo "ok: $1: the panel floats at $x,$y, 600 x 200, $(xprop -id "$id" -notype _NET_WM_WINDOW_TYPE | cut -d= -f2 | cut -d, -f1), unframed, above, out of the task switcher"
+}
+
+# The user turns to a window of a Wayland program's, of one colour (large, under the panel):
+# KDE makes a new window active; GNOME leaves the focus where it is until the user clicks the
+# new window (on the part that the panel does not cover).
+desktop_user_window() {
+    if [ -z "${desktop_user_window_pid:-}" ]; then
+        QT_QPA_PLATFORM=wayland "$TIV_BUILD_DIR/tests/tiv_wlcopy" --window "$desktop_backdrop" \
+            >"$work/user-window.out" 2>&1 &
+        desktop_user_window_pid=$!
+        desktop_pids+=("$desktop_user_window_pid")
+    fi
+    e2e_poll 10 grep -q shown "$work/user-window.out"
+    if [ "$desktop" = gnome ]; then
+        # The window says it is shown before GNOME has drawn it: a click may come too soon.
+        local w h tries=0
+        read -r w h < <(xdotool getdisplaygeometry)
+        until [ "$tries" -ge 5 ] || desktop_user_window_is active; do
+            # At 200, 600 (from the bottom-left corner).
+            echo "click 200 $((600 - h + 1))" >&"$desktop_keys_fd"
+            e2e_poll 1 desktop_user_window_is active
+            tries=$((tries + 1))
+        done
+    fi
+    e2e_poll 10 desktop_user_window_is active ||
+        fail "the user's window did not become active: $(cat "$work/user-window.out")"
+}
+desktop_user_window_is() { [ "$(tail -n1 "$work/user-window.out")" = "$1" ]; }
+
+desktop_startup_panel() {
+    e2e_wait_active 10 || fail "the start-up panel is not the active window"
+    desktop_panel_id=$(e2e_window)
+    desktop_panel_manners "the start-up panel"
+    # On KDE the user's window comes later: KDE hands a Wayland program's copy to X11 programs
+    # only while an X11 window is active, the panel here, which the checks that follow need.
+    if [ "$desktop" = gnome ]; then
+        desktop_user_window
+        e2e_wait_hidden 10 || fail "the start-up panel did not go when the user clicked another window"
+    fi
+}
+
+# A conversion with the user's window active, sampled at the panel's fill from before it shows
+# until it has gone.
+desktop_panel_checks() {
+    local x y w h r b fill corners corner light black same colours
+    if [ "$desktop" = kde ]; then
+        e2e_wait_active 1 || fail "the panel the user started is no longer active"
+        desktop_user_window
+        e2e_wait_hidden 10 || fail "the panel the user started did not go when another window became active"
+    else
+        e2e_wait_hidden 10 || fail "the panel of the last conversion did not fade out"
+        desktop_user_window
+    fi
+    local before
+    before=$(wc -l <"$work/user-window.out")
+    e2e_settle
+    printf '%s' '<p>Vu <b>du bureau</b></p>' | xclip -selection clipboard -t text/html
+    # The panel shows again where it showed last.
+    read -r x y w h < <(e2e_geometry "$desktop_panel_id")
+    fill=$((x + 4))
+    desktop_shot samples "$fill" $((y + h / 2)) 15 >"$work/samples" 2>"$work/samples.err" &
+    local sampler=$!
+    e2e_poll 5 test -s "$work/samples"
+    if [ "$desktop_screenshots" = kde ]; then
+        dbus-send --session --print-reply --dest=org.kde.kglobalaccel /component/tiv_purlex \
+            org.kde.kglobalaccel.Component.invokeShortcut string:convert >"$work/invoke.out" 2>&1 ||
+            fail "KDE's shortcut service did not take the shortcut: $(cat "$work/invoke.out")"
+    else
+        "$TIV_BIN" --convert >>"$work/remote.log" 2>&1 || fail "--convert: exit status $?"
+    fi
+    e2e_wait_visible 10 || fail "the conversion did not show the panel"
+    e2e_poll 5 e2e_clip_text_is "VU DU BUREAU" || fail "the conversion did not come: $(timeout 2 xclip -selection clipboard -o)"
+    desktop_panel_manners "a result's panel"
+    e2e_is_active && fail "the result's panel took the focus"
+    tail -n +"$((before + 1))" "$work/user-window.out" | grep -q inactive &&
+        fail "the user's window lost the focus to the result's panel"
+    r=$((x + w - 1)) b=$((y + h - 1))
+    corners=$(desktop_shot pixels "$x" "$y" "$r" "$y" "$x" "$b" "$r" "$b" | tr '\n' ' ')
+    for corner in $corners; do
+        [ "$corner" = "$desktop_backdrop" ] ||
+            fail "the panel's corners show [$corners], not the window below ($desktop_backdrop)"
+    done
+    read -r light black same < <(desktop_shot census "$x" "$y" "$w" "$h" "$desktop_backdrop")
+    echo "ok: the result's panel leaves the user's window active; corners [$corners]; of $((w * h)) pixels $light light, $black black, $same the window's below"
+    [ "$light" -ge 300 ] && [ "$light" -le $((w * h / 4)) ] || fail "no legible light text on the panel ($light light pixels)"
+    [ "$black" -le $((w * h / 100)) ] || fail "black shows on the panel ($black pixels)"
+    [ "$same" -le $((w * h / 100)) ] || fail "the panel is not drawn ($same pixels of the window's colour)"
+    e2e_wait_hidden 10 || fail "the result's panel did not fade out"
+    wait "$sampler"
+    # The panel's resting fill is the colour held longest; a fade shows colours between it and
+    # the window's below. The fade-out (ten steps) must be seen; the fade-in (five) is told.
+    colours=$(uniq -c "$work/samples" | awk '{ printf "%s%s", sep, $2 "x" $1; sep = " " }')
+    local fade_in fade_out rest
+    read -r fade_in fade_out rest < <(awk -v bg="$desktop_backdrop" '
+        { c[NR] = $1; n[$1]++ }
+        END {
+            for (k in n) if (k != bg && n[k] > best) { best = n[k]; rest = k }
+            if (rest == "" || c[NR] != bg) { print -1, -1, (rest == "" ? "none" : "shown"); exit }
+            for (i = 1; i <= NR; i++) if (c[i] == rest) { if (!first) first = i; last = i }
+            for (i = 1; i < first; i++) if (c[i] != bg) fade_in++
+            for (i = last + 1; i <= NR; i++) if (c[i] != bg) fade_out++
+            print fade_in + 0, fade_out + 0, rest
+        }' "$work/samples")
+    if [ "$fade_out" -gt 0 ]; then
+        echo "ok: on the screen the panel's fill ($rest over $desktop_backdrop) faded in through $fade_in and out through $fade_out samples between: $colours"
+    else
+        fail "no fade-out seen on the screen at the panel's fill (resting $rest): $colours $(cat "$work/samples.err")"
+    fi
+}
+
+# GNOME gives X11 programs the keys while an X11 window has the focus: Ctrl+Shift pressed there
+# on GNOME's own (remote-desktop) keyboard converts, and the X11 window keeps the focus.
+desktop_gnome_keys() {
+    "$TIV_BUILD_DIR/tests/tiv_xprobe" window Xeditor >"$work/x-window.out" 2>&1 &
+    desktop_pids+=("$!")
+    local xwin
+    e2e_poll 10 grep -q '^ready' "$work/x-window.out" || {
+        fail "no X11 window: $(cat "$work/x-window.out")"
+        return
+    }
+    xwin=$(awk '/^ready/ { print $2 }' "$work/x-window.out")
+    e2e_poll 10 desktop_x_active "$xwin" || {
+        fail "the X11 window did not become active ($(xdotool getactivewindow 2>&1))"
+        return
+    }
+    e2e_settle
+    printf '%s' '<p>au <b>clavier</b></p>' | xclip -selection clipboard -t text/html
+    echo "29 42" >&"$desktop_keys_fd"
+    e2e_last_press=$(e2e_now)
+    if e2e_poll 5 e2e_clip_text_is "AU CLAVIER"; then
+        echo "ok: Ctrl+Shift in an X11 window converts"
+    else
+        fail "Ctrl+Shift in an X11 window did not convert: $(timeout 2 xclip -selection clipboard -o)"
+    fi
+    e2e_wait_visible 5 || fail "Ctrl+Shift in an X11 window: no panel"
+    desktop_x_active "$xwin" || fail "Ctrl+Shift: the X11 window lost the focus ($(xdotool getactivewindow 2>&1))"
+}
+desktop_x_active() { [ "$(xdotool getactivewindow 2>/dev/null)" = "$1" ]; }

@@ -8,4 +8,5 @@ desktop_way='using the XWayland clipboard, to which GNOME hands every copy'
 desktop_x11_copy=any
 desktop_copier_tool=wlcopy
 desktop_portal=
+desktop_screenshots=gnome
 desktop_test gnome "$0" "$@"

@@ -8,4 +8,5 @@ desktop_way='data-control protocol (zwlr_data_control_manager_v1)'
 desktop_x11_copy="x11 wayland"
 desktop_copier_tool=wlowner
 desktop_portal=kglobalaccel
+desktop_screenshots=kde
 desktop_test kde "$0" "$@"

@@ -63,7 +63,7 @@ wayland_rerun_as_user() {
     local program
     for program in tests/tst_tivwaylandclipboard tests/tst_tivclipboardcontract \
         tests/tiv_fakecompositor tests/tiv_wlowner tests/tiv_richowner \
-        tests/tiv_remotekeys tests/tiv_wlcopy tests/tiv_fakeportal \
+        tests/tiv_remotekeys tests/tiv_wlcopy tests/tiv_fakeportal tests/tiv_xprobe \
         bench/bench_platform_wayland; do
         [ -x "${TIV_BUILD_DIR:-}/$program" ] && cp "$TIV_BUILD_DIR/$program" "$copy/build/$program"
     done

@@ -5,7 +5,11 @@
 // Opens an org.gnome.Mutter.RemoteDesktop session on the session bus, presses and releases
 // Escape (which also leaves the overview GNOME starts in), moves the pointer, prints "ready" and
 // keeps the session (and with it the virtual devices) until standard input closes. Each line
-// read is an evdev key code to press and release ("1" is Escape).
+// read is one of:
+//   CODE [CODE...]   evdev key codes pressed in order, held together a moment and released ("1"
+//                    is Escape, "29 42" Ctrl+Shift)
+//   click DX DY      the pointer moved into the bottom-left corner of the screen, then by DX, DY
+//                    (DY negative: up), and its left button clicked there
 //   tiv_remotekeys
 #include <QCoreApplication>
 #include <QDBusConnection>
@@ -40,6 +44,28 @@ bool tap(const QString &session, uint keycode) {
            call(session, QStringLiteral("NotifyKeyboardKeycode"), {keycode, false});
 }
 
+bool chord(const QString &session, const QList<uint> &keycodes) {
+    bool ok = true;
+    for (uint keycode : keycodes)
+        ok = call(session, QStringLiteral("NotifyKeyboardKeycode"), {keycode, true}) && ok;
+    // Held as a hand holds them, long enough for a program that polls the keyboard.
+    QThread::msleep(250);
+    for (auto it = keycodes.crbegin(); it != keycodes.crend(); ++it)
+        ok = call(session, QStringLiteral("NotifyKeyboardKeycode"), {*it, false}) && ok;
+    return ok;
+}
+
+// Without a screen-cast stream the pointer moves only relatively: into the bottom-left corner,
+// where the screen's edges stop it, then to the point. (The top-left corner would open GNOME's
+// overview.)
+bool click(const QString &session, double dx, double dy) {
+    const QString motion = QStringLiteral("NotifyPointerMotionRelative");
+    const QString button = QStringLiteral("NotifyPointerButton");
+    const int left = 0x110; // BTN_LEFT
+    return call(session, motion, {-100000.0, 100000.0}) && call(session, motion, {dx, dy}) &&
+           call(session, button, {left, true}) && call(session, button, {left, false});
+}
+
 } // namespace
 
 int main(int argc, char *argv[]) {
@@ -62,7 +88,7 @@ int main(int argc, char *argv[]) {
 
     QSocketNotifier input(STDIN_FILENO, QSocketNotifier::Read);
     QObject::connect(&input, &QSocketNotifier::activated, &app, [&] {
-        char line[64];
+        char line[256];
         const ssize_t got = read(STDIN_FILENO, line, sizeof line - 1);
         if (got <= 0) {
             call(session, QStringLiteral("Stop"));
@@ -70,9 +96,22 @@ int main(int argc, char *argv[]) {
             return;
         }
         line[got] = '\0';
-        const uint keycode = QString::fromLatin1(line).trimmed().toUInt();
-        if (keycode > 0)
-            tap(session, keycode);
+        // Lines written one soon after another may come in one read.
+        for (const QString &text : QString::fromLatin1(line).split(QLatin1Char('\n'))) {
+            const QStringList words = text.split(QLatin1Char(' '), Qt::SkipEmptyParts);
+            if (words.size() == 3 && words[0] == QLatin1String("click")) {
+                click(session, words[1].toDouble(), words[2].toDouble());
+                continue;
+            }
+            QList<uint> keycodes;
+            for (const QString &word : words)
+                if (const uint keycode = word.trimmed().toUInt())
+                    keycodes.append(keycode);
+            if (keycodes.size() == 1)
+                tap(session, keycodes.first());
+            else if (!keycodes.isEmpty())
+                chord(session, keycodes);
+        }
     });
     return app.exec();
 }

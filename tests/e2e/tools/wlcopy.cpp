@@ -5,38 +5,63 @@
 // to take the clipboard) it offers the bytes of FILE under exactly the given mime type, nothing
 // else: wl-copy adds plain-text types to any text/* type, which would hide what is tested.
 //   QT_QPA_PLATFORM=wayland tiv_wlcopy TYPE FILE
-//   QT_QPA_PLATFORM=wayland tiv_wlcopy --window    only a Wayland window, the active one
-//                                                  (prints "shown" once it is mapped)
+//   QT_QPA_PLATFORM=wayland tiv_wlcopy --window [RRGGBB]
+//                                                  only a Wayland window, the active one
+//                                                  (prints "shown" once it is mapped, then
+//                                                  "active" or "inactive" at each change of
+//                                                  its keyboard focus); with a colour, a
+//                                                  large one of that colour, a backdrop for
+//                                                  what is shown above it
 // Prints "ready T" once it holds the clipboard (T the wall-clock time then, as bash's
 // $EPOCHREALTIME, for the benchmarks), "lost" and ends with 0 when another copy replaces it.
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QPainter>
 #include <QRasterWindow>
 #include <QTimer>
 
 #include <cstdio>
 #include <ctime>
 
+namespace {
+
+class ColourWindow : public QRasterWindow {
+public:
+    explicit ColourWindow(QColor colour) : mColour(colour) {}
+
+protected:
+    void paintEvent(QPaintEvent *) override {
+        QPainter(this).fillRect(QRect(QPoint(), size()), mColour);
+    }
+
+private:
+    QColor mColour;
+};
+
+void say(const char *line) {
+    std::printf("%s\n", line);
+    std::fflush(stdout);
+}
+
+} // namespace
+
 int main(int argc, char *argv[]) {
     QGuiApplication app(argc, argv);
     const QStringList args = QCoreApplication::arguments();
     if (args.value(1) == QLatin1String("--window")) {
-        QRasterWindow window;
-        window.resize(200, 100);
+        const bool backdrop = args.size() > 2;
+        ColourWindow window(backdrop ? QColor(QLatin1Char('#') + args[2]) : QColor(Qt::white));
+        window.resize(backdrop ? QSize(1100, 700) : QSize(200, 100));
         window.setTitle(QStringLiteral("tiv_wlcopy"));
-        window.show();
         QObject::connect(&window, &QWindow::visibleChanged, &app, [](bool visible) {
-            if (visible) {
-                std::printf("shown\n");
-                std::fflush(stdout);
-            }
+            if (visible)
+                say("shown");
         });
-        if (window.isVisible()) {
-            std::printf("shown\n");
-            std::fflush(stdout);
-        }
+        QObject::connect(&window, &QWindow::activeChanged, &app,
+                         [&window] { say(window.isActive() ? "active" : "inactive"); });
+        window.show();
         return app.exec();
     }
     QFile file(args.value(2));
