@@ -472,12 +472,13 @@ desktop_checks() {
 #     turns to another window;
 #   - a result's panel (its conversion asked for by the desktop's shortcut on KDE, by
 #     tiv-purlex --convert elsewhere) leaves the user's window active; its corners show the
-#     window below, not black; its text is light on its dark fill; it fades in and out, with
-#     colours between the two on the screen;
+#     window below, not black; its text is light on its dark fill; it fades out with colours
+#     between the two on the screen (the fade-in's, half as long, are counted and shown);
 #   - on GNOME, which gives X11 programs the keys while an X11 window has the focus, Ctrl+Shift
 #     pressed there converts, and that window keeps the focus.
 desktop_backdrop=3A7BD5
 
+# Debian's Python, which has the GObject bindings (python3-gi) that the tool needs.
 desktop_shot() { /usr/bin/python3 "$desktop_e2e_dir/tools/screenshot.py" "$desktop_screenshots" "$@"; }
 
 # The window manager's states of the panel: the ones it asks for and none that would make it
@@ -555,7 +556,7 @@ desktop_startup_panel() {
 # A conversion with the user's window active, sampled at the panel's fill from before it shows
 # until it has gone.
 desktop_panel_checks() {
-    local x y w h r b fill corners corner light black same colours
+    local x y w h r b corners corner light black same
     if [ "$desktop" = kde ]; then
         e2e_wait_active 1 || fail "the panel the user started is no longer active"
         desktop_user_window
@@ -566,23 +567,10 @@ desktop_panel_checks() {
     fi
     local before
     before=$(wc -l <"$work/user-window.out")
-    e2e_settle
-    printf '%s' '<p>Vu <b>du bureau</b></p>' | xclip -selection clipboard -t text/html
     # The panel shows again where it showed last.
     read -r x y w h < <(e2e_geometry "$desktop_panel_id")
-    fill=$((x + 4))
-    desktop_shot samples "$fill" $((y + h / 2)) 15 >"$work/samples" 2>"$work/samples.err" &
-    local sampler=$!
-    e2e_poll 5 test -s "$work/samples"
-    if [ "$desktop_screenshots" = kde ]; then
-        dbus-send --session --print-reply --dest=org.kde.kglobalaccel /component/tiv_purlex \
-            org.kde.kglobalaccel.Component.invokeShortcut string:convert >"$work/invoke.out" 2>&1 ||
-            fail "KDE's shortcut service did not take the shortcut: $(cat "$work/invoke.out")"
-    else
-        "$TIV_BIN" --convert >>"$work/remote.log" 2>&1 || fail "--convert: exit status $?"
-    fi
-    e2e_wait_visible 10 || fail "the conversion did not show the panel"
-    e2e_poll 5 e2e_clip_text_is "VU DU BUREAU" || fail "the conversion did not come: $(timeout 2 xclip -selection clipboard -o)"
+    desktop_sampled_conversion "$((x + 4))" $((y + h / 2)) '<p>Vu <b>du bureau</b></p>' \
+        "VU DU BUREAU" || return
     desktop_panel_manners "a result's panel"
     e2e_is_active && fail "the result's panel took the focus"
     tail -n +"$((before + 1))" "$work/user-window.out" | grep -q inactive &&
@@ -598,27 +586,58 @@ desktop_panel_checks() {
     [ "$light" -ge 300 ] && [ "$light" -le $((w * h / 4)) ] || fail "no legible light text on the panel ($light light pixels)"
     [ "$black" -le $((w * h / 100)) ] || fail "black shows on the panel ($black pixels)"
     [ "$same" -le $((w * h / 100)) ] || fail "the panel is not drawn ($same pixels of the window's colour)"
+    # A sampler that the machine's load kept waiting through the whole fade-out (a fifth of a
+    # second) has a second conversion to watch.
+    desktop_fade_seen || {
+        desktop_sampled_conversion "$((x + 4))" $((y + h / 2)) '<p>encore <b>une</b></p>' "ENCORE UNE"
+        desktop_fade_seen
+    } || fail "no fade-out seen on the screen at the panel's fill (resting $desktop_fade_rest): $desktop_fade_colours $(cat "$work/samples.err")"
+}
+
+# Converts an X11 program's copy, asked for by the desktop's shortcut on KDE and by
+# tiv-purlex --convert elsewhere, while the colour at a point of the panel's fill is sampled
+# (in the background until the panel has gone: desktop_fade_seen waits for it).
+desktop_sampled_conversion() { # x y html expected
+    e2e_settle
+    printf '%s' "$3" | xclip -selection clipboard -t text/html
+    desktop_shot samples "$1" "$2" 15 >"$work/samples" 2>"$work/samples.err" &
+    desktop_sampler=$!
+    e2e_poll 5 test -s "$work/samples"
+    if [ "$desktop_screenshots" = kde ]; then
+        dbus-send --session --print-reply --dest=org.kde.kglobalaccel /component/tiv_purlex \
+            org.kde.kglobalaccel.Component.invokeShortcut string:convert >"$work/invoke.out" 2>&1 ||
+            fail "KDE's shortcut service did not take the shortcut: $(cat "$work/invoke.out")"
+    else
+        "$TIV_BIN" --convert >>"$work/remote.log" 2>&1 || fail "--convert: exit status $?"
+    fi
+    e2e_last_press=$(e2e_now)
+    e2e_wait_visible 10 || {
+        fail "the conversion did not show the panel"
+        return 1
+    }
+    e2e_poll 5 e2e_clip_text_is "$4" ||
+        fail "the conversion did not come: $(timeout 2 xclip -selection clipboard -o)"
+}
+
+# The panel's resting fill is the colour held longest; a fade shows colours between it and the
+# window's below. The fade-out (ten steps) must be seen; the fade-in (five) is told.
+desktop_fade_seen() {
     e2e_wait_hidden 10 || fail "the result's panel did not fade out"
-    wait "$sampler"
-    # The panel's resting fill is the colour held longest; a fade shows colours between it and
-    # the window's below. The fade-out (ten steps) must be seen; the fade-in (five) is told.
-    colours=$(uniq -c "$work/samples" | awk '{ printf "%s%s", sep, $2 "x" $1; sep = " " }')
-    local fade_in fade_out rest
-    read -r fade_in fade_out rest < <(awk -v bg="$desktop_backdrop" '
+    wait "$desktop_sampler"
+    desktop_fade_colours=$(uniq -c "$work/samples" | awk '{ printf "%s%s", sep, $2 "x" $1; sep = " " }')
+    local fade_in fade_out
+    read -r fade_in fade_out desktop_fade_rest < <(awk -v bg="$desktop_backdrop" '
         { c[NR] = $1; n[$1]++ }
         END {
             for (k in n) if (k != bg && n[k] > best) { best = n[k]; rest = k }
-            if (rest == "" || c[NR] != bg) { print -1, -1, (rest == "" ? "none" : "shown"); exit }
+            if (rest == "" || c[NR] != bg) { print 0, 0, (rest == "" ? "none" : "shown"); exit }
             for (i = 1; i <= NR; i++) if (c[i] == rest) { if (!first) first = i; last = i }
             for (i = 1; i < first; i++) if (c[i] != bg) fade_in++
             for (i = last + 1; i <= NR; i++) if (c[i] != bg) fade_out++
             print fade_in + 0, fade_out + 0, rest
         }' "$work/samples")
-    if [ "$fade_out" -gt 0 ]; then
-        echo "ok: on the screen the panel's fill ($rest over $desktop_backdrop) faded in through $fade_in and out through $fade_out samples between: $colours"
-    else
-        fail "no fade-out seen on the screen at the panel's fill (resting $rest): $colours $(cat "$work/samples.err")"
-    fi
+    [ "$fade_out" -gt 0 ] || return 1
+    echo "ok: on the screen the panel's fill ($desktop_fade_rest over $desktop_backdrop) faded in through $fade_in and out through $fade_out samples between: $desktop_fade_colours"
 }
 
 # GNOME gives X11 programs the keys while an X11 window has the focus: Ctrl+Shift pressed there
