@@ -6,6 +6,8 @@
 #include "platform/tivclipboardfactory.h"
 #include "platform/tivplatformlog.h"
 
+#include <QElapsedTimer>
+
 namespace {
 // What the preparation on the reader's side made of one read.
 struct PreparedText {
@@ -41,7 +43,51 @@ TivClipboard::TivClipboard(std::unique_ptr<TivClipboardReader> reader)
 
 TivClipboard::~TivClipboard() = default;
 
+bool TivClipboard::caughtUp(bool mayWait, qint64 &waitedMs) {
+    waitedMs = 0;
+    if (mCatchUp == 0)
+        return true;
+    const bool first = mayWait && !mCatchUpWaited;
+    QElapsedTimer waited;
+    waited.start();
+    if (first)
+        mCatchUpWaited = true;
+    const bool done = mReader->caughtUp(mCatchUp, first ? mReader->windowWait() : 0);
+    waitedMs = waited.elapsed();
+    if (done) {
+        mCatchUp = 0;
+        return true;
+    }
+    if (first)
+        qCDebug(tivClipboard).noquote()
+            << "A press waits for the" << mReader->backendName()
+            << "reader to have the notices of the copies made before it";
+    return false;
+}
+
+void TivClipboard::pressed() {
+    mCatchUp = mReader->askCatchUp();
+    mCatchUpWaited = false;
+}
+
 std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
+    // A press decides on the clipboard as every copy made before it left it; the automatic
+    // check, which follows the notices themselves, does not wait for that.
+    qint64 waitedMs = 0;
+    if (!caughtUp(!onlyWhenChanged, waitedMs))
+        return onlyWhenChanged ? mLast : std::nullopt;
+    // The window waits a frame in all: the read gets what the catch-up left of it.
+    struct WindowWaitCut {
+        TivClipboardReader &reader;
+        int frameMs;
+        ~WindowWaitCut() { reader.setWindowWait(frameMs); }
+    };
+    std::optional<WindowWaitCut> cut;
+    if (waitedMs > 0) {
+        cut.emplace(WindowWaitCut{*mReader, mReader->windowWait()});
+        mReader->setWindowWait(int(std::max<qint64>(0, cut->frameMs - waitedMs)));
+    }
+
     const quint64 changes = mReader->changeCount();
     if (mOwnWrite) {
         // What we wrote is what a read would find, as long as nobody else copied since.
@@ -146,7 +192,7 @@ QString TivClipboard::changedText() {
 
 bool TivClipboard::hasUnreadChange() {
     const quint64 changes = mReader->changeCount();
-    if (mWriteUnseen || mReading)
+    if (mWriteUnseen || mReading || mCatchUp != 0)
         return true;
     if (mOwnWrite && mReader->ownsClipboard())
         return false;
@@ -163,6 +209,7 @@ void TivClipboard::writePlainText(const QString &text) {
     mNotAnswered = false;
     mReading = false;
     mPressWaits = false;
+    mCatchUp = 0;
     mPrevious.reset();
     mLast.reset();
     mCase.reset();

@@ -25,6 +25,12 @@
 // readText() then answers nothing with reading() true, and asking again later joins the same
 // read, whose answer comes as soon as it has ended. A new copy meanwhile is read instead.
 //
+// A press (a request from outside, the tray, a desktop shortcut) may come right after a copy,
+// before the reader has had the notice of it: pressed() makes the next readText() answer for the
+// clipboard as it is after every copy made before the press. Where the reader cannot make sure of
+// that within a frame, readText() answers nothing with reading() true, as for a read that goes
+// on, and the reader's change callback tells when to ask again.
+//
 // A large text is held once where possible: a read that finds the same text as before keeps
 // the string it already had (shared with whoever else holds it), and the text this program
 // wrote is never read back while the clipboard stays its own.
@@ -51,14 +57,17 @@ public:
     // with what it found once it has ended, also when the automatic check took that answer
     // first; a new copy meanwhile is read instead.
     std::optional<QString> readText();
+    // A press asks for the clipboard now: see the class comment. Called before its readText().
+    void pressed();
     // What the last read found, without asking again; nothing when it found no text.
     const std::optional<QString> &lastRead() const { return mLast; }
-    // The last read has not ended yet: it goes on in the background.
-    bool reading() const { return mReading; }
+    // The last read has not ended yet: it goes on in the background, or a press waits for the
+    // reader to have had the notices of every copy made before it.
+    bool reading() const { return mReading || mCatchUp != 0; }
     // The next readText() answers as the last read did, without asking anybody, unless the
     // clipboard changes meanwhile (a caller that looked first, then converts).
     void keepAnswer() {
-        if (!mReading)
+        if (!reading())
             mPressWaits = true;
     }
     // The last read ended because the clipboard's owner did not answer in time (not because its
@@ -94,6 +103,9 @@ public:
 
 private:
     std::optional<QString> read(bool onlyWhenChanged);
+    // Whether the press's catch-up (pressed()) is done; waits for it once, at most a frame, and
+    // says in `waitedMs` how long.
+    bool caughtUp(bool mayWait, qint64 &waitedMs);
 
     std::unique_ptr<TivClipboardReader> mReader;
     bool mHaveRead = false;
@@ -112,6 +124,10 @@ private:
     // A readText() found its read going on, and has not had its answer yet (or the answer is
     // kept for the next one).
     bool mPressWaits = false;
+    // The reader's number of the catch-up a press waits for (0: none), and whether the press
+    // has already waited its frame for it.
+    quint64 mCatchUp = 0;
+    bool mCatchUpWaited = false;
     std::optional<QString> mLast;
     // The text before the read going on, kept while others hold it too.
     std::optional<QString> mPrevious;

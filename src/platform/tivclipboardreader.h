@@ -50,6 +50,21 @@ public:
     // themselves.
     virtual bool readUnderWay() { return false; }
 
+    // For a press that comes right after a copy: readers that learn of copies through notices
+    // handled on a thread of their own may not have handled the notice of that copy yet, and
+    // would answer with what the clipboard held before. askCatchUp() asks the system to confirm
+    // that every notice it sent before now has been handled, and returns a number for
+    // caughtUp(); 0 when this reader is never behind (the default).
+    virtual quint64 askCatchUp() { return 0; }
+    // Whether the confirmation asked for as `ticket` has come, waiting at most `waitMs` for it:
+    // changeCount() and read() then show every copy made before the ask. When it comes later,
+    // the callback of watchChanges() is called then.
+    virtual bool caughtUp(quint64 ticket, int waitMs) {
+        Q_UNUSED(ticket);
+        Q_UNUSED(waitMs);
+        return true;
+    }
+
     // The clipboard's text: plain text when there is any, the HTML source otherwise. Waits at
     // most `timeoutMs` for each answer of the clipboard's owner; readers that read in the
     // background wait at most the limits' window wait and report a read still going on as timed

@@ -5,6 +5,7 @@
 #include "tivmain.h"
 
 #include "app/tivtray.h"
+#include "conversion/tivclipboard.h"
 #include "platform/tivplatform.h"
 #include "tivpagepanel.h"
 #include "tivtextpage.h"
@@ -88,8 +89,11 @@ void Main::RunRequest(TivCommandLine::Action action) {
         break;
     }
     case Action::Convert:
-        // A text still being read is converted, and the panel shown, once it is there (the
-        // watcher's ticks ask for it again).
+        // The user may have copied just before: the conversion is of that copy, also when its
+        // notice has not reached the clipboard's reader yet. A text still being read is
+        // converted, and the panel shown, once it is there (the watcher's ticks ask for it
+        // again).
+        mClipboard->pressed();
         if (ConvertClipboard().waits)
             mRequestWaits = true;
         else

@@ -265,6 +265,13 @@ Main::Conversion Main::ConvertClipboard() {
         }
         if (!converted && mClipboard->notAnswered())
             qCInfo(tivClipboard) << "Nothing converted: the clipboard's owner did not answer";
+        else if (!converted)
+            // Nothing copied, a picture, or a text too large: which copy the answer was for (the
+            // change count) tells a press that came too early from an empty clipboard.
+            qCInfo(tivClipboard).noquote()
+                << "Nothing converted: no text on the" << mClipboard->reader().backendName()
+                << "clipboard (change"
+                << QString::number(mClipboard->reader().changeCount()) + u')';
         // What the conversion wrote is no copy of the user's.
         if (result.written)
             mWatcher->ownWrite(*result.written);

@@ -17,6 +17,7 @@ public:
     TivClipboardContent read(int timeoutMs) override {
         ++reads;
         lastTimeout = timeoutMs;
+        windowWaitAtRead = windowWait();
         if (background && reads <= backgroundTimeOuts) {
             // As a background reader does: wait a little for the read, then say "timed out".
             QTest::qSleep(2);
@@ -27,6 +28,22 @@ public:
     // The read goes on in the background while the reader's answers are still "timed out".
     bool readUnderWay() override { return background && reads <= backgroundTimeOuts; }
     bool ownsClipboard() override { return owned; }
+    quint64 askCatchUp() override { return lagging ? ++catchUpsAsked : 0; }
+    bool caughtUp(quint64, int waitMs) override {
+        catchUpWaits.push_back(waitMs);
+        if (catchUpTurns > 0) {
+            --catchUpTurns;
+            return false;
+        }
+        QTest::qSleep(catchUpMs);
+        // The news of the copy on the way has come.
+        if (onTheWay) {
+            ++changes;
+            answer = *std::exchange(onTheWay, std::nullopt);
+            owned = false;
+        }
+        return true;
+    }
     bool writePlainText(const QString &text) override {
         ++writes;
         return TivClipboardReader::writePlainText(text);
@@ -42,6 +59,16 @@ public:
     // A background reader whose first reads are still under way.
     bool background = false;
     int backgroundTimeOuts = 0;
+    int windowWaitAtRead = -1;
+    // A reader that hears of copies late: a catch-up is answered after `catchUpTurns` looks
+    // that found it not yet answered, `catchUpMs` into the last one, and brings the news of the
+    // copy on the way.
+    bool lagging = false;
+    int catchUpTurns = 0;
+    int catchUpMs = 0;
+    std::optional<TivClipboardContent> onTheWay;
+    quint64 catchUpsAsked = 0;
+    std::vector<int> catchUpWaits;
 };
 
 class TestTivClipboard : public QObject {
@@ -59,6 +86,8 @@ private slots:
     void unchangedTextStaysOneString();
     void pressWaitsForABackgroundRead_data();
     void pressWaitsForABackgroundRead();
+    void pressDecidesOnTheCopyBeforeIt_data();
+    void pressDecidesOnTheCopyBeforeIt();
 
 private:
     FakeReader *fake = nullptr;
@@ -333,6 +362,73 @@ void TestTivClipboard::pressWaitsForABackgroundRead() {
     QCOMPARE(clipboard->changedText(), text);
     QVERIFY(answer == TivClipboardContent::TimedOut ? fake->reads == reads
                                                     : fake->reads <= reads + 1);
+}
+
+void TestTivClipboard::pressDecidesOnTheCopyBeforeIt_data() {
+    QTest::addColumn<QString>("before"); // the clipboard before the copy: "", "ours", ...
+    QTest::addColumn<int>("turns");      // looks that find the catch-up not answered yet
+    QTest::addColumn<int>("catchUpMs");  // how long into the window's frame it is answered
+
+    QTest::newRow("empty clipboard, news within the frame") << QString() << 0 << 0;
+    QTest::newRow("empty clipboard, news two ticks later") << QString() << 2 << 0;
+    QTest::newRow("our own write, news a tick later") << u"ours"_s << 1 << 0;
+    QTest::newRow("an earlier text, news a tick later") << u"earlier"_s << 1 << 0;
+    QTest::newRow("an owner that did not answer") << u"timed out"_s << 0 << 0;
+    QTest::newRow("news at the end of the frame: the read does not wait")
+        << QString() << 0 << TivClipboardLimits().windowWaitMs;
+}
+
+// A press (a request, the tray) right after a copy whose news has not reached the reader: it
+// does not answer from what the clipboard held before, but waits for the reader to catch up, at
+// most a frame and then on later ticks, and converts that copy.
+void TestTivClipboard::pressDecidesOnTheCopyBeforeIt() {
+    QFETCH(QString, before);
+    QFETCH(int, turns);
+    QFETCH(int, catchUpMs);
+
+    fake->lagging = true;
+    if (before == u"ours"_s) {
+        fake->owned = true;
+        clipboard->writePlainText(before);
+    } else {
+        fake->answer = before == u"timed out"_s
+                           ? content(TivClipboardContent::TimedOut)
+                           : content(before.isEmpty() ? TivClipboardContent::Nothing
+                                                      : TivClipboardContent::PlainText,
+                                     before);
+        clipboard->readText();
+    }
+    fake->onTheWay = content(TivClipboardContent::PlainText, u"copied"_s);
+    fake->catchUpTurns = turns;
+    fake->catchUpMs = catchUpMs;
+    const int frameMs = fake->windowWait();
+
+    clipboard->pressed();
+    std::optional<QString> got = clipboard->readText();
+    for (int tick = 0; tick < turns; ++tick) {
+        QVERIFY(!got);
+        // Waiting, as for a read that goes on: the watcher keeps ticking.
+        QVERIFY(clipboard->reading());
+        QVERIFY(clipboard->hasUnreadChange());
+        got = clipboard->readText();
+    }
+    QCOMPARE(got.value_or(u"(nothing)"_s), u"copied"_s);
+    QVERIFY(!clipboard->reading());
+    // The window waits one frame for the news, and not again on later ticks.
+    QCOMPARE(int(fake->catchUpWaits.size()), turns + 1);
+    QCOMPARE(fake->catchUpWaits.front(), frameMs);
+    for (std::size_t look = 1; look < fake->catchUpWaits.size(); ++look)
+        QCOMPARE(fake->catchUpWaits[look], 0);
+    // The read gets what the catch-up left of the frame.
+    QVERIFY2(fake->windowWaitAtRead <= frameMs - catchUpMs,
+             qPrintable(QString::number(fake->windowWaitAtRead)));
+    QCOMPARE(fake->windowWait(), frameMs);
+    // The conversion's own read takes that answer; the next press catches up again.
+    clipboard->keepAnswer();
+    QCOMPARE(clipboard->readText().value_or(QString()), u"copied"_s);
+    clipboard->pressed();
+    QCOMPARE(clipboard->readText().value_or(QString()), u"copied"_s);
+    QCOMPARE(fake->catchUpsAsked, quint64(2));
 }
 
 QTEST_MAIN(TestTivClipboard)

@@ -4,11 +4,15 @@
 // clients to copy and paste through it. Every new device is first shown a primary-selection
 // offer that nobody serves, as real compositors show the primary selection.
 // SIGUSR1 takes the seat away: every device is told it is finished.
+// The line "late" on its input holds back what it sends to every client but the one that set the
+// selection last, as a busy compositor (or a reader whose thread is slow to run) would: the
+// events stay queued, in order, until the line "now". It answers each line with "ok".
 //   tiv_fakecompositor SOCKET-NAME     (in $XDG_RUNTIME_DIR; prints "ready" once listening)
 #include "ext-data-control-v1-server.h"
 
 #include <wayland-server.h>
 
+#include <errno.h>
 #include <signal.h>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -31,6 +35,10 @@ std::vector<wl_resource *> devices;
 std::map<int, Source> sources; // by id, so that offers outlive their source safely
 int nextSourceId = 1;
 int selection = 0; // the id of the selection's source, 0 for none
+bool late = false;
+wl_client *setter = nullptr; // the client that set the selection last
+wl_listener setterGone;
+wl_event_source *commands = nullptr;
 
 // ---- Offers: what a device is shown of a source ----
 void offerReceive(wl_client *, wl_resource *offer, const char *mimeType, int32_t fd) {
@@ -93,7 +101,17 @@ void sourceDestroyed(wl_resource *source) {
 }
 
 // ---- Devices ----
-void deviceSetSelection(wl_client *, wl_resource *, wl_resource *source) {
+void deviceSetSelection(wl_client *client, wl_resource *, wl_resource *source) {
+    if (setter != client) {
+        if (setter)
+            wl_list_remove(&setterGone.link);
+        setter = client;
+        setterGone.notify = [](wl_listener *listener, void *) {
+            wl_list_remove(&listener->link);
+            setter = nullptr;
+        };
+        wl_client_add_destroy_listener(client, &setterGone);
+    }
     setSelection(source ? int(reinterpret_cast<intptr_t>(wl_resource_get_user_data(source))) : 0);
 }
 void deviceSetPrimary(wl_client *, wl_resource *, wl_resource *) {}
@@ -146,6 +164,24 @@ int removeSeat(int, void *) {
     return 0;
 }
 
+int readCommand(int fd, uint32_t, void *) {
+    char buffer[64];
+    const ssize_t got = read(fd, buffer, sizeof buffer - 1);
+    if (got <= 0) {
+        // No more commands (the input is closed, or none was ever given).
+        wl_event_source_remove(commands);
+        return 0;
+    }
+    buffer[got] = '\0';
+    if (std::string(buffer).find("late") != std::string::npos)
+        late = true;
+    else if (std::string(buffer).find("now") != std::string::npos)
+        late = false;
+    std::printf("ok\n");
+    std::fflush(stdout);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv) {
@@ -163,9 +199,19 @@ int main(int argc, char **argv) {
     wl_global_create(display, &wl_seat_interface, 1, nullptr, bindSeat);
     wl_global_create(display, &ext_data_control_manager_v1_interface, 1, nullptr, bindManager);
     wl_event_loop_add_signal(wl_display_get_event_loop(display), SIGUSR1, removeSeat, nullptr);
+    wl_event_loop *loop = wl_display_get_event_loop(display);
+    commands = wl_event_loop_add_fd(loop, STDIN_FILENO, WL_EVENT_READABLE, readCommand, nullptr);
     std::printf("ready\n");
     std::fflush(stdout);
-    wl_display_run(display);
+    // As wl_display_run(), but while late only the setter hears anything.
+    for (;;) {
+        if (!late)
+            wl_display_flush_clients(display);
+        else if (setter)
+            wl_client_flush(setter);
+        if (wl_event_loop_dispatch(loop, -1) < 0 && errno != EINTR)
+            break;
+    }
     wl_display_destroy(display);
     return 0;
 }

@@ -24,6 +24,17 @@ bool changedSince(TivWaylandClipboard &reader, quint64 before) {
     }
     return true;
 }
+
+// Counts the reader's changed() signals as this thread receives them.
+class ChangeCounter : public QObject {
+public:
+    explicit ChangeCounter(TivWaylandClipboard &reader) {
+        connect(
+            &reader, &TivWaylandClipboard::changed, this, [this] { ++count; },
+            Qt::QueuedConnection);
+    }
+    int count = 0;
+};
 } // namespace
 
 class TestTivWaylandExtControl : public QObject {
@@ -39,6 +50,8 @@ private slots:
         QVERIFY(mCompositor.waitForReadyRead(5000));
         QCOMPARE(mCompositor.readLine().trimmed(), "ready"_ba);
     }
+    // Whatever a failed case left, the compositor delivers at once again.
+    void cleanup() { QVERIFY(tellCompositor("now")); }
     void cleanupTestCase() {
         mCompositor.kill();
         mCompositor.waitForFinished(5000);
@@ -81,6 +94,60 @@ private slots:
         }
         QVERIFY(changedSince(reader, before));
         QCOMPARE(reader.read(1000).kind, TivClipboardContent::Nothing);
+    }
+
+    // A press right after a copy, while the compositor's news of that copy has not reached the
+    // reader yet (held back by the compositor here): what the reader holds is the clipboard
+    // before the copy, and a catch-up waits for that news instead of deciding on it.
+    void catchUpWaitsForTheNewsOfACopy_data() {
+        QTest::addColumn<QString>("before"); // what the clipboard held: "", "ours", "theirs"
+        QTest::addColumn<bool>("copy");      // whether another program copies meanwhile
+        QTest::newRow("empty clipboard, then a copy") << QString() << true;
+        QTest::newRow("our own write, then a copy") << u"ours"_s << true;
+        QTest::newRow("an earlier copy, then a copy") << u"theirs"_s << true;
+        QTest::newRow("no copy on the way") << u"theirs"_s << false;
+    }
+    void catchUpWaitsForTheNewsOfACopy() {
+        QFETCH(QString, before);
+        QFETCH(bool, copy);
+        TivWaylandClipboard reader(mSocket);
+        TivWaylandClipboard other(mSocket);
+        reader.setWindowWait(5000);
+        quint64 count = reader.changeCount();
+        if (before == u"ours"_s)
+            QVERIFY(reader.writePlainText(before));
+        else if (!before.isEmpty())
+            QVERIFY(other.writePlainText(before));
+        if (!before.isEmpty())
+            QVERIFY(changedSince(reader, count));
+        QCOMPARE(reader.read(1000).data, before);
+
+        QVERIFY(tellCompositor("late"));
+        count = reader.changeCount();
+        if (copy) {
+            const quint64 otherCount = other.changeCount();
+            QVERIFY(other.writePlainText(u"copied"_s));
+            QVERIFY(changedSince(other, otherCount));
+            // The copy is made; the reader has not heard of it, and answers from before it
+            // (our own text, or what the replaced copy still gives: nothing, its owner gone).
+            QCOMPARE(reader.changeCount(), count);
+            QVERIFY(reader.read(1000).data != u"copied"_s);
+        }
+        ChangeCounter changed(reader);
+        const quint64 ticket = reader.askCatchUp();
+        QVERIFY(ticket != 0);
+        QElapsedTimer took;
+        took.start();
+        QVERIFY(!reader.caughtUp(ticket, 30));
+        // Bounded by the wait given, not by the answer, which does not come while held back.
+        QVERIFY2(took.elapsed() < 2000, qPrintable(QString::number(took.elapsed())));
+
+        QVERIFY(tellCompositor("now"));
+        // The answer is told (the copy's news too, when there is one).
+        QTRY_VERIFY(changed.count > 0);
+        QVERIFY(reader.caughtUp(ticket, 0));
+        QCOMPARE(reader.changeCount() != count, copy);
+        QCOMPARE(reader.read(1000).data, copy ? u"copied"_s : before);
     }
 
     void compositorGoneIsNoticed() {
@@ -128,6 +195,15 @@ private slots:
     }
 
 private:
+    bool tellCompositor(const QByteArray &command) {
+        mCompositor.write(command + '\n');
+        while (!mCompositor.canReadLine()) {
+            if (!mCompositor.waitForReadyRead(5000))
+                return false;
+        }
+        return mCompositor.readLine().trimmed() == "ok";
+    }
+
     QTemporaryDir mRuntime;
     QByteArray mSocket;
     QProcess mCompositor;

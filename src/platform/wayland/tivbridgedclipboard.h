@@ -30,6 +30,12 @@ public:
     quint64 changeCount() override;
     void watchChanges(std::function<void()> onChange) override;
     bool readUnderWay() override;
+    // The Wayland side's notices come on a thread of their own; the X11 side's are looked at
+    // whenever the change count is asked for.
+    quint64 askCatchUp() override { return mWayland->askCatchUp(); }
+    bool caughtUp(quint64 ticket, int waitMs) override {
+        return mWayland->caughtUp(ticket, waitMs);
+    }
     TivClipboardContent read(int timeoutMs) override;
     bool writePlainText(const QString &text) override;
     bool holdsOwnWrite() override;

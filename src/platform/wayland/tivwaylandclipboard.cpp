@@ -74,6 +74,12 @@ struct TivWaylandClipboard::Private : TivWaylandConnection::Events {
     std::condition_variable formsDone;
     bool quit = false;
     int displayFd = -1;
+    // Round trips asked for by presses (askCatchUp), numbered; the newest answered; the newest
+    // a caller stopped waiting for, whose answer is told through changed().
+    quint64 catchUpAsked = 0;
+    quint64 catchUpAnswered = 0;
+    quint64 catchUpAwaited = 0;
+    std::condition_variable caughtUp;
 
     std::atomic<quint64> changes{0};
     int wakeFd = -1;
@@ -89,6 +95,13 @@ struct TivWaylandClipboard::Private : TivWaylandConnection::Events {
     std::shared_ptr<FormsJob> formsJob;
     TivWaylandPastes pastes;
     std::vector<std::unique_ptr<TivWaylandSource>> sources;
+    struct RoundTrip {
+        Private *p = nullptr;
+        quint64 ticket = 0;
+        wl_callback *callback = nullptr;
+    };
+    std::vector<std::unique_ptr<RoundTrip>> roundTrips;
+    quint64 catchUpSent = 0;
 
     void wake() const {
         const uint64_t one = 1;
@@ -110,6 +123,8 @@ struct TivWaylandClipboard::Private : TivWaylandConnection::Events {
     void finishFormsIfDone();
     void endForms(bool read);
     void setOwnSelection(std::vector<TivWaylandForm> forms, quint64 generation);
+    void startRoundTrip(quint64 ticket);
+    void roundTripAnswered(RoundTrip *trip);
 
     void selectionChanged(std::unique_ptr<TivWaylandOffer> offer) override;
     void seatGone() override { fail(); }
@@ -166,6 +181,7 @@ bool TivWaylandClipboard::Private::takeCommands() {
     std::optional<std::vector<TivWaylandForm>> write;
     quint64 generation = 0;
     std::shared_ptr<FormsJob> forms;
+    quint64 catchUp = 0;
     {
         std::lock_guard lock(mutex);
         // Also when the seat went away during the last events.
@@ -174,9 +190,13 @@ bool TivWaylandClipboard::Private::takeCommands() {
         write.swap(writeWanted);
         generation = ownGeneration;
         forms.swap(formsWanted);
+        catchUp = catchUpAsked;
     }
     if (write)
         setOwnSelection(std::move(*write), generation);
+    // One round trip answers every ask made before it is sent.
+    if (catchUp > catchUpSent)
+        startRoundTrip(catchUp);
     if (forms) {
         endForms(false);
         formsJob = std::move(forms);
@@ -269,6 +289,41 @@ void TivWaylandClipboard::Private::loop() {
     }
 }
 
+void TivWaylandClipboard::Private::startRoundTrip(quint64 ticket) {
+    static const wl_callback_listener listener = {[](void *data, wl_callback *, uint32_t) {
+        auto *trip = static_cast<RoundTrip *>(data);
+        trip->p->roundTripAnswered(trip);
+    }};
+    catchUpSent = ticket;
+    auto trip = std::make_unique<RoundTrip>();
+    trip->p = this;
+    trip->ticket = ticket;
+    trip->callback = wl_display_sync(connection.display());
+    wl_callback_add_listener(trip->callback, &listener, trip.get());
+    roundTrips.push_back(std::move(trip));
+}
+
+// Events are handled in the order the compositor sent them: the selection events of every copy
+// made before the ask have been handled by now (the change count has moved, the mailbox serial
+// too).
+void TivWaylandClipboard::Private::roundTripAnswered(RoundTrip *trip) {
+    bool tell = false;
+    {
+        std::lock_guard lock(mutex);
+        catchUpAnswered = std::max(catchUpAnswered, trip->ticket);
+        if (catchUpAwaited != 0 && catchUpAwaited <= catchUpAnswered) {
+            catchUpAwaited = 0;
+            tell = true;
+        }
+    }
+    caughtUp.notify_all();
+    wl_callback_destroy(trip->callback);
+    std::erase_if(roundTrips, [trip](const auto &t) { return t.get() == trip; });
+    // A press that stopped waiting learns at once that it may decide now.
+    if (tell)
+        emit q->changed();
+}
+
 void TivWaylandClipboard::Private::finishReadIfDone() {
     if (!reading || !reading->finished())
         return;
@@ -315,10 +370,14 @@ void TivWaylandClipboard::Private::fail() {
     endForms(false);
     mailbox.close();
     connected.notify_all();
+    caughtUp.notify_all();
     changedNow();
 }
 
 void TivWaylandClipboard::Private::disconnect() {
+    for (const auto &trip : roundTrips)
+        wl_callback_destroy(trip->callback);
+    roundTrips.clear();
     reading.reset();
     endForms(false);
     pastes.closeAll();
@@ -512,6 +571,30 @@ void TivWaylandClipboard::watchChanges(std::function<void()> onChange) {
     if (onChange)
         d->watching = connect(this, &TivWaylandClipboard::changed, this, std::move(onChange),
                               Qt::QueuedConnection);
+}
+
+quint64 TivWaylandClipboard::askCatchUp() {
+    quint64 ticket = 0;
+    {
+        std::lock_guard lock(d->mutex);
+        if (d->state != Private::State::Running)
+            return 0;
+        ticket = ++d->catchUpAsked;
+    }
+    d->wake();
+    return ticket;
+}
+
+bool TivWaylandClipboard::caughtUp(quint64 ticket, int waitMs) {
+    std::unique_lock lock(d->mutex);
+    // Without the compositor there is nothing more to wait for.
+    const auto answered = [&] {
+        return d->catchUpAnswered >= ticket || d->state != Private::State::Running;
+    };
+    if (d->caughtUp.wait_for(lock, std::chrono::milliseconds(std::max(waitMs, 0)), answered))
+        return true;
+    d->catchUpAwaited = std::max(d->catchUpAwaited, ticket);
+    return false;
 }
 
 bool TivWaylandClipboard::readUnderWay() {

@@ -44,6 +44,11 @@ public:
     void watchChanges(std::function<void()> onChange) override;
     TivClipboardContent read(int timeoutMs) override;
     bool readUnderWay() override;
+    // A round trip to the compositor on the clipboard's thread: the compositor answers it after
+    // every event it sent before, so once the answer is handled, so is the selection event of
+    // any copy made before the ask (one still queued, or on its way through the socket).
+    quint64 askCatchUp() override;
+    bool caughtUp(quint64 ticket, int waitMs) override;
     void prepareWith(std::function<void(TivClipboardContent &)> prepare) override;
     // Makes this program the clipboard's owner with `text` as its only content, offered as
     // plain text. Without the compositor, the toolkit's (XWayland's) clipboard is written.
