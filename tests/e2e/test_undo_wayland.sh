@@ -18,7 +18,7 @@ source "$here/lib.sh"
 e2e_setup undo-wayland
 trap 'e2e_cleanup; wayland_session_stop' EXIT
 tests=${TIV_BUILD_DIR:?}/tests
-export QT_LOGGING_RULES="tiv.clipboard.debug=true"
+export QT_LOGGING_RULES="tiv.clipboard=true"
 
 later() { timeout 15 "$TIV_BIN" "$@" >>"$work/later.log" 2>&1 || fail "tiv-purlex $* failed"; }
 types() { timeout 5 wl-paste --list-types 2>/dev/null | sort; }
@@ -39,15 +39,15 @@ original_types=$(printf '%s\n' text/html image/png text/plain 'text/plain;charse
     UTF8_STRING application/x-vendor | sort)
 
 # A Wayland program copies the original; waits until it holds the clipboard. Its process id is in
-# $owner; it ends once another copy replaces its own.
+# $owner; it ends once another copy replaces its own. What comes next comes at once, as a desktop
+# shortcut pressed right after the copy does: before the program may have had the compositor's
+# news of it.
 copy_original() {
     "$tests/tiv_wlowner" text/html "$work/original.text-html" image/png "$work/original.image-png" \
         'text/plain,text/plain;charset=utf-8,UTF8_STRING' "$work/original.text-plain" \
         application/x-vendor "$work/original.application-x-vendor" >"$work/owner.out" 2>&1 &
     owner=$!
-    wayland_owner_ready "$owner" "$work/owner.out" || return
-    # A user's press comes a moment after the copy, not within the millisecond.
-    sleep 0.2
+    wayland_owner_ready "$owner" "$work/owner.out"
 }
 owner_ended() { ! kill -0 "$owner" 2>/dev/null; }
 plain_copy() { # text
@@ -82,9 +82,15 @@ e2e_write_config integer ConvertCase 1
 e2e_start
 e2e_wait_visible || fail "no window appeared on XWayland"
 e2e_settle
+# Nothing copied yet: a press converts nothing, and the log says what it found.
+later --convert
+e2e_wait_for 5 "the log of a press on an empty clipboard" \
+    e2e_log_has "Nothing converted: no text on the wayland+x11 clipboard"
+e2e_settle
 copy_original || fail "the Wayland copy did not take the clipboard"
 later --convert
-e2e_wait_for 10 "the conversion" text_is "RICH WORDS"
+e2e_wait_for 10 "the conversion" text_is "RICH WORDS" ||
+    sed 's/^/    /' "$work/program.log" "$work/later.log"
 not_offers image/png || fail "after the conversion the picture is still offered"
 not_offers text/html || fail "after the conversion the HTML is still offered"
 e2e_log_has "Kept the clipboard's 6 formats" ||
