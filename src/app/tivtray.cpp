@@ -3,6 +3,7 @@
 #include "tivapplog.h"
 #include "tivautostart.h"
 
+#include "controls/tivicons.h"
 #include "strings/tivstrings.h"
 #include "strings/tivtraytexts.h"
 
@@ -81,8 +82,17 @@ void TivTray::Refresh() {
 }
 
 QIcon TivTray::ApplicationIcon() {
-    QIcon icon;
-    for (int size : {48, 128, 256})
-        icon.addFile(QStringLiteral(":/icons/tiv-purlex-%1.png").arg(size), QSize(size, size));
+    // Read once and shared by every window and the tray: each QIcon built from the files would
+    // decode its own copy of the three sizes (a third of a megabyte) and keep it for good.
+    static const QIcon icon = [] {
+        QIcon built;
+        for (int size : {48, 128, 256}) {
+            const QImage image =
+                TivReadPngFile(QStringLiteral(":/icons/tiv-purlex-%1.png").arg(size));
+            if (!image.isNull())
+                built.addPixmap(QPixmap::fromImage(image));
+        }
+        return built;
+    }();
     return icon;
 }

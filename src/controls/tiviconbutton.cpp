@@ -155,9 +155,7 @@ void TivIconButton::open() {
         return;
     QIcon icon;
     for (int size : {16, 32}) {
-        QPixmap pixmap;
-        pixmap.loadFromData(TivIconPng(mButtonType, size), "PNG");
-        icon.addPixmap(pixmap);
+        icon.addPixmap(QPixmap::fromImage(TivReadPng(TivIconPng(mButtonType, size))));
     }
     mIcIcon = icon;
 }

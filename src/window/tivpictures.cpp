@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivpictures.h"
 
+#include "controls/tivicons.h"
+
 #include <QFile>
 #include <QGuiApplication>
 #include <QHash>
@@ -21,10 +23,13 @@ QPixmap Get(const QString &name) {
     QPixmap picture;
     const auto *app = qobject_cast<QGuiApplication *>(QCoreApplication::instance());
     const bool highResolution = app && app->devicePixelRatio() > 1.0;
-    if (highResolution && QFile::exists(Path(name, 2)) && picture.load(Path(name, 2)))
+    const auto read = [](const QString &path) { return QPixmap::fromImage(TivReadPngFile(path)); };
+    if (highResolution && QFile::exists(Path(name, 2)))
+        picture = read(Path(name, 2));
+    if (!picture.isNull())
         picture.setDevicePixelRatio(2.0);
     else
-        picture.load(Path(name, 1));
+        picture = read(Path(name, 1));
     return cache.insert(name, picture).value();
 }
 

@@ -1,16 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "app/tivautostart.h"
 #include "app/tivtray.h"
+#include "controls/tiviconbutton.h"
 #include "strings/tivstrings.h"
 #include "strings/tivtraytexts.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QFile>
+#include <QImage>
 #include <QMenu>
 #include <QSystemTrayIcon>
 #include <QTemporaryDir>
 #include <QTest>
+
+namespace {
+
+// Qt's image format plugins loaded in this process (their libraries in /proc/self/maps).
+QStringList imageFormatPlugins() {
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return {QStringLiteral("(no /proc/self/maps)")};
+    QStringList found;
+    for (const QByteArray &line : maps.readAll().split('\n'))
+        if (line.contains("/imageformats/"))
+            found << QString::fromUtf8(line.mid(line.lastIndexOf(' ') + 1));
+    found.removeDuplicates();
+    return found;
+}
+
+} // namespace
 
 // The tray icon's menu and clicks on the offscreen platform, which has no tray: the actions
 // must work all the same, and nothing may break for want of a tray.
@@ -45,6 +64,31 @@ class TestTivTray : public QObject {
     }
 
 private slots:
+    // The program's icon and the icon buttons' icons are PNG, which Qt reads by itself: reading
+    // them must not load the image format plugins (and libjpeg and the like behind them), which
+    // would stay loaded for the life of the process. First, before anything else reads images.
+    void iconsLoadNoImageFormatPlugin() {
+        QCOMPARE(imageFormatPlugins(), QStringList());
+        QCOMPARE(TivTray::ApplicationIcon().availableSizes().size(), 3);
+        QVERIFY(!TivTray::ApplicationIcon().pixmap(256).isNull());
+        TivIconButton button;
+        button.setButtonType(TivIcon::Settings);
+        button.resize(16, 16);
+        QImage shot(16, 16, QImage::Format_ARGB32_Premultiplied);
+        shot.fill(Qt::transparent);
+        button.render(&shot);
+        QVERIFY(shot != QImage(16, 16, QImage::Format_ARGB32_Premultiplied));
+        QCOMPARE(imageFormatPlugins(), QStringList());
+    }
+
+    // The window, the panel and the tray show one icon, decoded once: each icon read from the
+    // files would keep a copy of its own of the three sizes.
+    void applicationIconIsReadOnce() {
+        QCOMPARE(TivTray::ApplicationIcon().cacheKey(), TivTray::ApplicationIcon().cacheKey());
+        TivTray tray(recordingHandlers());
+        QCOMPARE(tray.Icon()->icon().cacheKey(), TivTray::ApplicationIcon().cacheKey());
+    }
+
     void init() {
         calls.clear();
         automatic = false;

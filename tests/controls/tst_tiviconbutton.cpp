@@ -58,6 +58,27 @@ const QColor kGreen(0x20, 0xC0, 0x40);
 class TestTivIconButton : public QObject {
     Q_OBJECT
 private slots:
+    // Only PNG is read, by Qt's own reader; anything else gives a null image.
+    void readPngTakesPngOnly_data() {
+        QTest::addColumn<QByteArray>("data");
+        QTest::addColumn<QSize>("size"); // empty: a null image
+        const QByteArray png = TivIconPng(TivIcon::Help, 32);
+        QTest::newRow("PNG") << png << QSize(32, 32);
+        QTest::newRow("truncated PNG") << png.left(png.size() / 2) << QSize();
+        QTest::newRow("GIF") << QByteArray("GIF89a\x01\x00\x01\x00\x00\x00\x00;", 14) << QSize();
+        QTest::newRow("BMP header") << QByteArray("BM\x3a\x00\x00\x00", 6) << QSize();
+        QTest::newRow("empty") << QByteArray() << QSize();
+    }
+
+    void readPngTakesPngOnly() {
+        QFETCH(QByteArray, data);
+        QFETCH(QSize, size);
+        const QImage image = TivReadPng(data);
+        QCOMPARE(image.isNull(), size.isEmpty());
+        if (!size.isEmpty())
+            QCOMPARE(image.size(), size);
+    }
+
     void builtInIcons_data();
     void builtInIcons();
     void tint_data();
