@@ -8,7 +8,6 @@
 #include <QHash>
 #include <QLoggingCategory>
 #include <QRandomGenerator>
-#include <QRegularExpression>
 
 #include <cerrno>
 #include <charconv>
@@ -381,15 +380,23 @@ bool replaceFile(const SaveTarget &target, const QByteArray &bytes, bool trial =
 // Removes our own temporary save files for `target` from its folder.
 void removeSaveFiles(const QByteArray &target) {
     const QString folder = QFile::decodeName(folderOf(target));
-    const QRegularExpression ours(
-        QStringLiteral("^%1%2[A-Za-z0-9]{%3}$")
-            .arg(QRegularExpression::escape(QFile::decodeName(nameOf(target))),
-                 QRegularExpression::escape(QLatin1String(SaveMarker)))
-            .arg(SaveSuffixLength));
+    // The name, the marker and the suffix of ASCII letters and digits, compared by hand: a
+    // regular expression would bring in the expression compiler for good at every start.
+    const QString prefix = QFile::decodeName(nameOf(target)) + QLatin1String(SaveMarker);
+    const auto ours = [&prefix](const QString &name) {
+        if (name.size() != prefix.size() + SaveSuffixLength || !name.startsWith(prefix))
+            return false;
+        for (qsizetype i = prefix.size(); i < name.size(); ++i) {
+            const char16_t c = name.at(i).unicode();
+            if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9')))
+                return false;
+        }
+        return true;
+    };
     const QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden |
                                                      QDir::System | QDir::NoDotAndDotDot);
     for (const QString &name : names) {
-        if (!ours.match(name).hasMatch())
+        if (!ours(name))
             continue;
         const QByteArray path = QFile::encodeName(QDir(folder).filePath(name));
         struct stat info {};

@@ -4,11 +4,11 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QLibraryInfo>
-#include <QRegularExpression>
 #include <QTranslator>
 #include <array>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -190,19 +190,70 @@ QStringList UserLanguages() {
     return languages;
 }
 
+namespace {
+
+bool asciiLetters(QStringView text) {
+    for (const QChar c : text)
+        if (!((c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return false;
+    return !text.isEmpty();
+}
+
+bool asciiDigits(QStringView text) {
+    for (const QChar c : text)
+        if (c < u'0' || c > u'9')
+            return false;
+    return !text.isEmpty();
+}
+
+// The language (lower case) and the territory (upper case, or empty) of a locale name
+// ("de_CH.UTF-8", "de-Latn-CH", "en@euro"); no language when it is no such name.
+std::pair<QString, QString> localeParts(const QString &name) {
+    // language[_-]script[_-]territory, script and territory optional, then a code set after "."
+    // or a modifier after "@", both ignored. Read by hand, as a regular expression would bring
+    // in the expression compiler for good at every start.
+    qsizetype end = name.size();
+    for (const char16_t stop : {u'.', u'@'}) {
+        const qsizetype at = name.indexOf(QChar(stop));
+        if (at >= 0 && at < end)
+            end = at;
+    }
+    QList<QStringView> parts;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= end; ++i)
+        if (i == end || name.at(i) == u'_' || name.at(i) == u'-') {
+            parts << QStringView(name).sliced(start, i - start);
+            start = i + 1;
+        }
+    const QStringView language = parts.value(0);
+    if (language.size() < 2 || language.size() > 3 || !asciiLetters(language))
+        return {};
+    qsizetype next = 1;
+    if (next < parts.size() && parts.at(next).size() == 4 && asciiLetters(parts.at(next)))
+        ++next; // the script
+    QString territory;
+    if (next < parts.size()) {
+        const QStringView part = parts.at(next);
+        if (!((part.size() == 2 && asciiLetters(part)) || (part.size() == 3 && asciiDigits(part))))
+            return {};
+        territory = part.toString().toUpper();
+        ++next;
+    }
+    if (next != parts.size())
+        return {};
+    return {language.toString().toLower(), territory};
+}
+
+} // namespace
+
 QString ShippedLocale(const QStringList &languages) {
-    // language[_-]territory, then a code set after "." or a modifier after "@", both ignored.
-    static const QRegularExpression form(QStringLiteral(
-        "^([A-Za-z]{2,3})(?:[_-][A-Za-z]{4})?(?:[_-]([A-Za-z]{2}|[0-9]{3}))?(?:[.@].*)?$"));
     for (const QString &language : languages) {
-        const QRegularExpressionMatch match = form.match(language);
-        if (!match.hasMatch())
+        const auto [code, territory] = localeParts(language);
+        if (code.isEmpty())
             continue;
-        const QString code = match.captured(1).toLower();
         if (code != QLatin1String("fr") &&
             !QFile::exists(QStringLiteral(":/i18n/tivpurlex_%1.qm").arg(code)))
             continue;
-        const QString territory = match.captured(2).toUpper();
         return territory.isEmpty() ? code : code + u'_' + territory;
     }
     return QString();

@@ -744,6 +744,8 @@ private slots:
                                                 << "file" << false;
         QTest::newRow("suffix with a dot") << "Configurations.plist.tivsave-Ab.2Cd"
                                            << "file" << false;
+        QTest::newRow("suffix with a letter outside ASCII") << "Configurations.plist.tivsave-Ab12Cé"
+                                                            << "file" << false;
         QTest::newRow("another program's temporary name") << "Configurations.plist.Ab12Cd"
                                                           << "file" << false;
         QTest::newRow("a backup of the user") << "Configurations.plist.backup"

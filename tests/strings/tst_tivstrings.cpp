@@ -284,6 +284,67 @@ private slots:
         QCOMPARE(TivStrings::LookupScoped("LabelCase", "Cons_No"), QStringLiteral("Non"));
     }
 
+    // The forms of locale names in LANGUAGE and the locale variables: language, optional script
+    // and territory joined by '_' or '-', then a code set or modifier that does not count.
+    void shippedLocaleReadsLocaleNames_data() {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("locale"); // empty: not taken
+        QTest::newRow("language") << "de"
+                                  << "de";
+        QTest::newRow("territory") << "de_CH"
+                                   << "de_CH";
+        QTest::newRow("dash and cases") << "EN-gb"
+                                        << "en_GB";
+        QTest::newRow("code set") << "de_CH.UTF-8"
+                                  << "de_CH";
+        QTest::newRow("modifier") << "de_DE@euro"
+                                  << "de_DE";
+        QTest::newRow("modifier before a dot") << "de@x.y"
+                                               << "de";
+        QTest::newRow("code set alone") << "en."
+                                        << "en";
+        QTest::newRow("script") << "de_Latn_CH"
+                                << "de_CH";
+        QTest::newRow("script, no territory") << "de-Latn"
+                                              << "de";
+        QTest::newRow("numeric region") << "en_150"
+                                        << "en_150";
+        QTest::newRow("three-letter language not shipped") << "gsw_CH"
+                                                           << "";
+        QTest::newRow("one-letter language") << "d"
+                                             << "";
+        QTest::newRow("four letters") << "deut"
+                                      << "";
+        QTest::newRow("empty territory") << "de_"
+                                         << "";
+        QTest::newRow("doubled separator") << "de__CH"
+                                           << "";
+        QTest::newRow("long territory") << "de_CHE"
+                                        << "";
+        QTest::newRow("two-digit region") << "de_12"
+                                          << "";
+        QTest::newRow("part after the territory") << "de_CH_x"
+                                                  << "";
+        QTest::newRow("path") << "../de"
+                              << "";
+        QTest::newRow("non-ASCII letter") << "dé"
+                                          << "";
+        QTest::newRow("C locale") << "C.UTF-8"
+                                  << "";
+        QTest::newRow("empty") << ""
+                               << "";
+    }
+
+    void shippedLocaleReadsLocaleNames() {
+        QFETCH(QString, name);
+        QFETCH(QString, locale);
+        QCOMPARE(TivStrings::ShippedLocale({name}), locale);
+        // A name that is not taken leaves the next one its turn.
+        if (locale.isEmpty())
+            QCOMPARE(TivStrings::ShippedLocale({name, QStringLiteral("en_US")}),
+                     QStringLiteral("en_US"));
+    }
+
     // The first of the user's languages that the program ships wins; French is built in.
     void installTranslatorsPicksFirstShipped_data() {
         QTest::addColumn<QString>("before");
