@@ -12,16 +12,27 @@
 #  - a Qt program that follows the clipboard through QClipboard, reading the text of every new
 #    copy, as a clipboard history does (tests/tiv_qtpeer --read);
 #  - the floor: a process that only sleeps.
+# Beside the program during the 1 KB measurement:
+#  - the floor of a program of this kind (bench_floor_atrest): a Qt Widgets program that showed a
+#    frameless translucent window with a line of text once, hid it, and keeps a tray icon and its
+#    X11 connection;
+#  - the empty Qt program again.
+# Then where the resident memory of the program (owning 1 KB) and of that floor is: the largest
+# mappings, private and shared, anonymous and file-backed (bench/rss_breakdown.sh; BREAKDOWN_ROWS,
+# default 15).
 #
 #   bash bench/idle_cost.sh                  (TIV_BUILD_DIR: the build, default build/)
 source "$(dirname "$0")/x11_common.sh"
 idle=${SECONDS_IDLE:-60}
 ticks_per_second=$(getconf CLK_TCK)
 qtpeer="$build/tests/tiv_qtpeer"
-[ -x "$qtpeer" ] || {
-    echo "missing $qtpeer: build first" >&2
-    exit 1
-}
+floor="$build/bench/bench_floor_atrest"
+for needed in "$qtpeer" "$floor"; do
+    [ -x "$needed" ] || {
+        echo "missing $needed: build first" >&2
+        exit 1
+    }
+done
 
 cpu_ticks() { # pid: utime + stime
     # Fields after the command name, which is in parentheses and may hold spaces.
@@ -76,6 +87,8 @@ QT_QPA_PLATFORM=xcb "$qtpeer" --read </dev/null >/dev/null 2>&1 &
 peer_ref=$!
 sleep "$((idle + 3600))" &
 floor_ref=$!
+QT_QPA_PLATFORM=xcb "$floor" >"$work/floor.log" 2>&1 </dev/null &
+panel_ref=$!
 
 for size in 10485760 1024; do
     case $size in
@@ -99,7 +112,13 @@ for size in 10485760 1024; do
     e2e_wait_hidden 30 || echo "$label: the window did not fade out" >&2
     sleep 2
     if [ "$size" = 1024 ]; then
-        measure "this program, owning its 1 KB conversion=$pid"
+        grep -q hidden "$work/floor.log" || echo "the floor program did not hide its window" >&2
+        measure "this program, owning its 1 KB conversion=$pid" \
+            "floor: a tray program that showed a panel=$panel_ref" \
+            "empty Qt program with a 75 ms timer=$timer_ref"
+        breakdown_program=$(bash "$bench_root/bench/rss_breakdown.sh" "$pid" "${BREAKDOWN_ROWS:-15}")
+        breakdown_floor=$(bash "$bench_root/bench/rss_breakdown.sh" "$panel_ref" \
+            "${BREAKDOWN_ROWS:-15}")
     else
         measure "this program, owning its 10 MB conversion=$pid" \
             "empty Qt program with a 75 ms timer=$timer_ref" \
@@ -108,8 +127,8 @@ for size in 10485760 1024; do
     e2e_stop
     e2e_owner_stop "idle$size"
 done
-kill "$timer_ref" "$peer_ref" "$floor_ref" 2>/dev/null
-wait "$timer_ref" "$peer_ref" "$floor_ref" 2>/dev/null
+kill "$timer_ref" "$peer_ref" "$floor_ref" "$panel_ref" 2>/dev/null
+wait "$timer_ref" "$peer_ref" "$floor_ref" "$panel_ref" 2>/dev/null
 
 echo "Idle, ${idle} s, automatic conversion on, the program owning the text it converted:"
 echo "process                                      | CPU of a core | wake-ups/s | RSS        | peak RSS"
@@ -117,3 +136,9 @@ echo "---------------------------------------------|---------------|------------
 printf '%s\n' "${rows[@]}"
 echo "(goals for the program: CPU <= 0.02 %, wake-ups <= 1/s, RSS <= 32 MB with 1 KB and <= 55 MB"
 echo " with 10 MB)"
+echo
+echo "Resident memory of this program owning 1 KB, by mapping (KB):"
+echo "$breakdown_program"
+echo
+echo "Resident memory of the floor, a tray program that showed a panel, by mapping (KB):"
+echo "$breakdown_floor"
