@@ -29,6 +29,7 @@
 #include "tivtextseditor.h"
 #include "tivwaylandtriggers.h"
 
+#include <QBackingStore>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QContextMenuEvent>
@@ -132,6 +133,11 @@ void Main::SyncNativeVisibility() {
     if (mNativeAlpha <= 0.0) {
         if (isVisible()) {
             hide();
+            // The window's image (shared with the X server, half a megabyte) is not needed
+            // while it is off the screen: the next show paints the whole window into an image
+            // of the window's size again before anything is flushed to the screen.
+            if (QBackingStore *store = backingStore())
+                store->resize(QSize(1, 1));
             // The settings page pauses automatic conversion only while the panel is on the
             // screen: a copy made meanwhile is looked at now.
             QMetaObject::invokeMethod(this, &Main::WatcherWake, Qt::QueuedConnection);

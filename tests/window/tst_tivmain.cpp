@@ -22,6 +22,7 @@
 #include "windowtest_helper.h"
 
 #include <QAction>
+#include <QBackingStore>
 #include <QClipboard>
 #include <QComboBox>
 #include <QFontMetricsF>
@@ -33,6 +34,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -281,6 +283,31 @@ private slots:
         main->RunRequest(TivCommandLine::Action::Show);
         QVERIFY(main->isVisible());
         QCOMPARE(platform->activateCount, 1);
+    }
+
+    // Faded out, the window lets its image go (under X11 half a megabyte shared with the
+    // server); shown again, it paints itself whole into an image of its size before the screen
+    // gets anything.
+    void fadedOutWindowKeepsNoImage() {
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QTRY_COMPARE(main->backingStore()->size(), main->size());
+        // What the screen shows of the window.
+        const auto shown = [this] { return main->screen()->grabWindow(main->winId()).toImage(); };
+        const QImage before = shown();
+        QVERIFY(!before.isNull());
+        fire(ui().deactivationClock);
+        runToEnd(ui().fadeClock);
+        QVERIFY(!main->isVisible());
+        const QSize hidden = main->backingStore()->size();
+        QVERIFY2(hidden.width() * hidden.height() <= 1,
+                 qPrintable(QStringLiteral("%1x%2").arg(hidden.width()).arg(hidden.height())));
+
+        main->RunRequest(TivCommandLine::Action::Show);
+        QVERIFY(main->isVisible());
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QTRY_COMPARE(main->backingStore()->size(), main->size());
+        QTRY_COMPARE(shown(), before);
     }
 
     void noHideIgnoresDeactivation() {
