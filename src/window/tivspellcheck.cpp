@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivspellcheck.h"
 
+#include "platform/tivplatform.h"
+
 #include <hunspell/hunspell.hxx>
 
 #include <QAction>
@@ -15,6 +17,7 @@
 #include <QStringEncoder>
 #include <QTextBlock>
 #include <QTextBoundaryFinder>
+#include <QTimer>
 
 #include <functional>
 
@@ -25,6 +28,14 @@ constexpr int MaxSuggestions = 6;
 // Longer runs of letters are no words (a pasted key, a line of x's) and are not checked: each
 // would cost a dictionary look-up and a cache entry as long as itself at every keystroke.
 constexpr int MaxWordLength = 64;
+// A dictionary (several megabytes in memory for French) is let go this long after the editor was
+// hidden: long enough for a look at another page and back, short against a day at rest.
+constexpr int DefaultReleaseDelayMs = 60000;
+
+int &releaseDelayMs() {
+    static int delay = DefaultReleaseDelayMs;
+    return delay;
+}
 
 QStringList &dictionaryFolders() {
     static QStringList folders;
@@ -61,6 +72,9 @@ TivSpellCheck::TivSpellCheck(QPlainTextEdit *editor, const QString &locale)
     : QSyntaxHighlighter(editor->document()), mEditor(editor), mLocale(locale) {
     mEditor->installEventFilter(this);
     mEditor->viewport()->installEventFilter(this);
+    mRelease = new QTimer(this);
+    mRelease->setSingleShot(true);
+    connect(mRelease, &QTimer::timeout, this, &TivSpellCheck::release);
     // Now rather than in the pass Qt would make at the next turn of the event loop, which
     // would report the document as changed.
     recheck();
@@ -70,6 +84,10 @@ TivSpellCheck::~TivSpellCheck() = default;
 
 void TivSpellCheck::SetDictionaryFolders(const QStringList &folders) {
     dictionaryFolders() = folders;
+}
+
+void TivSpellCheck::SetReleaseDelay(int ms) {
+    releaseDelayMs() = ms < 0 ? DefaultReleaseDelayMs : ms;
 }
 
 QStringList TivSpellCheck::DictionaryFolders() {
@@ -130,6 +148,22 @@ bool TivSpellCheck::load() {
     mDecoder = std::move(decoder);
     mDictionary = dic;
     return true;
+}
+
+// Lets the dictionary go while the editor is hidden; the marks drawn stay, and the next show of
+// the editor reads the dictionary again and checks the text again, as the first show did.
+void TivSpellCheck::release() {
+    if (!mHunspell || mEditor->isVisible())
+        return;
+    mHunspell.reset();
+    mEncoder.reset();
+    mDecoder.reset();
+    mKnown = {};
+    mDictionary.clear();
+    mTried = false;
+    mDeferred = true;
+    // Its many small blocks go back to the system, not only to the heap.
+    TivPlatform::instance().releaseFreedMemory();
 }
 
 QString TivSpellCheck::dictionary() {
@@ -212,9 +246,15 @@ void TivSpellCheck::recheck() {
 }
 
 bool TivSpellCheck::eventFilter(QObject *watched, QEvent *event) {
-    if (watched == mEditor && event->type() == QEvent::Show && mDeferred) {
-        mDeferred = false;
-        recheck();
+    if (watched == mEditor && event->type() == QEvent::Show) {
+        mRelease->stop();
+        if (mDeferred) {
+            mDeferred = false;
+            recheck();
+        }
+    } else if (watched == mEditor && event->type() == QEvent::Hide) {
+        if (mHunspell)
+            mRelease->start(releaseDelayMs());
     } else if (event->type() == QEvent::ContextMenu) {
         return showMenu(static_cast<QContextMenuEvent *>(event), watched != mEditor);
     }

@@ -14,6 +14,7 @@ class QContextMenuEvent;
 class QPlainTextEdit;
 class QStringDecoder;
 class QStringEncoder;
+class QTimer;
 
 // Spell checking for a plain text editor: misspelled words get the style's spell-check
 // underline in red as the user types, and the context menu over such a word starts with the
@@ -23,7 +24,9 @@ class QStringEncoder;
 // The words are checked with Hunspell against the system's dictionary for a locale ("de_CH",
 // "en", "fr"): the locale's own, else the language's usual one (fr_FR, en_US, de_DE), else any
 // of the language. Without a dictionary nothing is marked and the menu is the editor's own.
-// The dictionary is read the first time the editor is shown, not when the window is built.
+// The dictionary is read the first time the editor is shown, not when the window is built, and
+// let go a while after the editor was hidden (a language's dictionary takes megabytes); it is
+// read again when the editor is shown again.
 class TivSpellCheck : public QSyntaxHighlighter {
     Q_OBJECT
 public:
@@ -32,6 +35,8 @@ public:
 
     // The dictionary in use (its .dic file), read now if it was not yet; empty without one.
     QString dictionary();
+    // Whether the dictionary is in memory now.
+    bool dictionaryRead() const { return mHunspell != nullptr; }
     // Whether the dictionary knows no such word; false without a dictionary.
     bool isMisspelled(const QString &word);
     // The dictionary's suggestions for a word, best first (at most a handful).
@@ -47,6 +52,9 @@ public:
     static QStringList DictionaryFolders();
     // The dictionary (.dic path) a locale gets from the folders; empty when there is none.
     static QString FindDictionary(const QString &locale, const QStringList &folders);
+    // How long the dictionary stays in memory after the editor was hidden (tests shorten it);
+    // a negative time restores the default.
+    static void SetReleaseDelay(int ms);
 
 protected:
     void highlightBlock(const QString &text) override;
@@ -54,6 +62,7 @@ protected:
 
 private:
     bool load();
+    void release();
     void recheck();
     bool showMenu(QContextMenuEvent *event, bool fromViewport);
 
@@ -68,4 +77,6 @@ private:
     std::unique_ptr<QStringDecoder> mDecoder;
     // Words already looked up: typing re-checks the whole line at every key.
     QHash<QString, bool> mKnown;
+    // Runs while the editor is hidden with the dictionary in memory.
+    QTimer *mRelease = nullptr;
 };

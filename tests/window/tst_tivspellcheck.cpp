@@ -108,6 +108,7 @@ class TestTivSpellCheck : public QObject {
 private slots:
     void cleanup() {
         TivSpellCheck::SetDictionaryFolders({});
+        TivSpellCheck::SetReleaseDelay(-1);
         TivStrings::RemoveTranslators();
         qunsetenv("LANGUAGE");
     }
@@ -351,6 +352,39 @@ private slots:
         REQUIRE_DICTIONARY(check, "en_US");
         editor.show();
         QTRY_COMPARE(markedWords(editor), QStringList{"wory"});
+    }
+
+    // Not before the editor is shown, then let go a while after it is hidden (a look at another
+    // page and back keeps it), and read again, with the text checked again, at the next show.
+    void dictionaryInMemoryOnlyAroundShows() {
+        const QTemporaryDir folder;
+        writeDictionary(folder.path(), QStringLiteral("en_US"));
+        TivSpellCheck::SetDictionaryFolders({folder.path()});
+        TivSpellCheck::SetReleaseDelay(200);
+        QPlainTextEdit editor(QStringLiteral("word wory"));
+        TivSpellCheck check(&editor, QStringLiteral("en_US"));
+        QTest::qWait(50);
+        QVERIFY(!check.dictionaryRead());
+
+        editor.show();
+        QTRY_COMPARE(markedWords(editor), QStringList{"wory"});
+        QVERIFY(check.dictionaryRead());
+        editor.hide();
+        QTest::qWait(50);
+        editor.show();
+        QTest::qWait(300);
+        QVERIFY(check.dictionaryRead());
+
+        editor.hide();
+        QTRY_VERIFY(!check.dictionaryRead());
+        QCOMPARE(markedWords(editor), QStringList{"wory"});
+        // Edited while hidden: the new word is checked once the editor is shown.
+        editor.appendPlainText(QStringLiteral("wordd"));
+        QVERIFY(!check.dictionaryRead());
+        editor.show();
+        QTRY_COMPARE(markedWords(editor), (QStringList{"wory", "wordd"}));
+        QVERIFY(check.dictionaryRead());
+        QCOMPARE(check.suggestions(QStringLiteral("wory")), QStringList{"word"});
     }
 };
 
