@@ -134,7 +134,7 @@ echo "Idle, ${idle} s, automatic conversion on, the program owning the text it c
 echo "process                                      | CPU of a core | wake-ups/s | RSS        | peak RSS"
 echo "---------------------------------------------|---------------|------------|------------|-----------"
 printf '%s\n' "${rows[@]}"
-echo "(goals for the program: CPU <= 0.02 %, wake-ups <= 1/s, RSS <= 32 MB with 1 KB and <= 55 MB"
+echo "(goals for the program: CPU <= 0.02 %, wake-ups <= 1/s, RSS <= 30 MB with 1 KB and <= 55 MB"
 echo " with 10 MB)"
 echo
 echo "Resident memory of this program owning 1 KB, by mapping (KB):"
