@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// Time and memory of turning an HTML-only copy into text: the HTML5 parser and the browser's
-// text rules (TivHtmlText), beside the one-pass scanner the program had before (kept in
+// Time and memory of turning an HTML-only copy into text: the program's converter (TivHtmlText:
+// its own fast path where the markup allows, else the HTML5 parser gumbo, then the browser's text
+// rules), the same with gumbo alone, and the one-pass scanner the program had before (kept in
 // oldhtmlscanner.h for this comparison), on the same inputs in the same run. Prints figures only.
 //   bench_conversion_htmltext [runs per figure, default 9] [megabytes of the large copy, default
 //   50]
@@ -95,14 +96,19 @@ int main(int argc, char **argv) {
     const qsizetype largeMb = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
 
     std::printf("1 MB of HTML to text, median of %d runs (ms)\n", runs);
-    std::printf("%-38s %10s %10s %12s\n", "input", "parser", "old scanner", "text (chars)");
+    std::printf("%-38s %10s %11s %12s %12s  %s\n", "input", "converter", "gumbo alone",
+                "old scanner", "text (chars)", "read by");
     for (const Input &input : inputs(qsizetype(1) << 20)) {
         const double ours =
             medianMs(runs, [&] { return TivHtmlText::toPlainText(input.html).size(); });
+        const double gumbo =
+            medianMs(runs, [&] { return TivHtmlText::gumboText(input.html, true).size(); });
         const double old =
             medianMs(runs, [&] { return OldHtmlScanner::toPlainText(input.html).size(); });
-        std::printf("%-38s %10.1f %10.1f %12lld\n", input.name, ours, old,
-                    static_cast<long long>(TivHtmlText::toPlainText(input.html).size()));
+        const bool fast = TivHtmlText::fastPathText(input.html, true).has_value();
+        std::printf("%-38s %10.1f %11.1f %12.1f %12lld  %s\n", input.name, ours, gumbo, old,
+                    static_cast<long long>(TivHtmlText::toPlainText(input.html).size()),
+                    fast ? "fast path" : "gumbo");
     }
 
     // A large copy within the clipboard readers' limits, once each: time, and the memory the
@@ -113,7 +119,8 @@ int main(int argc, char **argv) {
                 static_cast<long long>(largeMb), static_cast<long long>(large.size()),
                 static_cast<long long>(large.size() * 2 >> 20));
     const std::pair<const char *, std::function<QString()>> converters[] = {
-        {"parser", [&] { return TivHtmlText::toPlainText(large); }},
+        {"converter", [&] { return TivHtmlText::toPlainText(large); }},
+        {"gumbo alone", [&] { return TivHtmlText::gumboText(large, true); }},
         {"old scanner", [&] { return OldHtmlScanner::toPlainText(large); }},
     };
     for (const auto &[name, convert] : converters) {

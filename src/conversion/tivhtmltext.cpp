@@ -167,6 +167,16 @@ inline void appendUtf8(char *&out, char32_t c) {
 // html[from, to) as UTF-8; a surrogate without its other half becomes U+FFFD.
 inline void appendUtf8(char *&out, const char16_t *s, qsizetype from, qsizetype to) {
     for (qsizetype i = from; i < to; ++i) {
+        // A run of ASCII at a time, in a loop the compiler turns into wide moves.
+        qsizetype ascii = i;
+        while (ascii < to && s[ascii] < 0x80)
+            ++ascii;
+        for (qsizetype k = i; k < ascii; ++k)
+            out[k - i] = char(s[k]);
+        out += ascii - i;
+        i = ascii;
+        if (i == to)
+            break;
         const char16_t c = s[i];
         if (c < 0x80) {
             *out++ = char(c);
@@ -217,6 +227,17 @@ constexpr quint64 key(std::string_view name) {
     quint64 k = 0;
     for (size_t i = 0; i < name.size(); ++i)
         k |= quint64(quint8(name[i])) << (8 * i);
+    return k;
+}
+
+// A name of at most 8 ASCII letters and digits, in lower case, as a number (the names of the
+// elements left out are all that short).
+quint64 lowerCaseKey(QStringView name) {
+    quint64 k = 0;
+    for (qsizetype i = 0; i < std::min<qsizetype>(name.size(), 8); ++i) {
+        const char16_t u = name[i].unicode();
+        k |= quint64(quint8(u >= u'A' && u <= u'Z' ? u - u'A' + u'a' : u)) << (8 * i);
+    }
     return k;
 }
 
@@ -556,10 +577,11 @@ void appendStyleKept(char *&out, const char16_t *s, qsizetype from, qsizetype to
                             std::any_of(std::begin(Wanted), std::end(Wanted), [&](QStringView w) {
                                 return declaration.startsWith(w, Qt::CaseInsensitive);
                             });
-        const bool quoted = std::any_of(declaration.begin(), declaration.end(), [](QChar c) {
-            return c == u'"' || c == u'\'' || c == u'&';
-        });
-        if (wanted && !quoted) {
+        const auto quoted = [&] {
+            return std::any_of(declaration.begin(), declaration.end(),
+                               [](QChar c) { return c == u'"' || c == u'\'' || c == u'&'; });
+        };
+        if (wanted && !quoted()) {
             if (!first)
                 *out++ = ';';
             appendUtf8(out, s, a, end);
@@ -760,8 +782,12 @@ ParserInput prepareInput(QStringView html, bool leaveOutInline, bool *unsafe) {
     const auto *s = reinterpret_cast<const char16_t *>(html.utf16());
     const qsizetype n = html.size();
     // Characters of the stand-ins' plane in the HTML itself: read it as it is.
-    const bool standIns =
-        std::none_of(s, s + n, [](char16_t c) { return c >= 0xDB80 && c < 0xDBC0; });
+    const bool standIns = [&] {
+        bool found = false; // no early exit: the loop is widened by the compiler
+        for (qsizetype k = 0; k < n; ++k)
+            found |= char16_t(s[k] - 0xDB80) < 0x40;
+        return !found;
+    }();
     input.utf8.resize(n * 3); // UTF-8 never needs more than three bytes per UTF-16 unit
     char *const begin = input.utf8.data();
     char *out = begin;
@@ -779,7 +805,7 @@ ParserInput prepareInput(QStringView html, bool leaveOutInline, bool *unsafe) {
     // Left-out elements not yet ended, by name (at least as many as the parser has open or
     // will reopen). While one is, a block's start tag makes the copy be read with all its tags:
     // a misnested end tag could then move the block, and text with it.
-    std::vector<std::pair<QStringView, int>> openInline;
+    std::vector<std::pair<quint64, int>> openInline; // by nameKey()
     int openInlineTotal = 0;
     const auto forgetOpenInline = [&] {
         openInline.clear();
@@ -938,12 +964,12 @@ ParserInput prepareInput(QStringView html, bool leaveOutInline, bool *unsafe) {
                 if ((!tables.empty() && tables.back() != 'C') || tagStart == afterPre ||
                     joinsAcross(begin, tagStart))
                     return giveUp();
-                auto open = std::find_if(openInline.begin(), openInline.end(), [&](const auto &e) {
-                    return e.first.compare(name, Qt::CaseInsensitive) == 0;
-                });
+                const quint64 nameKey = lowerCaseKey(name);
+                auto open = std::find_if(openInline.begin(), openInline.end(),
+                                         [&](const auto &e) { return e.first == nameKey; });
                 if (!endTag) {
                     if (open == openInline.end())
-                        openInline.emplace_back(name, 1);
+                        openInline.emplace_back(nameKey, 1);
                     else
                         ++open->second;
                     ++openInlineTotal;
@@ -1001,6 +1027,16 @@ public:
         while (*u) {
             char32_t c = *u;
             if (c < 0x80) {
+                // A run of ASCII without white space is written at once.
+                const unsigned char *run = u;
+                while (*u && *u < 0x80 &&
+                       (!isHtmlSpace(*u) || (*u == ' ' && u > run && !isHtmlSpace(u[-1]) && u[1] &&
+                                             u[1] < 0x80 && !isHtmlSpace(u[1]))))
+                    ++u;
+                if (u != run) {
+                    writeRun(run, u - run);
+                    continue;
+                }
                 ++u;
                 put(char16_t(c), ws);
                 continue;
@@ -1042,8 +1078,22 @@ public:
     }
 
     void text(QStringView s, WhiteSpace ws) {
-        for (const QChar c : s)
-            put(c.unicode(), ws);
+        const auto *p = reinterpret_cast<const char16_t *>(s.utf16());
+        const auto *end = p + s.size();
+        while (p < end) {
+            const char16_t *run = p;
+            const auto word = [](char16_t c) {
+                return !isHtmlSpace(c) && c != 0x00A0 && c != 0xFFFC;
+            };
+            while (p < end && (word(*p) ||
+                               (*p == u' ' && p > run && word(p[-1]) && p + 1 < end && word(p[1]))))
+                ++p;
+            if (p != run) {
+                writeRun(run, p - run);
+                continue;
+            }
+            put(*p++, ws);
+        }
     }
 
     // A line break of its own (<br>, the end of a table row, a kept line break).
@@ -1094,6 +1144,8 @@ public:
 
     QString take() {
         mOut.truncate(mSize);
+        if (mOut.capacity() > 2 * mSize + 4096)
+            mOut.squeeze(); // gives the rest back (for a large copy, without copying the text)
         return std::move(mOut);
     }
 
@@ -1104,6 +1156,30 @@ private:
             mData = reinterpret_cast<char16_t *>(mOut.data());
         }
         mData[mSize++] = c;
+    }
+
+    // Characters that put() writes as they are: no white space but single spaces between
+    // others, which every mode keeps as they are there.
+    template <typename Char> void writeRun(const Char *run, qsizetype length) {
+        flushBreaks();
+        if (mPendingSpace) {
+            if (!mLineStart || mKeepSpace)
+                append(u' ');
+            mPendingSpace = false;
+        }
+        if (mSize + length > mOut.size()) {
+            mOut.resize(std::max(mOut.size() * 2, mSize + length));
+            mData = reinterpret_cast<char16_t *>(mOut.data());
+        }
+        if constexpr (sizeof(Char) == sizeof(char16_t)) {
+            std::memcpy(mData + mSize, run, size_t(length) * sizeof(char16_t));
+        } else {
+            for (qsizetype k = 0; k < length; ++k)
+                mData[mSize + k] = char16_t(run[k]);
+        }
+        mSize += length;
+        mLineStart = false;
+        mKeepSpace = false;
     }
 
     void flushBreaks() {
@@ -1781,7 +1857,9 @@ std::optional<QString> convert(QStringView html, bool leaveOutInline, Parser par
     ParserInput input = prepareInput(html, leaveOutInline, &unsafe);
     if (unsafe)
         input = prepareInput(html, false, &unsafe);
-    const qsizetype capacity = std::min<qsizetype>(html.size(), 1 << 16);
+    // The text is hardly ever longer than the HTML: room for that much, reserved once, of which
+    // only what is written takes memory.
+    const qsizetype capacity = html.size();
     if (parser != Parser::GumboOnly) {
         // Most copies are read by the fast path; where it declines, its memory goes at once.
         Arena arena;
