@@ -536,6 +536,7 @@ private:
     // --- markup ---
 
     bool readTag(TagToken &token);
+    GumboTag tagOf(const char *name, size_t length);
     const char *keepString(const char *from, size_t length, bool lowerCase);
     void startTag(TagToken &token);
     void startTagInHead(TagToken &token);
@@ -563,7 +564,28 @@ private:
     bool mIgnoreLineFeed = false; // right after <pre>, <listing> or <textarea>
     bool mFailed = false;
     TagToken mToken;
+    // Names already looked up (a copy uses few): a name of up to 8 characters, in lower case,
+    // as a number, and its tag.
+    struct KnownName {
+        uint64_t key = 0;
+        GumboTag tag = GUMBO_TAG_UNKNOWN;
+    };
+    std::array<KnownName, 64> mKnownNames{};
 };
+
+GumboTag FastParser::tagOf(const char *name, size_t length) {
+    if (length == 0 || length > 8)
+        return gumbo_tagn_enum(name, unsigned(length));
+    uint64_t key = 0;
+    for (size_t i = 0; i < length; ++i)
+        key |= uint64_t(static_cast<unsigned char>(lower(name[i]))) << (8 * i);
+    KnownName &known = mKnownNames[(key * 0x9E3779B97F4A7C15ULL) >> 58];
+    if (known.key != key) {
+        known.key = key;
+        known.tag = gumbo_tagn_enum(name, unsigned(length));
+    }
+    return known.tag;
+}
 
 // ---------------------------------------------------------------------------------------------
 // Text and character references.
@@ -829,7 +851,7 @@ bool FastParser::readTag(TagToken &token) {
             return false;
         ++p;
     }
-    token.tag = gumbo_tagn_enum(name, unsigned(p - name));
+    token.tag = tagOf(name, size_t(p - name));
     for (;;) {
         while (p < mEnd && isSpace(*p))
             ++p;

@@ -191,6 +191,31 @@ inline void appendUtf8(char *&out, const char16_t *s, qsizetype from, qsizetype 
     }
 }
 
+// Whether the text holds characters of the stand-ins' plane (high surrogates DB80 to DBBF).
+bool holdsStandInPlane(const char16_t *s, qsizetype n) {
+    qsizetype k = 0;
+    // Four units at a time: only a unit of 0x8000 or more can be one.
+    for (; k + 4 <= n; k += 4) {
+        quint64 word;
+        std::memcpy(&word, s + k, sizeof word);
+        if ((word & 0x8000800080008000ULL) &&
+            std::any_of(s + k, s + k + 4, [](char16_t c) { return char16_t(c - 0xDB80) < 0x40; }))
+            return true;
+    }
+    return std::any_of(s + k, s + n, [](char16_t c) { return char16_t(c - 0xDB80) < 0x40; });
+}
+
+// A few characters (a tag's name, an attribute's): ASCII written at once, the rest as UTF-8.
+inline void appendShort(char *&out, const char16_t *s, qsizetype from, qsizetype to) {
+    for (qsizetype k = from; k < to; ++k) {
+        if (s[k] >= 0x80) {
+            appendUtf8(out, s, k, to);
+            return;
+        }
+        *out++ = char(s[k]);
+    }
+}
+
 inline bool isAsciiAlpha(char16_t c) {
     return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z');
 }
@@ -607,7 +632,7 @@ qsizetype writeTag(char *&out, const char16_t *s, qsizetype from, qsizetype name
     while (i < n && !isHtmlSpace(s[i]) && s[i] != u'/' && s[i] != u'>')
         ++i;
     char *const tagStart = out;
-    appendUtf8(out, s, from, nameStart);
+    appendShort(out, s, from, nameStart);
     if (renameToNoframes) {
         // A browser runs scripts, so it reads what <noscript> holds as text it does not show;
         // gumbo reads it as markup, which would close the elements around it. <noframes> is
@@ -615,7 +640,7 @@ qsizetype writeTag(char *&out, const char16_t *s, qsizetype from, qsizetype name
         for (const char c : {'n', 'o', 'f', 'r', 'a', 'm', 'e', 's'})
             *out++ = c;
     } else {
-        appendUtf8(out, s, nameStart, i);
+        appendShort(out, s, nameStart, i);
     }
     bool selfClosing = false;
     while (i < n) {
@@ -669,7 +694,7 @@ qsizetype writeTag(char *&out, const char16_t *s, qsizetype from, qsizetype name
             // No value (what follows starts the next attribute, or ends the tag).
             if (kept != KeptAttribute::No) {
                 *out++ = ' ';
-                appendUtf8(out, s, attrName, i);
+                appendShort(out, s, attrName, i);
                 noteKept();
             }
             continue;
@@ -696,7 +721,7 @@ qsizetype writeTag(char *&out, const char16_t *s, qsizetype from, qsizetype name
         if (kept == KeptAttribute::No)
             continue;
         *out++ = ' ';
-        appendUtf8(out, s, attrName, attrName + nameLength);
+        appendShort(out, s, attrName, attrName + nameLength);
         if (kept == KeptAttribute::NameOnly) {
             noteKept();
             continue;
@@ -782,12 +807,7 @@ ParserInput prepareInput(QStringView html, bool leaveOutInline, bool *unsafe) {
     const auto *s = reinterpret_cast<const char16_t *>(html.utf16());
     const qsizetype n = html.size();
     // Characters of the stand-ins' plane in the HTML itself: read it as it is.
-    const bool standIns = [&] {
-        bool found = false; // no early exit: the loop is widened by the compiler
-        for (qsizetype k = 0; k < n; ++k)
-            found |= char16_t(s[k] - 0xDB80) < 0x40;
-        return !found;
-    }();
+    const bool standIns = !holdsStandInPlane(s, n);
     input.utf8.resize(n * 3); // UTF-8 never needs more than three bytes per UTF-16 unit
     char *const begin = input.utf8.data();
     char *out = begin;
