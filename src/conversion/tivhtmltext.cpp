@@ -1047,11 +1047,12 @@ public:
         while (*u) {
             char32_t c = *u;
             if (c < 0x80) {
-                // A run of ASCII without white space is written at once.
+                // A run of ASCII characters, single spaces between them, is written at once.
                 const unsigned char *run = u;
-                while (*u && *u < 0x80 &&
-                       (!isHtmlSpace(*u) || (*u == ' ' && u > run && !isHtmlSpace(u[-1]) && u[1] &&
-                                             u[1] < 0x80 && !isHtmlSpace(u[1]))))
+                // (Controls other than white space go through put(), as the rarer case.) A space
+                // is taken only before another character of the run, so it always follows one.
+                const auto word = [](unsigned char b) { return b > 0x20 && b < 0x80; };
+                while (word(*u) || (*u == ' ' && u > run && word(u[1])))
                     ++u;
                 if (u != run) {
                     writeRun(run, u - run);
@@ -1102,11 +1103,9 @@ public:
         const auto *end = p + s.size();
         while (p < end) {
             const char16_t *run = p;
-            const auto word = [](char16_t c) {
-                return !isHtmlSpace(c) && c != 0x00A0 && c != 0xFFFC;
-            };
-            while (p < end && (word(*p) ||
-                               (*p == u' ' && p > run && word(p[-1]) && p + 1 < end && word(p[1]))))
+            // As in textUtf8(): characters put() writes as they are, and single spaces.
+            const auto word = [](char16_t c) { return c > 0x20 && c != 0x00A0 && c != 0xFFFC; };
+            while (p < end && (word(*p) || (*p == u' ' && p > run && p + 1 < end && word(p[1]))))
                 ++p;
             if (p != run) {
                 writeRun(run, p - run);

@@ -86,6 +86,13 @@ void TestTivHtmlText::plainText_data() {
     QTest::newRow("heading") << u"<h1>Title</h1>Text"_s << u"Title\nText"_s;
     QTest::newRow("white space collapses")
         << u"<p>  lots   of\n\n spaces</p>"_s << u"lots of spaces"_s;
+    QTest::newRow("runs of words and spaces in each white-space mode, short and long")
+        << u"<p>one two  three&nbsp;four \u00A0five six</p><p>a long run of words that stands in, "
+           "with  two spaces and a tab\tthere</p><pre>a b  c\td</pre>"
+           "<div style=\"white-space:pre-line\">x y  z\nw v</div><p> lead and trail </p>"
+           "x <img alt=\"p q\"> y<input> z"_s
+        << u"one two three four  five six\n\na long run of words that stands in, with two spaces "
+           "and a tab there\n\na b  c\td\nx y z\nw v\n\nlead and trail\n\nx p q y z"_s;
     QTest::newRow("pre keeps white space, not its first line break")
         << u"<pre>\n  x\n  y</pre>"_s << u"  x\n  y"_s;
     QTest::newRow("white-space in a style attribute")
