@@ -64,8 +64,14 @@ std::vector<Input> inputs(qsizetype bytes) {
     };
 }
 
-// Median time of `runs` calls, in ms.
-double medianMs(int runs, const std::function<qsizetype()> &call) {
+// Median and shortest time of `runs` calls, in ms (on a shared machine the shortest is the
+// closest to the cost without other programs' load).
+struct Times {
+    double median;
+    double shortest;
+};
+
+Times times(int runs, const std::function<qsizetype()> &call) {
     std::vector<double> times;
     qsizetype sink = 0;
     for (int i = 0; i < runs; ++i) {
@@ -77,7 +83,7 @@ double medianMs(int runs, const std::function<qsizetype()> &call) {
     std::sort(times.begin(), times.end());
     if (sink < 0)
         std::printf("?");
-    return times[times.size() / 2];
+    return {times[times.size() / 2], times.front()};
 }
 
 // Resets the peak resident size to the current one (Linux 4.0 and later).
@@ -95,18 +101,19 @@ int main(int argc, char **argv) {
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
     const qsizetype largeMb = argc > 2 ? std::max(1, std::atoi(argv[2])) : 50;
 
-    std::printf("1 MB of HTML to text, median of %d runs (ms)\n", runs);
-    std::printf("%-38s %10s %11s %12s %12s  %s\n", "input", "converter", "gumbo alone",
+    std::printf("1 MB of HTML to text, median / shortest of %d runs (ms)\n", runs);
+    std::printf("%-38s %13s %13s %13s %12s  %s\n", "input", "converter", "gumbo alone",
                 "old scanner", "text (chars)", "read by");
     for (const Input &input : inputs(qsizetype(1) << 20)) {
-        const double ours =
-            medianMs(runs, [&] { return TivHtmlText::toPlainText(input.html).size(); });
-        const double gumbo =
-            medianMs(runs, [&] { return TivHtmlText::gumboText(input.html, true).size(); });
-        const double old =
-            medianMs(runs, [&] { return OldHtmlScanner::toPlainText(input.html).size(); });
+        const Times ours = times(runs, [&] { return TivHtmlText::toPlainText(input.html).size(); });
+        const Times gumbo =
+            times(runs, [&] { return TivHtmlText::gumboText(input.html, true).size(); });
+        const Times old =
+            times(runs, [&] { return OldHtmlScanner::toPlainText(input.html).size(); });
         const bool fast = TivHtmlText::fastPathText(input.html, true).has_value();
-        std::printf("%-38s %10.1f %11.1f %12.1f %12lld  %s\n", input.name, ours, gumbo, old,
+        std::printf("%-38s %6.1f /%5.1f %6.1f /%5.1f %6.1f /%5.1f %12lld  %s\n", input.name,
+                    ours.median, ours.shortest, gumbo.median, gumbo.shortest, old.median,
+                    old.shortest,
                     static_cast<long long>(TivHtmlText::toPlainText(input.html).size()),
                     fast ? "fast path" : "gumbo");
     }

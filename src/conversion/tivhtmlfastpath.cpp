@@ -298,7 +298,22 @@ public:
 private:
     // --- memory ---
 
-    void *allocate(size_t size) { return mAllocate(mUserdata, size); }
+    // Nodes, attributes and child lists come from blocks of the caller's memory, one after
+    // another (nothing is freed before the whole tree).
+    void *allocate(size_t size) {
+        size = (size + 7) & ~size_t(7);
+        if (size > mBlockLeft) {
+            static constexpr size_t BlockSize = size_t(1) << 20;
+            if (size > BlockSize / 8)
+                return mAllocate(mUserdata, size);
+            mBlock = static_cast<char *>(mAllocate(mUserdata, BlockSize));
+            mBlockLeft = BlockSize;
+        }
+        void *p = mBlock;
+        mBlock += size;
+        mBlockLeft -= size;
+        return p;
+    }
 
     GumboNode *newNode(GumboNodeType type) {
         auto *node = static_cast<GumboNode *>(allocate(sizeof(GumboNode)));
@@ -550,6 +565,8 @@ private:
     const char *mEnd;
     GumboAllocatorFunction mAllocate;
     void *mUserdata;
+    char *mBlock = nullptr;
+    size_t mBlockLeft = 0;
     char *mText = nullptr;
     char *mTextWrite = nullptr;
     size_t mTextCapacity = 0;
