@@ -374,8 +374,10 @@ void TestTivX11Clipboard::hostileOwnerCannotHoldTheRead_data() {
         << QStringList{u"targets-only"_s} << int(K::TimedOut) << QString();
     QTest::newRow("endless INCR, small pieces, under the cap")
         << QStringList{u"endless-incr"_s, u"16"_s} << int(K::TimedOut) << QString();
-    QTest::newRow("endless INCR, 64 KiB pieces")
-        << QStringList{u"endless-incr"_s, u"65536"_s} << int(K::TooLarge) << QString();
+    // Past the cap, the rest is still taken so that the owner can end; it never does: it did not
+    // answer, whatever size it reached.
+    QTest::newRow("endless INCR, 64 KiB pieces, past the cap")
+        << QStringList{u"endless-incr"_s, u"65536"_s} << int(K::TimedOut) << QString();
     // An owner that appends to the property while it is read: the reader sees either a property
     // past the cap (too large) or, when it was quicker than the owner, the text as it stood then,
     // within the cap; which one depends on how the X server takes turns between the two.

@@ -5,9 +5,9 @@
 #  - the window answers the window manager's _NET_WM_PING (sent every 50 ms) all along: no answer
 #    waits anywhere near the owner's one-second answer deadline, which a press used to sit out on
 #    the window's thread (the bound below catches that, not the machine's speed);
-#  - a press on an owner that never sends its text ends, once the read's deadline has passed,
-#    with the panel saying that the owner did not answer; every press ends with the panel shown
-#    (an owner that sends without end is given up at the read's overall deadline or cap);
+#  - a press on an owner that never sends its text, or that sends it without end (given up at
+#    the read's overall deadline, also once past the cap), ends with the panel saying that the
+#    owner did not answer; every press ends with the panel shown;
 #  - afterwards a new copy is converted by the next press.
 #
 # Needs TIV_BIN, TIV_BUILD_DIR (tests/tiv_hostileowner, tests/tiv_x11ping) and an X server in
@@ -32,7 +32,7 @@ rows=(
     "lists text, never sends it|targets-only|automatic|3|"
     "lists text, never sends it|targets-only|press|4|no answer"
     "endless INCR, 64 KiB pieces|endless-incr 65536|automatic|3|"
-    "endless INCR, 64 KiB pieces|endless-incr 65536|press|13|shown"
+    "endless INCR, 64 KiB pieces|endless-incr 65536|press|13|no answer"
     "property that keeps growing|growing 1048576 67108864 0|automatic|3|"
     "property that keeps growing|growing 1048576 67108864 0|press|13|shown"
 )
@@ -72,7 +72,7 @@ for row in "${rows[@]}"; do
         e2e_press ctrl+shift 0.15
         if [ "$ending" = "no answer" ]; then
             if e2e_wait_for "$seconds" "$label, press: the notice that the owner did not answer" \
-                e2e_log_has "owner did not answer"; then
+                e2e_log_has "Nothing converted: the clipboard's owner did not answer"; then
                 echo "ok: $label, press: the panel says the owner did not answer" \
                     "($(e2e_ms_since "$pressed") ms after the press)"
             fi

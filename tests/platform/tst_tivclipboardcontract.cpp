@@ -27,6 +27,7 @@
 
 #include <signal.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -82,7 +83,10 @@ const Backend &backendNamed(const QString &name) {
 // run as an owner) for Wayland and X11, put on Qt's clipboard for the fallback.
 class Copy {
 public:
-    Copy(const Backend &backend, const QList<QByteArray> &types, const QByteArray &bytes) {
+    // `x11Transfer` (X11 owners only): how the text is sent, "whole" in one property, "incr" in
+    // INCR pieces, or "endless": INCR pieces that repeat the bytes and never end.
+    Copy(const Backend &backend, const QList<QByteArray> &types, const QByteArray &bytes,
+         const QString &x11Transfer = u"whole"_s) {
         if (backend.kind == Kind::Qt) {
             auto *data = new QMimeData;
             for (const QByteArray &type : types)
@@ -98,6 +102,8 @@ public:
                          QString::fromLatin1(types.join(',')), mFile.fileName()};
         if (backend.kind != Kind::X11)
             args << QString::fromLocal8Bit(backend.socket);
+        else
+            args << x11Transfer;
         mProcess.start(QCoreApplication::applicationFilePath(), args);
     }
     ~Copy() {
@@ -134,9 +140,10 @@ bool changedSince(TivClipboardReader &reader, quint64 before) {
 
 // Copies and waits until the reader has seen the copy.
 bool copyAndWait(TivClipboardReader &reader, std::unique_ptr<Copy> &copy, const Backend &backend,
-                 const QList<QByteArray> &types, const QByteArray &bytes) {
+                 const QList<QByteArray> &types, const QByteArray &bytes,
+                 const QString &x11Transfer = u"whole"_s) {
     const quint64 before = reader.changeCount();
-    copy = std::make_unique<Copy>(backend, types, bytes);
+    copy = std::make_unique<Copy>(backend, types, bytes, x11Transfer);
     return copy->ready() && changedSince(reader, before);
 }
 
@@ -186,6 +193,8 @@ private slots:
     void cleanupTestCase();
     void readsWhatAnotherProgramCopied_data();
     void readsWhatAnotherProgramCopied();
+    void unfinishedTransferIsNoAnswer_data();
+    void unfinishedTransferIsNoAnswer();
     void silentOwnerNeverHoldsTheWindow_data();
     void silentOwnerNeverHoldsTheWindow();
     void writesOnePlainText_data();
@@ -293,6 +302,63 @@ void TestTivClipboardContract::readsWhatAnotherProgramCopied() {
     QCOMPARE(content.data, text);
 }
 
+void TestTivClipboardContract::unfinishedTransferIsNoAnswer_data() {
+    QTest::addColumn<QString>("backend");
+    QTest::addColumn<QString>("transfer"); // how the owner sends its text
+    QTest::addColumn<int>("bytes");        // the text (endless: each repetition of it)
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<TivClipboardContent::Kind>("kind");
+    using K = TivClipboardContent;
+    // Only X11 owners send in pieces that the reader must ask for one by one (INCR); a
+    // data-control pipe is simply closed at the cap.
+    if (std::none_of(backends.begin(), backends.end(),
+                     [](const Backend &backend) { return backend.kind == Kind::X11; }))
+        QSKIP("no X11 backend in this run");
+    for (const Backend &backend : std::as_const(backends)) {
+        if (backend.kind != Kind::X11)
+            continue;
+        const auto row = [&](const char *name) -> QTestData & {
+            return QTest::addRow("%s: %s", qPrintable(backend.name), name) << backend.name;
+        };
+        row("INCR pieces within the cap, ended")
+            << u"incr"_s << 40000 << qint64(65536) << K::PlainText;
+        row("INCR pieces over the cap, ended: too large")
+            << u"incr"_s << 100000 << qint64(65536) << K::TooLarge;
+        row("INCR without end, under the cap at the deadline: no answer")
+            << u"endless"_s << 16 << qint64(256) * 1024 * 1024 << K::TimedOut;
+        row("INCR without end, past the cap: no answer, not too large")
+            << u"endless"_s << 65536 << qint64(65536) << K::TimedOut;
+    }
+}
+
+// A read that the owner never finished ends at the read's deadline as "the owner did not
+// answer", even once it went past the cap: it says nothing of the copy's size or text. An
+// over-the-cap copy whose transfer ended is too large.
+void TestTivClipboardContract::unfinishedTransferIsNoAnswer() {
+    QFETCH(QString, backend);
+    QFETCH(QString, transfer);
+    QFETCH(int, bytes);
+    QFETCH(qint64, cap);
+    QFETCH(TivClipboardContent::Kind, kind);
+    constexpr int DeadlineMs = 1500;
+    const Backend &under = backendNamed(backend);
+    const std::unique_ptr<TivClipboardReader> reader = makeReader(under);
+    reader->setWindowWait(5000);
+    reader->setMaxBytes(cap);
+    reader->setTotalTimeout(DeadlineMs);
+    const QByteArray text(bytes, 'x');
+    std::unique_ptr<Copy> copy;
+    QVERIFY(copyAndWait(*reader, copy, under, {"text/plain"}, text, transfer));
+
+    QElapsedTimer took;
+    took.start();
+    const TivClipboardContent content = reader->read(AnswerMs);
+    QCOMPARE(content.kind, kind);
+    QCOMPARE(content.data,
+             kind == TivClipboardContent::PlainText ? QString::fromLatin1(text) : QString());
+    QVERIFY2(took.elapsed() <= DeadlineMs + FreezeMs, qPrintable(QString::number(took.elapsed())));
+}
+
 void TestTivClipboardContract::silentOwnerNeverHoldsTheWindow_data() {
     QTest::addColumn<QString>("backend");
     // Qt's clipboard waits for an owner itself and cannot be told to wait less: its promise is
@@ -397,10 +463,14 @@ QByteArray readFile(const char *path) {
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-// --x11-owner TYPES FILE: owns the CLIPBOARD selection and serves the file under each of the
-// comma-separated targets, in one property each time, until another program takes it.
+// --x11-owner TYPES FILE TRANSFER: owns the CLIPBOARD selection and serves the file under each
+// of the comma-separated targets until another program takes it: in one property each time
+// ("whole"), in INCR pieces of 4 KiB ending with an empty one ("incr"), or in INCR pieces that
+// repeat the whole file and never end ("endless").
 int runX11Owner(char **argv) {
     const QByteArray data = readFile(argv[3]);
+    const QByteArray transfer = argv[4];
+    constexpr qsizetype IncrPiece = 4096;
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
         return 2;
@@ -410,7 +480,13 @@ int runX11Owner(char **argv) {
                       XCB_WINDOW_CLASS_INPUT_ONLY, XCB_COPY_FROM_PARENT, 0, nullptr);
     const xcb_atom_t clipboard = internAtom(c, "CLIPBOARD");
     const xcb_atom_t targets = internAtom(c, "TARGETS");
+    const xcb_atom_t incr = internAtom(c, "INCR");
     std::vector<xcb_atom_t> offered{targets};
+    // The INCR transfer going on: each deletion of its property asks for the next piece.
+    xcb_window_t incrWindow = XCB_WINDOW_NONE;
+    xcb_atom_t incrProperty = XCB_ATOM_NONE;
+    xcb_atom_t incrType = XCB_ATOM_NONE;
+    qsizetype sent = 0;
     for (const QByteArray &type : QByteArray(argv[2]).split(','))
         offered.push_back(internAtom(c, type));
     xcb_set_selection_owner(c, window, clipboard, XCB_CURRENT_TIME);
@@ -429,6 +505,17 @@ int runX11Owner(char **argv) {
             if (r->target == targets) {
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property,
                                     XCB_ATOM_ATOM, 32, uint32_t(offered.size()), offered.data());
+            } else if (std::find(offered.begin(), offered.end(), r->target) != offered.end() &&
+                       transfer != "whole") {
+                const uint32_t events = XCB_EVENT_MASK_PROPERTY_CHANGE;
+                xcb_change_window_attributes(c, r->requestor, XCB_CW_EVENT_MASK, &events);
+                const auto bound = uint32_t(data.size());
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, incr, 32,
+                                    1, &bound);
+                incrWindow = r->requestor;
+                incrProperty = r->property;
+                incrType = r->target;
+                sent = 0;
             } else if (std::find(offered.begin(), offered.end(), r->target) != offered.end()) {
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, r->target,
                                     8, uint32_t(data.size()), data.constData());
@@ -445,6 +532,19 @@ int runX11Owner(char **argv) {
             xcb_send_event(c, 0, r->requestor, XCB_EVENT_MASK_NO_EVENT,
                            reinterpret_cast<const char *>(&answer));
             xcb_flush(c);
+        } else if (type == XCB_PROPERTY_NOTIFY) {
+            const auto *p = reinterpret_cast<const xcb_property_notify_event_t *>(event);
+            if (p->window == incrWindow && p->atom == incrProperty &&
+                p->state == XCB_PROPERTY_DELETE) {
+                // The next piece; an empty one ends the transfer, unless it never ends.
+                const QByteArray piece = transfer == "endless" ? data : data.mid(sent, IncrPiece);
+                sent += piece.size();
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, incrWindow, incrProperty, incrType, 8,
+                                    uint32_t(piece.size()), piece.constData());
+                if (piece.isEmpty())
+                    incrWindow = XCB_WINDOW_NONE;
+                xcb_flush(c);
+            }
         }
         std::free(event);
     }
@@ -482,7 +582,7 @@ int runWaylandOwner(int argc, char **argv) {
 } // namespace
 
 int main(int argc, char **argv) {
-    if (argc == 4 && std::strcmp(argv[1], "--x11-owner") == 0)
+    if (argc == 5 && std::strcmp(argv[1], "--x11-owner") == 0)
         return runX11Owner(argv);
     if (argc == 5 && std::strcmp(argv[1], "--wayland-owner") == 0)
         return runWaylandOwner(argc, argv);

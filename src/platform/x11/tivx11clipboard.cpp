@@ -451,10 +451,11 @@ TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t 
         outcome = Answer::TooLarge;
     bool typeKnown = false;
     uint8_t format = 0;
-    // An owner found out already keeps its outcome; any other has timed out.
-    const auto timedOut = [&] {
-        return finish(outcome == Answer::Data ? Answer::TimedOut : outcome);
-    };
+    // A transfer that has not ended by the read's deadline is an owner that did not answer,
+    // whatever its pieces were: one that goes on past the cap (sending without end, say) has not
+    // shown a copy of some size, only that it never finishes. Too large is only said of a copy
+    // whose transfer ended (or whose announced size is over the cap and that then ends).
+    const auto timedOut = [&] { return finish(Answer::TimedOut); };
     for (;;) {
         // Pieces that come at once never make the wait run out: the deadline is checked here.
         if (limits.total.hasExpired() || abandoned())
