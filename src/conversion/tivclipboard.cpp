@@ -123,6 +123,7 @@ std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
         if (mLast && !mLast->isDetached())
             mPrevious = std::move(mLast);
         mLast.reset();
+        mSource = TivClipboardForm();
     }
     // A read already going on for this content is joined: the reader only looks whether it has
     // ended.
@@ -165,12 +166,18 @@ std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
         qCDebug(tivClipboard) << "No plain text on the clipboard: HTML of" << content.data.size()
                               << "characters gave" << text.size();
     }
+    TivClipboardForm source = std::move(content.source);
     content = TivClipboardContent();
     if (mPrevious && text == *mPrevious)
         text = *mPrevious;
     mPrevious.reset();
-    if (!text.isEmpty())
+    // A source held as the text is that same text: one string for both.
+    if (!source.text.isNull())
+        source.text = text;
+    if (!text.isEmpty()) {
         mLast = std::move(text);
+        mSource = std::move(source);
+    }
     mCase.reset();
     if (mLast && prepared && prepared->mode)
         mCase = PreparedCase{*mLast, *prepared->mode, std::move(prepared->caseChanged)};
@@ -188,6 +195,14 @@ bool TivClipboard::hasText() {
 QString TivClipboard::changedText() {
     mWriteUnseen = false;
     return read(true).value_or(QString());
+}
+
+std::optional<TivClipboardForm> TivClipboard::lastSource() {
+    if (reading() || mOwnWrite || mWritten || !mHaveRead || !mLast ||
+        (mSource.data.isEmpty() && mSource.text.isEmpty()) ||
+        mReader->changeCount() != mReadAtChange)
+        return std::nullopt;
+    return mSource;
 }
 
 bool TivClipboard::hasUnreadChange() {
@@ -212,6 +227,7 @@ void TivClipboard::writePlainText(const QString &text) {
     mCatchUp = 0;
     mPrevious.reset();
     mLast.reset();
+    mSource = TivClipboardForm();
     mCase.reset();
     mWriteUnseen = true;
     if (mReader->ownsClipboard()) {

@@ -61,6 +61,11 @@ public:
     void pressed();
     // What the last read found, without asking again; nothing when it found no text.
     const std::optional<QString> &lastRead() const { return mLast; }
+    // What the last read's text came from (the owner's bytes, or the text itself where its UTF-8
+    // is those bytes), under the form's name, while the clipboard still holds that copy and the
+    // read is over (the reader keeps it on X11 only); nothing otherwise. Shared with whoever
+    // takes it, never copied.
+    std::optional<TivClipboardForm> lastSource();
     // The last read has not ended yet: it goes on in the background, or a press waits for the
     // reader to have had the notices of every copy made before it.
     bool reading() const { return mReading || mCatchUp != 0; }
@@ -129,6 +134,8 @@ private:
     quint64 mCatchUp = 0;
     bool mCatchUpWaited = false;
     std::optional<QString> mLast;
+    // Where mLast came from (see lastSource()).
+    TivClipboardForm mSource;
     // The text before the read going on, kept while others hold it too.
     std::optional<QString> mPrevious;
 

@@ -3,6 +3,8 @@
 
 #include <QStringDecoder>
 
+#include <algorithm>
+
 #ifdef __GLIBC__
 #include <malloc.h>
 #endif
@@ -40,6 +42,15 @@ TivCappedBuffer::~TivCappedBuffer() {
     clear();
 }
 
+void TivCappedBuffer::reserve(qint64 bytes) {
+    bytes = std::min(bytes, room());
+    if (bytes <= 0 || (!mList.empty() && mList.back().capacity() - mList.back().size() >= bytes))
+        return;
+    QByteArray block;
+    block.reserve(qsizetype(bytes));
+    mList.push_back(std::move(block));
+}
+
 bool TivCappedBuffer::append(const char *data, qsizetype size) {
     if (size > room()) {
         clear();
@@ -48,11 +59,20 @@ bool TivCappedBuffer::append(const char *data, qsizetype size) {
     }
     if (size <= 0)
         return true;
-    if (!mList.empty() && mList.back().size() < SmallPiece)
-        mList.back().append(data, size);
-    else
-        mList.emplace_back(data, size);
     mSize += size;
+    if (!mList.empty()) {
+        QByteArray &last = mList.back();
+        // The room made for it first, up to what it holds; small pieces are joined.
+        const qsizetype spare = last.capacity() - last.size();
+        const qsizetype into = last.size() < SmallPiece ? size : std::min(size, spare);
+        if (into > 0) {
+            last.append(data, into);
+            data += into;
+            size -= into;
+        }
+    }
+    if (size > 0)
+        mList.emplace_back(data, size);
     return true;
 }
 
@@ -64,11 +84,11 @@ bool TivCappedBuffer::append(QByteArray piece) {
     }
     if (piece.isEmpty())
         return true;
+    if (!mList.empty() && (mList.back().size() < SmallPiece ||
+                           mList.back().capacity() - mList.back().size() >= piece.size()))
+        return append(piece.constData(), piece.size());
     mSize += piece.size();
-    if (!mList.empty() && mList.back().size() < SmallPiece)
-        mList.back().append(piece);
-    else
-        mList.push_back(std::move(piece));
+    mList.push_back(std::move(piece));
     return true;
 }
 
@@ -79,8 +99,14 @@ bool TivCappedBuffer::append(TivCappedBuffer &&other) {
         mOverflowed = true;
         return false;
     }
-    for (QByteArray &piece : other.mList)
-        append(std::move(piece));
+    if (mList.empty()) {
+        // Taken as they are, the room made in them included.
+        mList = std::move(other.mList);
+        mSize = other.mSize;
+    } else {
+        for (QByteArray &piece : other.mList)
+            append(std::move(piece));
+    }
     other.mList.clear();
     other.mSize = 0;
     return true;
@@ -95,6 +121,15 @@ void TivCappedBuffer::clear() {
 }
 
 QByteArray TivCappedBuffer::takeBytes() {
+    std::erase_if(mList, [](const QByteArray &piece) { return piece.isEmpty(); });
+    // One block, filled as far as the room made for it: taken as it is. A block much larger than
+    // its data (an owner that announced more than it sent) is copied into one of the right size.
+    if (mList.size() == 1 && mList.front().capacity() - mList.front().size() <= SmallPiece) {
+        QByteArray bytes = std::move(mList.front());
+        std::vector<QByteArray>().swap(mList);
+        mSize = 0;
+        return bytes;
+    }
     QByteArray bytes;
     bytes.reserve(qsizetype(mSize));
     for (QByteArray &piece : mList) {

@@ -13,6 +13,10 @@
 // taking the data gives each piece back as soon as it is copied. A piece that would take the
 // buffer past its cap is refused, and what was held is given back at once: a read that finds
 // more than it accepts keeps nothing.
+//
+// When the size is known beforehand (an owner that says it), room for it is made at once
+// (reserve): the data is then copied straight into one block, and taken as it is, without a
+// copy.
 class TivCappedBuffer {
 public:
     static constexpr qint64 NoCap = std::numeric_limits<qint64>::max();
@@ -29,6 +33,9 @@ public:
     // A piece was refused for the cap since the buffer was made or last cleared.
     bool overflowed() const { return mOverflowed; }
 
+    // Makes room for `bytes` more (no more than the cap allows), so that the data that comes is
+    // copied once, into one block; nothing when the last block has that room already.
+    void reserve(qint64 bytes);
     // False, holding nothing any more, when the piece does not fit.
     bool append(const char *data, qsizetype size);
     bool append(QByteArray piece);
@@ -36,6 +43,7 @@ public:
     // Gives everything back; the cap stays.
     void clear();
 
+    // The data as one block: the block itself when it is in one already.
     QByteArray takeBytes();
     QString takeText(QStringConverter::Encoding encoding);
 

@@ -93,10 +93,15 @@ TivClipboardSnapshot::readEveryForm(TivClipboardReader &reader) {
 #ifdef TIV_BACKEND_x11
 std::unique_ptr<TivClipboardSnapshot>
 TivClipboardSnapshot::readX11Forms(const QByteArray &display, const TivClipboardLimits &limits,
-                                   const std::atomic<bool> *abandon) {
+                                   const std::atomic<bool> *abandon,
+                                   const TivClipboardForm *known) {
     std::vector<TivX11Form> forms;
     auto snapshot = std::make_unique<TivClipboardSnapshot>();
-    if (!tivX11ReadForms(display, limits, AnswerMs, abandon, forms, snapshot->mLeftOut))
+    std::optional<TivX11Form> readAlready;
+    if (known)
+        readAlready = TivX11Form{known->mimeType.toLatin1(), known->data, true};
+    if (!tivX11ReadForms(display, limits, AnswerMs, abandon, forms, snapshot->mLeftOut,
+                         readAlready ? &*readAlready : nullptr))
         return nullptr;
     const bool hasUtf8 = std::any_of(forms.begin(), forms.end(),
                                      [](const TivX11Form &f) { return f.target == "UTF8_STRING"; });
@@ -108,6 +113,12 @@ TivClipboardSnapshot::readX11Forms(const QByteArray &display, const TivClipboard
             ; // the owner's only plain text
         else if (madeFromPlainText(form.target))
             continue;
+        if (form.given && known) {
+            // What the conversion read: its bytes, or the text they are the UTF-8 of.
+            snapshot->mBytes += known->data.size() + known->text.size() * qsizetype(sizeof(QChar));
+            snapshot->mFormats.push_back({mimeType, known->data, known->text});
+            continue;
+        }
         snapshot->mBytes += form.data.size();
         snapshot->mFormats.push_back({mimeType, std::move(form.data)});
     }
@@ -162,7 +173,8 @@ std::unique_ptr<TivClipboardSnapshot> TivClipboardSnapshot::Reading::take() {
 }
 
 std::unique_ptr<TivClipboardSnapshot::Reading>
-TivClipboardSnapshot::start(TivClipboardReader &reader, std::function<void()> onDone) {
+TivClipboardSnapshot::start(TivClipboardReader &reader, std::function<void()> onDone,
+                            std::optional<TivClipboardForm> known) {
     std::unique_ptr<Reading> reading(new Reading);
     reading->mShared = std::make_shared<Reading::Shared>();
     const auto inBackground = [&](std::function<std::unique_ptr<TivClipboardSnapshot>()> read) {
@@ -190,8 +202,9 @@ TivClipboardSnapshot::start(TivClipboardReader &reader, std::function<void()> on
     // On X11 the owner is asked directly, over a connection of our own: the toolkit keeps the
     // list of forms of the copy it last saw, and may not have heard of a newer one.
     if (QGuiApplication::platformName() == QLatin1String("xcb")) {
-        inBackground([shared = reading->mShared.get(), limits, display = tivQtDisplayName()] {
-            return readX11Forms(display, limits, &shared->abandon);
+        inBackground([shared = reading->mShared.get(), limits, display = tivQtDisplayName(),
+                      known = std::move(known)] {
+            return readX11Forms(display, limits, &shared->abandon, known ? &*known : nullptr);
         });
         return reading;
     }
@@ -217,6 +230,10 @@ void TivClipboardSnapshot::logKept() const {
 
 bool TivClipboardSnapshot::restore(TivClipboardReader *reader) {
     if (reader && mThroughReader) {
+        for (Format &format : mFormats) {
+            if (!format.text.isNull())
+                format.data = std::exchange(format.text, QString()).toUtf8();
+        }
         mBytes = 0;
         return reader->writeEveryForm(std::exchange(mFormats, {}));
     }
@@ -224,8 +241,14 @@ bool TivClipboardSnapshot::restore(TivClipboardReader *reader) {
     if (!clipboard)
         return false;
     auto *data = new QMimeData;
-    for (Format &format : mFormats)
-        data->setData(format.mimeType, std::exchange(format.data, QByteArray()));
+    for (Format &format : mFormats) {
+        // A form held as its text is offered as the toolkit offers a text: as its UTF-8, made
+        // for each program that pastes it.
+        if (!format.text.isNull())
+            data->setText(std::exchange(format.text, QString()));
+        else
+            data->setData(format.mimeType, std::exchange(format.data, QByteArray()));
+    }
     mFormats.clear();
     mBytes = 0;
     clipboard->setMimeData(data, QClipboard::Clipboard);

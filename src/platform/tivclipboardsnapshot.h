@@ -13,6 +13,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -62,9 +63,12 @@ public:
     // clipboard is read at once. `onDone` is called when the read has ended, on the reading
     // thread (not at all when it ended within start()). The caller asks only when another
     // program owns the clipboard, and keeps the reader until the read is destroyed; destroying
-    // the read abandons it.
+    // the read abandons it. `known`: a form of this same copy read already (the text the
+    // conversion read, under its X11 target name): on X11 it is taken as it is, not asked for
+    // again.
     static std::unique_ptr<Reading> start(TivClipboardReader &reader,
-                                          std::function<void()> onDone = nullptr);
+                                          std::function<void()> onDone = nullptr,
+                                          std::optional<TivClipboardForm> known = std::nullopt);
     // The same from given data (tests), in the order of its formats.
     static std::unique_ptr<TivClipboardSnapshot> fromMimeData(const QMimeData &data,
                                                               const TivClipboardLimits &limits);
@@ -87,7 +91,8 @@ private:
     static std::unique_ptr<TivClipboardSnapshot> readEveryForm(TivClipboardReader &reader);
     static std::unique_ptr<TivClipboardSnapshot> readX11Forms(const QByteArray &display,
                                                               const TivClipboardLimits &limits,
-                                                              const std::atomic<bool> *abandon);
+                                                              const std::atomic<bool> *abandon,
+                                                              const TivClipboardForm *known);
 
     std::vector<Format> mFormats;
     QStringList mLeftOut;

@@ -47,6 +47,27 @@ TivClipboardContent decode(const QByteArray &form, TivCappedBuffer &data) {
     return content;
 }
 
+TivClipboardContent decode(const QByteArray &form, const QByteArray &bytes, bool *exact) {
+    TivClipboardContent content;
+    if (exact)
+        *exact = false;
+    if (form == htmlForm()) {
+        content.data = decodeHtml(bytes);
+        content.kind = TivClipboardContent::Html;
+    } else {
+        // As the pieces of a read are decoded (a leading byte order mark is dropped).
+        QStringDecoder decoder(form == "STRING" ? QStringConverter::Latin1
+                                                : QStringConverter::Utf8);
+        content.data = decoder(bytes);
+        content.kind = TivClipboardContent::PlainText;
+        if (exact)
+            *exact = !decoder.hasError() && !bytes.startsWith("\xEF\xBB\xBF");
+    }
+    if (content.data.isEmpty())
+        content = TivClipboardContent();
+    return content;
+}
+
 QString decodeHtml(const QByteArray &bytes) {
     const auto *b = reinterpret_cast<const uchar *>(bytes.constData());
     const qsizetype n = bytes.size();

@@ -27,6 +27,10 @@ QList<QByteArray> fallbackForms();
 // What a read of `form` found: HTML for the HTML form, Latin-1 text for STRING, UTF-8 text for
 // every other form (invalid sequences replaced). Nothing when the text is empty. Takes the data.
 TivClipboardContent decode(const QByteArray &form, TivCappedBuffer &data);
+// The same from bytes held in one block, which stay as they are. `exact`, when given, tells
+// whether the plain text's UTF-8 (Latin-1 for STRING) gives these very bytes back: nothing was
+// replaced nor dropped (a byte order mark) on the way.
+TivClipboardContent decode(const QByteArray &form, const QByteArray &bytes, bool *exact = nullptr);
 
 // An HTML clipboard item: UTF-16 when it starts with a byte order mark or looks like UTF-16LE
 // (some browsers write it that way), else the encoding a <meta charset> near its start names,

@@ -27,10 +27,14 @@ bool Main::OriginalReady(int waitMs) {
             mRetiredReads.push_back(std::move(mOriginalRead));
         mOriginalRead.reset();
         mOriginalReadAt = changes;
-        // A conversion that waits for it goes on as soon as it is in.
-        mOriginalRead = TivClipboardSnapshot::start(reader, [this] {
-            QMetaObject::invokeMethod(this, &Main::OriginalArrived, Qt::QueuedConnection);
-        });
+        // A conversion that waits for it goes on as soon as it is in. The text the conversion
+        // has read of this same copy is not sent by the owner a second time.
+        mOriginalRead = TivClipboardSnapshot::start(
+            reader,
+            [this] {
+                QMetaObject::invokeMethod(this, &Main::OriginalArrived, Qt::QueuedConnection);
+            },
+            mClipboard->lastSource());
     }
     return mOriginalRead->wait(waitMs);
 }

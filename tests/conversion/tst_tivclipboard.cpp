@@ -21,7 +21,7 @@ public:
         if (background && reads <= backgroundTimeOuts) {
             // As a background reader does: wait a little for the read, then say "timed out".
             QTest::qSleep(2);
-            return TivClipboardContent{TivClipboardContent::TimedOut, {}, {}};
+            return TivClipboardContent{TivClipboardContent::TimedOut, {}, {}, {}};
         }
         return answer;
     }

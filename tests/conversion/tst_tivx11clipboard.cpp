@@ -4,6 +4,7 @@
 // on the test display.
 #include "conversion/tivclipboard.h"
 #include "platform/x11/tivx11clipboard.h"
+#include "platform/x11/tivx11forms.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -136,6 +137,8 @@ private slots:
     void initTestCase();
     void readsTextOfOtherPrograms_data();
     void readsTextOfOtherPrograms();
+    void everyFormTakesWhatWasReadAlready_data();
+    void everyFormTakesWhatWasReadAlready();
     void htmlAndPictures();
     void silentOwnerTimesOutOnceThenNewOwnerIsReadAtOnce();
     void ownerStoppingInTheMiddleOfPiecesTimesOut();
@@ -205,7 +208,51 @@ void TestTivX11Clipboard::readsTextOfOtherPrograms() {
         target == u"STRING"_s ? QString::fromLatin1(data) : QString::fromUtf8(data);
     QCOMPARE(content.data.size(), expected.size());
     QVERIFY(content.data == expected);
+    // What the original kept for undoing takes instead of a second transfer of this form: the
+    // owner's very bytes, held as the text itself where the text's UTF-8 is those bytes.
+    QCOMPARE(content.source.mimeType, target);
+    const QByteArray kept =
+        content.source.text.isNull() ? content.source.data : content.source.text.toUtf8();
+    QVERIFY(kept == data);
     QCOMPARE(clipboard->changedText().size(), expected.size());
+}
+
+void TestTivX11Clipboard::everyFormTakesWhatWasReadAlready_data() {
+    QTest::addColumn<QByteArray>("knownTarget"); // empty: nothing read already
+    QTest::addColumn<QByteArray>("expected");    // what the UTF8_STRING form holds then
+    QTest::addColumn<bool>("given");
+    QTest::newRow("nothing read already: asked for") << QByteArray() << "owner's text"_ba << false;
+    QTest::newRow("the text read already: taken, not asked for")
+        << "UTF8_STRING"_ba
+        << "what the conversion read"_ba << true;
+    QTest::newRow("another form read already: the text asked for") << "text/html"_ba
+                                                                   << "owner's text"_ba << false;
+}
+
+// The read of every form (the original kept for undoing) takes the form the conversion read
+// already as it is, instead of having the owner send it again; the others it asks for. (The
+// known bytes differ from the owner's here, to tell which one it took.)
+void TestTivX11Clipboard::everyFormTakesWhatWasReadAlready() {
+    QFETCH(QByteArray, knownTarget);
+    QFETCH(QByteArray, expected);
+    QFETCH(bool, given);
+    TivClipboardReader &reader = clipboard->reader();
+    const quint64 before = reader.changeCount();
+    Owner owner("owner's text", u"UTF8_STRING"_s);
+    QVERIFY(owner.started());
+    QVERIFY(waitForChange(reader, before));
+
+    const TivX11Form known{knownTarget, "what the conversion read", true};
+    std::vector<TivX11Form> forms;
+    QStringList leftOut;
+    QVERIFY(tivX11ReadForms(QByteArray(), TivClipboardLimits(), 1000, nullptr, forms, leftOut,
+                            knownTarget.isEmpty() ? nullptr : &known));
+    const auto text = std::find_if(forms.begin(), forms.end(),
+                                   [](const TivX11Form &f) { return f.target == "UTF8_STRING"; });
+    QVERIFY(text != forms.end());
+    QCOMPARE(text->data, expected);
+    QCOMPARE(text->given, given);
+    QVERIFY2(leftOut.isEmpty(), qPrintable(leftOut.join(u", "_s)));
 }
 
 void TestTivX11Clipboard::htmlAndPictures() {

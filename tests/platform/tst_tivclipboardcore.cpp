@@ -23,7 +23,7 @@ TivClipboardLimits waitingMs(int ms) {
     return limits;
 }
 TivClipboardContent text(const QString &data) {
-    return {TivClipboardContent::PlainText, data, {}};
+    return {TivClipboardContent::PlainText, data, {}, {}};
 }
 } // namespace
 
@@ -40,6 +40,8 @@ private slots:
     void cappedBufferNeverHoldsMoreThanItsCap_data();
     void cappedBufferNeverHoldsMoreThanItsCap();
     void cappedBufferDecodesAcrossPieces();
+    void cappedBufferFillsTheRoomMadeFirst_data();
+    void cappedBufferFillsTheRoomMadeFirst();
     void formsChosen_data();
     void formsChosen();
     void formsDecoded_data();
@@ -89,7 +91,7 @@ void TestTivClipboardCore::slowReadTimesOutAndArrivesAsAChange() {
     const auto request = mailbox.takeRequest();
     QVERIFY(request);
     QCOMPARE(request->bounds.answerMs, 1000);
-    mailbox.deliver(*request, {found, u"late"_s, {}});
+    mailbox.deliver(*request, {found, u"late"_s, {}, {}});
     QCOMPARE(told.load(), late ? 1 : 0);
     QCOMPARE(mailbox.lateResults(), quint64(late ? 1 : 0));
 
@@ -264,6 +266,52 @@ void TestTivClipboardCore::cappedBufferDecodesAcrossPieces() {
     QCOMPARE(all.back(), 'y');
 }
 
+void TestTivClipboardCore::cappedBufferFillsTheRoomMadeFirst_data() {
+    QTest::addColumn<qint64>("cap");
+    QTest::addColumn<qint64>("room"); // made before the first piece, as for an announced size
+    QTest::addColumn<QList<int>>("pieces");
+    QTest::addColumn<bool>("fits");
+    const qint64 none = TivCappedBuffer::NoCap;
+    QTest::newRow("room for all of it") << none << qint64(100) << QList<int>{40, 60} << true;
+    QTest::newRow("less room than comes (an owner's low bound)")
+        << none << qint64(50) << QList<int>{40, 60, 2 << 20, 3} << true;
+    QTest::newRow("more room than comes") << none << qint64(4 << 20) << QList<int>{10} << true;
+    QTest::newRow("large pieces into a full block, then small ones")
+        << none << qint64(2 << 20) << QList<int>{1 << 20, 1 << 20, 5, 5} << true;
+    QTest::newRow("room past the cap, data at the cap")
+        << qint64(100) << qint64(1000) << QList<int>{60, 40} << true;
+    QTest::newRow("room past the cap, data past it")
+        << qint64(100) << qint64(1000) << QList<int>{60, 41} << false;
+}
+
+// Whatever room was made first, the data comes back whole and in order, and never past the cap.
+void TestTivClipboardCore::cappedBufferFillsTheRoomMadeFirst() {
+    QFETCH(qint64, cap);
+    QFETCH(qint64, room);
+    QFETCH(QList<int>, pieces);
+    QFETCH(bool, fits);
+    TivCappedBuffer buffer(cap);
+    buffer.reserve(room);
+    QByteArray expected;
+    bool accepted = true;
+    for (qsizetype i = 0; i < pieces.size() && accepted; ++i) {
+        const QByteArray piece(pieces[i], char('a' + i));
+        accepted = i % 2 ? buffer.append(piece) : buffer.append(piece.constData(), piece.size());
+        expected += piece;
+        QVERIFY(buffer.size() <= cap);
+    }
+    QCOMPARE(accepted, fits);
+    if (!fits) {
+        QCOMPARE(buffer.size(), qint64(0));
+        return;
+    }
+    QCOMPARE(buffer.size(), qint64(expected.size()));
+    const QByteArray bytes = buffer.takeBytes();
+    QCOMPARE(bytes.size(), expected.size());
+    QVERIFY(bytes == expected);
+    QCOMPARE(buffer.size(), qint64(0));
+}
+
 void TestTivClipboardCore::formsChosen_data() {
     QTest::addColumn<QList<QByteArray>>("offered");
     QTest::addColumn<QList<QByteArray>>("chosen");
@@ -292,24 +340,30 @@ void TestTivClipboardCore::formsDecoded_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<TivClipboardContent::Kind>("kind");
     QTest::addColumn<QString>("data");
+    // Whether the text gives the very bytes back (its UTF-8, Latin-1 for STRING), so that it may
+    // stand for them.
+    QTest::addColumn<bool>("exact");
     using K = TivClipboardContent;
     QTest::newRow("UTF-8") << "UTF8_STRING"_ba
-                           << "caf\xC3\xA9"_ba << K::PlainText << u"café"_s;
+                           << "caf\xC3\xA9"_ba << K::PlainText << u"café"_s << true;
     QTest::newRow("text/plain as UTF-8") << "text/plain"_ba
-                                         << "\xE2\x82\xAC"_ba << K::PlainText << u"€"_s;
+                                         << "\xE2\x82\xAC"_ba << K::PlainText << u"€"_s << true;
     QTest::newRow("Latin-1") << "STRING"_ba
-                             << "caf\xE9"_ba << K::PlainText << u"café"_s;
+                             << "caf\xE9"_ba << K::PlainText << u"café"_s << true;
     QTest::newRow("invalid UTF-8 replaced") << "UTF8_STRING"_ba
-                                            << "a\xFF"_ba << K::PlainText << u"a\uFFFD"_s;
+                                            << "a\xFF"_ba << K::PlainText << u"a\uFFFD"_s << false;
+    QTest::newRow("UTF-8 with a byte order mark: dropped")
+        << "UTF8_STRING"_ba
+        << "\xEF\xBB\xBF\xC3\xA9"_ba << K::PlainText << u"é"_s << false;
     QTest::newRow("empty text is nothing")
-        << "UTF8_STRING"_ba << QByteArray() << K::Nothing << QString();
+        << "UTF8_STRING"_ba << QByteArray() << K::Nothing << QString() << false;
     QTest::newRow("HTML, UTF-8 with a byte order mark")
         << "text/html"_ba
-        << "\xEF\xBB\xBF<b>\xC3\xA9</b>"_ba << K::Html << u"<b>é</b>"_s;
+        << "\xEF\xBB\xBF<b>\xC3\xA9</b>"_ba << K::Html << u"<b>é</b>"_s << false;
     QTest::newRow("HTML, UTF-16LE with a byte order mark")
-        << "text/html"_ba << QByteArray("\xFF\xFE<\0i\0>\0", 8) << K::Html << u"<i>"_s;
+        << "text/html"_ba << QByteArray("\xFF\xFE<\0i\0>\0", 8) << K::Html << u"<i>"_s << false;
     QTest::newRow("HTML, UTF-16LE without one")
-        << "text/html"_ba << QByteArray("<\0p\0", 4) << K::Html << u"<p"_s;
+        << "text/html"_ba << QByteArray("<\0p\0", 4) << K::Html << u"<p"_s << false;
 }
 
 void TestTivClipboardCore::formsDecoded() {
@@ -317,12 +371,20 @@ void TestTivClipboardCore::formsDecoded() {
     QFETCH(QByteArray, bytes);
     QFETCH(TivClipboardContent::Kind, kind);
     QFETCH(QString, data);
+    QFETCH(bool, exact);
     TivCappedBuffer buffer;
     QVERIFY(buffer.append(bytes));
     const TivClipboardContent content = TivClipboardText::decode(form, buffer);
     QCOMPARE(content.kind, kind);
     QCOMPARE(content.data, data);
     QCOMPARE(buffer.size(), qint64(0));
+    // The same bytes in one block, kept: the same text.
+    bool exactly = false;
+    const TivClipboardContent whole = TivClipboardText::decode(form, bytes, &exactly);
+    QCOMPARE(whole.kind, kind);
+    QCOMPARE(whole.data, data);
+    if (kind == TivClipboardContent::PlainText)
+        QCOMPARE(exactly, exact);
 }
 
 QTEST_GUILESS_MAIN(TestTivClipboardCore)

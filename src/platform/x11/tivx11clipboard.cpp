@@ -66,7 +66,6 @@ struct TivX11Clipboard::Private {
         bool changed = false;   // its type or format changed while it was read
         bool timedOut = false;  // the read's deadline came while it was read
         uint32_t incrBound = 0; // the size an INCR transfer announces (a lower bound)
-        TivCappedBuffer data;
     };
 
     xcb_connection_t *c = nullptr;
@@ -141,9 +140,10 @@ struct TivX11Clipboard::Private {
     bool accepts(Form form, xcb_atom_t type, uint8_t format) const;
     Reply<xcb_get_property_reply_t> getProperty(xcb_atom_t property, xcb_atom_t type,
                                                 uint32_t offsetWords, uint32_t words,
-                                                const QDeadlineTimer &deadline, bool *late);
+                                                const QDeadlineTimer &deadline, bool *late,
+                                                bool deleteAtEnd = false);
     Property takeProperty(xcb_atom_t property, Form form, qint64 maxBytes,
-                          const QDeadlineTimer &deadline);
+                          const QDeadlineTimer &deadline, TivCappedBuffer &into);
     Transfer convert(xcb_atom_t target, Form form, const TivReadBounds &limits);
     bool ownedByThisProcess(xcb_window_t owner) const { return qtWindows.contains(owner); }
     TivClipboardContent read(int timeoutMs, const TivClipboardLimits &limits);
@@ -282,13 +282,15 @@ bool TivX11Clipboard::Private::waitUntil(const std::function<bool()> &done,
 }
 
 // Asks the X server for a piece of a property of our window and waits for it until `deadline`.
-// A server kept busy (by an owner that keeps appending megabytes, say) makes `late` true; the
-// reply, should it come after all, is thrown away.
+// With `deleteAtEnd`, the X server deletes the property when the piece reaches its end. A server
+// kept busy (by an owner that keeps appending megabytes, say) makes `late` true; the reply,
+// should it come after all, is thrown away.
 Reply<xcb_get_property_reply_t>
 TivX11Clipboard::Private::getProperty(xcb_atom_t property, xcb_atom_t type, uint32_t offsetWords,
-                                      uint32_t words, const QDeadlineTimer &deadline, bool *late) {
+                                      uint32_t words, const QDeadlineTimer &deadline, bool *late,
+                                      bool deleteAtEnd) {
     const xcb_get_property_cookie_t cookie =
-        xcb_get_property(c, 0, window, property, type, offsetWords, words);
+        xcb_get_property(c, deleteAtEnd ? 1 : 0, window, property, type, offsetWords, words);
     xcb_flush(c);
     for (;;) {
         void *reply = nullptr;
@@ -318,78 +320,84 @@ bool TivX11Clipboard::Private::accepts(Form form, xcb_atom_t type, uint8_t forma
                            type == text || type == textHtml || type == textPlain);
 }
 
-// Reads a property of our window and deletes it, which tells an INCR owner to send on. Data not
-// of the form asked for is not fetched; nor is data beyond `maxBytes`: the size is checked on
-// every piece, so an owner that keeps appending to the property while it is read cannot make it
-// hold more. What was read of data found too large is given back at once.
+// Reads a property of our window and deletes it, which tells an INCR owner to send on: one
+// request for each piece of up to 4 MB, the first telling the type, format and size, the last
+// deleting the property. Data not of the form asked for is not kept; nor is data beyond
+// `maxBytes`: the size is checked on every piece, so an owner that keeps appending to the
+// property while it is read cannot make it hold more. What the X server sends is copied once,
+// straight into `into` (room for the whole property made first); when the property turns out
+// unwanted, too large, changed or late, the caller drops what `into` holds.
 TivX11Clipboard::Private::Property
 TivX11Clipboard::Private::takeProperty(xcb_atom_t property, Form form, qint64 maxBytes,
-                                       const QDeadlineTimer &deadline) {
+                                       const QDeadlineTimer &deadline, TivCappedBuffer &into) {
     Property result;
-    result.data = TivCappedBuffer(std::max<qint64>(maxBytes, 0));
     bool late = false;
+    // The X server deletes the property with the piece that reads it to its end; otherwise (a
+    // read stopped short) it is deleted here. Never twice: an INCR owner may have put its next
+    // piece there meanwhile.
+    bool deleted = false;
     const auto giveUp = [&] {
         result.timedOut = true;
-        result.data.clear();
         xcb_delete_property(c, window, property);
-        return std::move(result);
-    };
-    Reply<xcb_get_property_reply_t> head =
-        getProperty(property, XCB_GET_PROPERTY_TYPE_ANY, 0, 0, deadline, &late);
-    if (late)
-        return giveUp();
-    if (!head || head->type == XCB_ATOM_NONE)
         return result;
-    result.exists = true;
-    result.type = head->type;
-    result.format = head->format;
-    result.size = head->bytes_after;
-    if (head->type == incr) {
-        // The start of an INCR transfer: a 32-bit lower bound of the size, when given (some
-        // owners leave it out).
-        Reply<xcb_get_property_reply_t> bound = getProperty(property, incr, 0, 1, deadline, &late);
+    };
+    uint32_t offsetWords = 0;
+    qint64 taken = 0;
+    for (;;) {
+        // Never more than one word beyond what may still be held: enough to tell that the
+        // property has grown past it.
+        const qint64 left = maxBytes - taken;
+        const auto words = uint32_t(std::clamp<qint64>(left / 4 + 1, 1, PieceWords));
+        Reply<xcb_get_property_reply_t> piece = getProperty(
+            property, XCB_GET_PROPERTY_TYPE_ANY, offsetWords, words, deadline, &late, true);
         if (late)
             return giveUp();
-        if (bound && bound->format == 32 && xcb_get_property_value_length(bound.get()) == 4)
-            std::memcpy(&result.incrBound, xcb_get_property_value(bound.get()), 4);
-    } else if (!accepts(form, head->type, head->format)) {
-        result.unwanted = true;
-    } else if (result.size > maxBytes) {
-        result.tooLarge = true;
-    } else {
-        uint32_t offsetWords = 0;
-        for (;;) {
-            // Never more than one word beyond what may still be held: enough to tell that the
-            // property has grown past it.
-            const qint64 left = maxBytes - result.data.size();
-            const auto words = uint32_t(std::min<qint64>(PieceWords, left / 4 + 1));
-            Reply<xcb_get_property_reply_t> piece = getProperty(
-                property, XCB_GET_PROPERTY_TYPE_ANY, offsetWords, words, deadline, &late);
-            if (late)
-                return giveUp();
-            if (!piece || piece->type == XCB_ATOM_NONE)
-                break;
-            if (piece->type != result.type || piece->format != result.format) {
-                result.changed = true;
-                result.data.clear();
-                break;
-            }
-            const int length = xcb_get_property_value_length(piece.get());
-            if (length > left) {
-                result.tooLarge = true;
-                result.data.clear();
-                break;
-            }
-            result.data.append(
-                QByteArray(static_cast<const char *>(xcb_get_property_value(piece.get())), length));
-            if (piece->bytes_after == 0 || length <= 0)
-                break;
-            if (deadline.hasExpired() || abandoned())
-                return giveUp();
-            offsetWords += uint32_t(length) / 4;
+        if (!piece || piece->type == XCB_ATOM_NONE) {
+            deleted = true; // gone (or never there)
+            break;
         }
+        deleted = piece->bytes_after == 0;
+        const int length = xcb_get_property_value_length(piece.get());
+        const auto *value = static_cast<const char *>(xcb_get_property_value(piece.get()));
+        if (offsetWords == 0) {
+            result.exists = true;
+            result.type = piece->type;
+            result.format = piece->format;
+            result.size = qint64(length) + piece->bytes_after;
+            if (piece->type == incr) {
+                // The start of an INCR transfer: a 32-bit lower bound of the size, when given
+                // (some owners leave it out).
+                if (piece->format == 32 && length == 4)
+                    std::memcpy(&result.incrBound, value, 4);
+                break;
+            }
+            if (!accepts(form, piece->type, piece->format)) {
+                result.unwanted = true;
+                break;
+            }
+            if (result.size > maxBytes) {
+                result.tooLarge = true;
+                break;
+            }
+            into.reserve(result.size);
+        } else if (piece->type != result.type || piece->format != result.format) {
+            result.changed = true;
+            break;
+        }
+        if (length > left) {
+            result.tooLarge = true;
+            break;
+        }
+        into.append(value, length);
+        taken += length;
+        if (piece->bytes_after == 0 || length <= 0)
+            break;
+        if (deadline.hasExpired() || abandoned())
+            return giveUp();
+        offsetWords += uint32_t(length) / 4;
     }
-    xcb_delete_property(c, window, property);
+    if (!deleted)
+        xcb_delete_property(c, window, property);
     return result;
 }
 
@@ -425,7 +433,7 @@ TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t 
     const qint64 maxBytes =
         form == Form::Targets ? std::min(limits.maxBytes, MaxTargetsBytes) : limits.maxBytes;
     transfer.data = TivCappedBuffer(std::max<qint64>(maxBytes, 0));
-    Property first = takeProperty(pendingProperty, form, maxBytes, limits.total);
+    Property first = takeProperty(pendingProperty, form, maxBytes, limits.total, transfer.data);
     if (!first.exists)
         return finish(Answer::Refused);
     if (first.timedOut)
@@ -436,9 +444,12 @@ TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t 
         if (first.tooLarge)
             return finish(Answer::TooLarge);
         transfer.type = first.type;
-        transfer.data.append(std::move(first.data));
         return finish(Answer::Data);
     }
+    // The announced size, when within the cap, is room made at once: the pieces are copied into
+    // one block.
+    if (qint64(first.incrBound) <= maxBytes)
+        transfer.data.reserve(first.incrBound);
 
     // INCR: the property held a lower bound of the size; deleting it (done by takeProperty)
     // asks for the first piece, and each deletion after that for the next, until an empty one.
@@ -464,7 +475,7 @@ TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t 
             return xcb_connection_has_error(c) ? finish(Answer::Failed) : timedOut();
         newValue = false;
         const qint64 left = outcome == Answer::Data ? maxBytes - transfer.data.size() : -1;
-        Property piece = takeProperty(pendingProperty, form, left, limits.total);
+        Property piece = takeProperty(pendingProperty, form, left, limits.total, transfer.data);
         if (!piece.exists)
             continue;
         if (piece.size == 0)
@@ -482,7 +493,6 @@ TivX11Clipboard::Private::Transfer TivX11Clipboard::Private::convert(xcb_atom_t 
             typeKnown = true;
             transfer.type = piece.type;
             format = piece.format;
-            transfer.data.append(std::move(piece.data));
             continue;
         }
         transfer.data.clear();
@@ -627,9 +637,20 @@ TivClipboardContent TivX11Clipboard::Private::readFromOwner(const TivReadBounds 
             form != TivClipboardText::htmlForm() && data.type == XCB_ATOM_STRING ? "STRING"
             : form == TivClipboardText::htmlForm()                               ? form
                                                                                  : "UTF8_STRING";
-        content = TivClipboardText::decode(decodeAs, data.data);
-        if (content.kind != TivClipboardContent::Nothing)
+        // The original kept for undoing takes what was read here instead of a second transfer
+        // of the same form: UTF-8 that the text gives back exactly as the text itself (the bytes
+        // go as soon as they are decoded), anything else as the bytes.
+        QByteArray bytes = data.data.takeBytes();
+        bool exact = false;
+        content = TivClipboardText::decode(decodeAs, bytes, &exact);
+        if (content.kind != TivClipboardContent::Nothing) {
+            content.source.mimeType = QString::fromLatin1(form);
+            if (exact && decodeAs == "UTF8_STRING")
+                content.source.text = content.data;
+            else
+                content.source.data = std::move(bytes);
             return content;
+        }
     }
     return TivClipboardContent();
 }

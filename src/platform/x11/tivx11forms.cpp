@@ -147,6 +147,7 @@ public:
     }
 
     qint64 lastSize() const { return mSize; }
+    qint64 room() const { return mRoom; }
     void spend(qint64 bytes) { mRoom -= bytes; }
     bool outOfTime() const { return mTotal.hasExpired() || abandoned(); }
     bool abandoned() const { return mAbandon && mAbandon->load(std::memory_order_relaxed); }
@@ -221,7 +222,7 @@ private:
 
 bool tivX11ReadForms(const QByteArray &displayName, const TivClipboardLimits &limits, int answerMs,
                      const std::atomic<bool> *abandon, std::vector<TivX11Form> &forms,
-                     QStringList &leftOut) {
+                     QStringList &leftOut, const TivX11Form *known) {
     FormReader reader(limits, answerMs, abandon);
     if (!reader.open(displayName))
         return false;
@@ -230,6 +231,11 @@ bool tivX11ReadForms(const QByteArray &displayName, const TivClipboardLimits &li
         return false;
     for (const TivX11FormTarget &target : targets) {
         const QString name = QString::fromLatin1(target.name);
+        if (known && target.name == known->target && known->data.size() <= reader.room()) {
+            reader.spend(known->data.size());
+            forms.push_back({target.name, known->data, true});
+            continue;
+        }
         if (reader.outOfTime()) {
             leftOut << QStringLiteral("%1 (not read: out of time)").arg(name);
             continue;

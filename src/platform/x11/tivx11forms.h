@@ -13,6 +13,8 @@
 struct TivX11Form {
     QByteArray target;
     QByteArray data;
+    // Not read here: the caller's own `known` form, taken as it is.
+    bool given = false;
 };
 
 // Reads every form the clipboard's owner offers (its TARGETS), over a connection of our own to
@@ -23,7 +25,9 @@ struct TivX11Form {
 // Forms that could not be read are named in `leftOut` with their size or the reason, never their
 // content. Where the owner offers UTF8_STRING, its other plain text targets (STRING, TEXT,
 // text/plain, ...) are not read: they repeat that text. False when the X server cannot be reached
-// or the clipboard has no owner that lists its targets.
+// or the clipboard has no owner that lists its targets. `known`, when given, is a target of this
+// same copy read already: not asked for again, but listed in its place as given (its bytes
+// shared).
 bool tivX11ReadForms(const QByteArray &displayName, const TivClipboardLimits &limits, int answerMs,
                      const std::atomic<bool> *abandon, std::vector<TivX11Form> &forms,
-                     QStringList &leftOut);
+                     QStringList &leftOut, const TivX11Form *known = nullptr);
