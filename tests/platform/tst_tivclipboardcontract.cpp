@@ -277,6 +277,12 @@ void TestTivClipboardContract::readsWhatAnotherProgramCopied_data() {
                                << K::PlainText << QString(4096, u'x');
         row("text one byte over the cap")
             << L{"text/plain"} << QByteArray(4097, 'x') << qint64(4096) << K::TooLarge << QString();
+        // The cap counts the text's UTF-8 bytes, whatever form the backend holds it in.
+        const QString mixed = u"é😀€"_s.repeated(455) + u"x"_s; // 455 × 9 bytes + 1
+        row("accented text at the cap")
+            << L{"text/plain"} << mixed.toUtf8() << qint64(4096) << K::PlainText << mixed;
+        row("accented text one byte over the cap") << L{"text/plain"} << (mixed + u"x"_s).toUtf8()
+                                                   << qint64(4096) << K::TooLarge << QString();
         row("HTML over the cap") << L{"text/html"} << QByteArray(10000, 'x') << qint64(4096)
                                  << K::TooLarge << QString();
     }
