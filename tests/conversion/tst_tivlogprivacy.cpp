@@ -75,7 +75,7 @@ void TestTivLogPrivacy::textNeverLogged() {
     QFETCH(bool, converted);
 
     auto reader = std::make_unique<ScriptedReader>();
-    reader->answer = {TivClipboardContent::Kind(kind), data, {}};
+    reader->answer = {TivClipboardContent::Kind(kind), data, {}, {}};
     reader->takesWrites = takesWrites;
     TivClipboard clipboard(std::move(reader));
 
