@@ -238,8 +238,11 @@ void Main::applyPanel(const TivPanelState::Effects &effects) {
     syncPanelClocks();
     if (effects.height)
         setWindowHeight(mPanel.height());
-    if (effects.pages)
+    if (effects.pages) {
         MainPanel->setVisible(!mPanel.heightAnimating());
+        if (mFocusToPage && !mPanel.heightAnimating())
+            FocusPage();
+    }
     if (effects.relayout)
         RelayoutNow();
     if (effects.activity) {

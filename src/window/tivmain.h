@@ -159,6 +159,11 @@ private:
 
     // ---- Pages and header ----
     void MainPanel_Change();
+    // The page that held the focus went: the focus waits on the window itself while the page
+    // panel is hidden for the height animation (the next control after the hidden panel would be
+    // the quit button), then goes to the first control of the page shown.
+    bool mFocusToPage = false;
+    void FocusPage();
     void TivSettings_Action();
     void TivAbout_Action();
     void TivGrid_Action();

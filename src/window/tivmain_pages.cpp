@@ -21,6 +21,12 @@
 
 void Main::MainPanel_Change() {
     const TivPage page = MainPanel->Value();
+    // The stacked panel has already taken the focus from the page that went to the new one;
+    // the window holds it until the page is on the screen.
+    if (QWidget *focus = focusWidget(); focus && MainPanel->isAncestorOf(focus)) {
+        mFocusToPage = true;
+        setFocus(Qt::OtherFocusReason);
+    }
     // The three toggles always mirror the page, written in this order.
     TivGrid->setValue(page == TivPage::Buttons);
     TivAbout->setValue(page == TivPage::About);
@@ -47,6 +53,25 @@ void Main::MainPanel_Change() {
     if (height() != target)
         panelInput({TivPanelState::Input::AnimateHeight, target});
     RelayoutNow();
+    if (mFocusToPage && !mPanel.heightAnimating())
+        FocusPage();
+}
+
+void Main::FocusPage() {
+    mFocusToPage = false;
+    // The user moved the focus meanwhile (Tab to the header during the animation): it stays.
+    if (focusWidget() && focusWidget() != this)
+        return;
+    // The first control of the page in Tab order, which is the reading order; a page without
+    // controls (the information page) leaves it on the window, as when the panel comes up.
+    QWidget *page = MainPanel->currentWidget();
+    for (QWidget *w = nextInFocusChain(); w && w != this; w = w->nextInFocusChain()) {
+        if (page->isAncestorOf(w) && (w->focusPolicy() & Qt::TabFocus) == Qt::TabFocus &&
+            w->isEnabled() && w->isVisibleTo(this) && !w->focusProxy()) {
+            w->setFocus(Qt::OtherFocusReason);
+            return;
+        }
+    }
 }
 
 namespace {

@@ -271,6 +271,67 @@ private slots:
         QCOMPARE(w.main->pos(), start + QPoint(0, 10));
     }
 
+    // A page change that takes the focused control away puts the focus on the first control of
+    // the page shown (the window itself on a page without controls), never on the quit button
+    // beside the hidden page panel, not even while the panel's height changes.
+    void focusFollowsPageChange_data() {
+        QTest::addColumn<Page>("page");
+        QTest::addColumn<QString>("control"); // focused before the change
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("expected"); // empty: the window itself
+        const QString slider = QStringLiteral("Slider:Durée d'affichage après une conversion");
+        const QString keys = QStringLiteral("ComboBox:Sélection de la combinaison des touches");
+        const QString link = QStringLiteral("StaticText:www.morvanesoftware.com");
+        QTest::newRow("settings to about, by the menu")
+            << Page::Settings << slider << "About" << link;
+        QTest::newRow("settings to the buttons, by a request")
+            << Page::Settings << QStringLiteral("EditableText:Texte par défaut") << "Texts"
+            << QStringLiteral("Button:Mail body EN");
+        QTest::newRow("buttons to settings, by Ctrl+comma")
+            << Page::Buttons << QStringLiteral("Button:Six") << "Ctrl+," << keys;
+        QTest::newRow("about to settings, by Ctrl+comma")
+            << Page::About << link << "Ctrl+," << keys;
+        QTest::newRow("buttons to the text, by a text's button")
+            << Page::Buttons << QStringLiteral("Button:Onze") << "Space"
+            << QStringLiteral("StaticText:onze");
+        QTest::newRow("text to the information, after the notice")
+            << Page::Text << QStringLiteral("Button:Vider le presse-papiers") << "notice"
+            << QString();
+    }
+
+    void focusFollowsPageChange() {
+        QFETCH(Page, page);
+        QFETCH(QString, control);
+        QFETCH(QString, change);
+        QFETCH(QString, expected);
+        Window w;
+        QVERIFY(w.open(page));
+        QVERIFY(w.tabTo(control));
+        WindowParts parts(*w.main);
+        if (change == QLatin1String("About"))
+            parts.menu->MenuAbout->trigger();
+        else if (change == QLatin1String("Texts"))
+            w.main->RunRequest(TivCommandLine::Action::Texts);
+        else if (change == QLatin1String("Ctrl+,"))
+            press(Qt::Key_Comma, Qt::ControlModifier);
+        else if (change == QLatin1String("Space"))
+            press(Qt::Key_Space);
+        else if (change == QLatin1String("notice")) {
+            press(Qt::Key_Space);
+            fire(parts.noticeClock);
+        }
+        QVERIFY(focused() != parts.quitButton);
+        w.settle();
+        QVERIFY(parts.pages->isVisible());
+        if (expected.isEmpty())
+            QCOMPARE(focused(), w.main.get());
+        else
+            QCOMPARE(describe(focused()), expected);
+        // Tab goes on from there through the window as usual.
+        press(Qt::Key_Tab);
+        QVERIFY(focused() != w.main.get());
+    }
+
     // Each control's keys do what its click does, and what the settings page shows is what the
     // window saves.
     void keysWorkEachControl() {
