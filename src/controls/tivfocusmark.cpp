@@ -14,7 +14,7 @@ constexpr const char *kMarkProperty = "tivFocusMark";
 } // namespace
 
 TivFocusMark::TivFocusMark(QWidget *target, qreal radius, int margin)
-    : QWidget(target->parentWidget()), mTarget(target), mRadius(radius), mMargin(margin) {
+    : QFocusFrame(target->parentWidget()), mTarget(target), mRadius(radius), mMargin(margin) {
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAttribute(Qt::WA_NoSystemBackground);
     setAttribute(Qt::WA_TranslucentBackground);
@@ -73,7 +73,7 @@ void TivFocusMark::showMark(bool on) {
 
 bool TivFocusMark::eventFilter(QObject *watched, QEvent *event) {
     if (watched != mTarget)
-        return QWidget::eventFilter(watched, event);
+        return QFocusFrame::eventFilter(watched, event);
     switch (event->type()) {
     case QEvent::FocusIn: {
         // As with the standard controls: Tab or a shortcut shows the ring; a click does not;
@@ -118,7 +118,7 @@ bool TivFocusMark::eventFilter(QObject *watched, QEvent *event) {
     default:
         break;
     }
-    return QWidget::eventFilter(watched, event);
+    return QFocusFrame::eventFilter(watched, event);
 }
 
 void TivFocusMark::paintEvent(QPaintEvent *) {

@@ -4,8 +4,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFocusFrame>
 #include <QPointer>
-#include <QWidget>
 
 // The ring that shows which control has the keyboard focus. The program's own controls fill
 // their whole area with their drawing, so the ring is a sibling laid just around the control,
@@ -14,7 +14,11 @@
 // window) or when a key is pressed on a control the pointer focused, and hides with the focus or
 // the control. Two lines keep it visible on the panel's dark frame and on a
 // light desktop behind the translucent window alike: the accent colour outside, white inside.
-class TivFocusMark : public QWidget {
+//
+// It is a focus frame as Qt knows it, so that screen readers never meet it: the ring is a
+// drawing of the focus the control already reports, and a widget of its own would show up in
+// the accessible tree as an empty, nameless node beside every control.
+class TivFocusMark : public QFocusFrame {
     Q_OBJECT
 public:
     // The ring's distance outside the control, its two lines' widths, and its corner radius when

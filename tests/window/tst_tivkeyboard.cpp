@@ -6,6 +6,7 @@
 #include "windowtest_helper.h"
 
 #include "config/tivconfig.h"
+#include "controls/tivfocusmark.h"
 #include "texts/tivrecords.h"
 
 #include <QAccessible>
@@ -30,6 +31,16 @@ QString describe(QWidget *w) {
                    .enumerator(QAccessible::staticMetaObject.indexOfEnumerator("Role"))
                    .valueToKey(iface->role())) +
            QLatin1Char(':') + name;
+}
+
+// Every node of the accessible tree below `node`, depth first.
+void collectTree(QAccessibleInterface *node, QList<QAccessibleInterface *> &nodes) {
+    for (int i = 0; i < node->childCount(); ++i) {
+        if (QAccessibleInterface *child = node->child(i)) {
+            nodes << child;
+            collectTree(child, nodes);
+        }
+    }
 }
 
 QWidget *focused() {
@@ -330,6 +341,45 @@ private slots:
         // Tab goes on from there through the window as usual.
         press(Qt::Key_Tab);
         QVERIFY(focused() != w.main.get());
+    }
+
+    // The focus rings are drawings of the focus, not controls: a screen reader meets none of
+    // them in the window's tree (where each would be an empty, nameless node), shown or hidden;
+    // the control itself is there, focused.
+    void focusRingsAreNotInTheAccessibleTree_data() {
+        QTest::addColumn<Page>("page");
+        QTest::addColumn<QString>("control"); // reached with Tab: its ring shows
+        QTest::newRow("information") << Page::Information << QStringLiteral("Button:Réglages");
+        QTest::newRow("settings, a case") << Page::Settings << QStringLiteral("RadioButton:Non");
+        QTest::newRow("settings, the list")
+            << Page::Settings << QStringLiteral("Tree:Configuration des textes prédéfinis");
+        QTest::newRow("text") << Page::Text << QStringLiteral("Button:Vider le presse-papiers");
+        QTest::newRow("about") << Page::About
+                               << QStringLiteral("StaticText:www.morvanesoftware.com");
+        QTest::newRow("buttons") << Page::Buttons << QStringLiteral("Button:Six");
+    }
+
+    void focusRingsAreNotInTheAccessibleTree() {
+        QFETCH(Page, page);
+        QFETCH(QString, control);
+        Window w;
+        QVERIFY(w.open(page));
+        QVERIFY(w.tabTo(control));
+        const TivFocusMark *ring = TivFocusMark::of(focused());
+        QVERIFY(ring && ring->isVisible());
+
+        QList<QAccessibleInterface *> nodes;
+        collectTree(QAccessible::queryAccessibleInterface(w.main.get()), nodes);
+        bool controlFound = false;
+        for (QAccessibleInterface *node : nodes) {
+            QObject *object = node->object();
+            const QString what = object ? QString::fromLatin1(object->metaObject()->className()) +
+                                              u' ' + object->objectName()
+                                        : QStringLiteral("(no object)");
+            QVERIFY2(!qobject_cast<TivFocusMark *>(object), qPrintable(what));
+            controlFound = controlFound || (object == focused() && node->state().focused);
+        }
+        QVERIFY(controlFound);
     }
 
     // Each control's keys do what its click does, and what the settings page shows is what the
