@@ -119,6 +119,8 @@ extern "C" __attribute__((visibility("default"))) int tivProgramMain(int argc, c
     QApplication::setOrganizationName(QStringLiteral("Morvane Software"));
     QApplication::setWindowIcon(TivTray::ApplicationIcon());
     TivStrings::InstallTranslators(application);
+    // Qt's own numbers too are written as the interface's language writes them.
+    QLocale::setDefault(TivStrings::NumberLocale());
 
     // A signal (logout, kill, Ctrl+C) closes the window the normal way, which saves the
     // settings. The window is usually hidden then (faded out), and closing a hidden window does

@@ -138,6 +138,12 @@ QString translated(const QByteArray &id) {
     return text;
 }
 
+// The locale of the language installed last ("fr" for the built-in texts).
+QString &numberLocale() {
+    static QString locale = QStringLiteral("fr");
+    return locale;
+}
+
 std::vector<std::unique_ptr<QTranslator>> &translators() {
     static std::vector<std::unique_ptr<QTranslator>> list;
     return list;
@@ -172,7 +178,12 @@ bool InstallLanguage(const QString &code) {
         return false;
     QCoreApplication::installTranslator(translator.get());
     translators().push_back(std::move(translator));
+    numberLocale() = code;
     return true;
+}
+
+QLocale NumberLocale() {
+    return QLocale(numberLocale());
 }
 
 QStringList UserLanguages() {
@@ -270,9 +281,12 @@ QString InterfaceLanguage() {
 
 QString InstallTranslators(const QStringList &languages) {
     RemoveTranslators();
-    const QString code = ShippedLocale(languages).section(u'_', 0, 0);
+    const QString locale = ShippedLocale(languages);
+    const QString code = locale.section(u'_', 0, 0);
     if (!code.isEmpty() && code != QLatin1String("fr"))
         InstallLanguage(code);
+    if (!locale.isEmpty())
+        numberLocale() = locale;
     // Qt's own texts (the text area's context menu, dialog buttons, key names), from the
     // system's Qt translations; without them Qt speaks English.
     auto qt = std::make_unique<QTranslator>();
@@ -293,6 +307,7 @@ void RemoveTranslators() {
     for (auto &translator : translators())
         QCoreApplication::removeTranslator(translator.get());
     translators().clear();
+    numberLocale() = QStringLiteral("fr");
 }
 
 } // namespace TivStrings

@@ -3,6 +3,7 @@
 // defaults. Uses Qt only.
 #pragma once
 
+#include <QLocale>
 #include <QString>
 #include <QStringList>
 #include <span>
@@ -43,6 +44,12 @@ QString InterfaceLanguage();
 // The same as a locale name with the user's territory where the chosen entry had one
 // ("en_GB"), for choices finer than the language (the spelling dictionary).
 QString InterfaceLocale();
+
+// The locale the interface writes its numbers in ("1,25 sec" in French and German, "1.25 sec"
+// in English): that of the language its texts are in now (with the territory the user's entry
+// named, as InterfaceLocale() has it), French while no translation is installed. Not the
+// session's number locale: a number must not read in another language than the words around it.
+QLocale NumberLocale();
 
 // Installs the translators of the first of `languages` that the program ships: its own texts
 // (French needs none, as it is built in) and Qt's own (menus, dialog buttons), where the system

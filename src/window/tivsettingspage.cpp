@@ -173,8 +173,8 @@ void TivSettingsPage::displayTimeMoved() {
     const int value = mDisplayTimeSlider->Value();
     mSettings.displayTime = value;
     const int shown = std::max(2, value);
-    mDisplayTimeValue->setText(QLocale().toString(shown * 0.25, 'f', 2) + QLatin1Char(' ') +
-                               Cons_Sec());
+    mDisplayTimeValue->setText(TivStrings::NumberLocale().toString(shown * 0.25, 'f', 2) +
+                               QLatin1Char(' ') + Cons_Sec());
     // A screen reader reads the time as shown, not the slider's step.
     mDisplayTimeSlider->setValueText(mDisplayTimeValue->text());
     emit displayTimeChanged(value);

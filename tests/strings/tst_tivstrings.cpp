@@ -351,18 +351,22 @@ private slots:
         QTest::addColumn<QStringList>("languages");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("settings");
+        // Numbers as the language chosen writes them (with the territory the entry named).
+        QTest::addColumn<QString>("number");
         const QString de = QStringLiteral("Einstellungen");
         const QString en = QStringLiteral("Settings");
         const QString fr = QStringLiteral("Réglages");
-        QTest::newRow("German") << "" << QStringList{"de-DE"} << "de" << de;
+        QTest::newRow("German") << "" << QStringList{"de-DE"} << "de" << de << "1,25";
         QTest::newRow("unshipped first")
-            << "" << QStringList{"it-IT", "de-CH", "en-US"} << "de" << de;
-        QTest::newRow("underscore form") << "" << QStringList{"en_GB"} << "en" << en;
-        QTest::newRow("French first") << "" << QStringList{"fr-CA", "de-DE"} << "fr" << fr;
-        QTest::newRow("none shipped") << "" << QStringList{"C", "it"} << "" << fr;
-        QTest::newRow("no languages") << "" << QStringList{} << "" << fr;
-        QTest::newRow("replaces earlier") << "de" << QStringList{"en-US"} << "en" << en;
-        QTest::newRow("French replaces earlier") << "de" << QStringList{"fr"} << "fr" << fr;
+            << "" << QStringList{"it-IT", "de-CH", "en-US"} << "de" << de << "1.25";
+        QTest::newRow("underscore form") << "" << QStringList{"en_GB"} << "en" << en << "1.25";
+        QTest::newRow("French first")
+            << "" << QStringList{"fr-CA", "de-DE"} << "fr" << fr << "1,25";
+        QTest::newRow("none shipped") << "" << QStringList{"C", "it"} << "" << fr << "1,25";
+        QTest::newRow("no languages") << "" << QStringList{} << "" << fr << "1,25";
+        QTest::newRow("replaces earlier") << "de" << QStringList{"en-US"} << "en" << en << "1.25";
+        QTest::newRow("French replaces earlier")
+            << "de" << QStringList{"fr"} << "fr" << fr << "1,25";
     }
 
     void installTranslatorsPicksFirstShipped() {
@@ -370,10 +374,13 @@ private slots:
         QFETCH(QStringList, languages);
         QFETCH(QString, code);
         QFETCH(QString, settings);
+        QFETCH(QString, number);
+        QLocale::setDefault(QLocale::c());
         if (!before.isEmpty())
             QVERIFY(TivStrings::InstallLanguage(before));
         QCOMPARE(TivStrings::InstallTranslators(languages), code);
         QCOMPARE(Cons_Settings(), settings);
+        QCOMPARE(TivStrings::NumberLocale().toString(1.25, 'f', 2), number);
     }
 
     // The program's own call follows the user's language list (LANGUAGE, then the locale).

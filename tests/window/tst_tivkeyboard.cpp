@@ -407,7 +407,7 @@ private slots:
         QAccessibleInterface *slider = QAccessible::queryAccessibleInterface(focused());
         press(Qt::Key_Right);
         QCOMPARE(w.main->settings().displayTime, 6);
-        QCOMPARE(slider->text(QAccessible::Value), QLocale().toString(1.5, 'f', 2) + " sec");
+        QCOMPARE(slider->text(QAccessible::Value), QStringLiteral("1,50 sec"));
         press(Qt::Key_End);
         QCOMPARE(w.main->settings().displayTime, 20);
         press(Qt::Key_Home);

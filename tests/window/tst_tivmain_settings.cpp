@@ -137,21 +137,37 @@ private slots:
     void cleanup() {
         main.reset();
         QLocale::setDefault(defaultLocale);
+        TivStrings::RemoveTranslators();
     }
 
     // ---- Loading at open ----
 
+    // The display time is written as numbers are in the interface's language, whatever the
+    // session's number locale: French and German with a decimal comma, English with a point.
     void firstStart_data() {
-        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QString>("language"); // installed; "fr" is built in
+        QTest::addColumn<QLocale>("locale");   // the session's number locale
         QTest::addColumn<QString>("timeText");
-        QTest::newRow("English") << QLocale(QLocale::English) << "1.25 sec";
-        QTest::newRow("French") << QLocale(QLocale::French) << "1,25 sec";
+        const QLocale c = QLocale::c();
+        const QLocale english(QLocale::English);
+        const QLocale french(QLocale::French);
+        const QLocale german(QLocale::German);
+        QTest::newRow("French, C numbers") << "fr" << c << "1,25 sec";
+        QTest::newRow("French, English numbers") << "fr" << english << "1,25 sec";
+        QTest::newRow("English, C numbers") << "en" << c << "1.25 sec";
+        QTest::newRow("English, French numbers") << "en" << french << "1.25 sec";
+        QTest::newRow("German, C numbers") << "de" << c << "1,25 Sek.";
+        QTest::newRow("German, English numbers") << "de" << english << "1,25 Sek.";
+        QTest::newRow("German, German numbers") << "de" << german << "1,25 Sek.";
     }
 
     void firstStart() {
+        QFETCH(QString, language);
         QFETCH(QLocale, locale);
         QFETCH(QString, timeText);
         QLocale::setDefault(locale);
+        if (language != QLatin1String("fr"))
+            QVERIFY(TivStrings::InstallLanguage(language));
         openWindow();
         QCOMPARE(ui().settingsPage->keysPopup()->currentIndex(), 2);
         QCOMPARE(ui().settingsPage->keysPopup()->currentText(), QStringLiteral("ctrl+shift"));
@@ -159,6 +175,8 @@ private slots:
         QCOMPARE(checkedCase(), 0);
         QCOMPARE(ui().settingsPage->displayTimeSlider()->Value(), 5);
         QCOMPARE(ui().settingsPage->displayTimeValue()->text(), timeText);
+        // ... and read so by a screen reader.
+        QCOMPARE(ui().settingsPage->displayTimeSlider()->valueText(), timeText);
         QCOMPARE(ui().countdownClock->Period(), 1250);
         QCOMPARE(ui().infoPage->keysLine()->text(), infoWith(QStringLiteral("ctrl+shift")));
         QVERIFY(ui().infoPage->keysLine()->text().contains(QLatin1String("ctrl+shift")));
@@ -230,10 +248,10 @@ private slots:
         QTest::addColumn<int>("slider");
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("period");
-        QTest::newRow("35 is limited to 20") << QVariant(qint64(35)) << 20 << "5.00 sec" << 5000;
-        QTest::newRow("0 stays 0") << QVariant(qint64(0)) << 0 << "0.50 sec" << 0;
-        QTest::newRow("12.0 read from a file") << QVariant(12.0) << 12 << "3.00 sec" << 3000;
-        QTest::newRow("-4 is limited to 0") << QVariant(qint64(-4)) << 0 << "0.50 sec" << 0;
+        QTest::newRow("35 is limited to 20") << QVariant(qint64(35)) << 20 << "5,00 sec" << 5000;
+        QTest::newRow("0 stays 0") << QVariant(qint64(0)) << 0 << "0,50 sec" << 0;
+        QTest::newRow("12.0 read from a file") << QVariant(12.0) << 12 << "3,00 sec" << 3000;
+        QTest::newRow("-4 is limited to 0") << QVariant(qint64(-4)) << 0 << "0,50 sec" << 0;
     }
 
     void storedShowTime() {
@@ -268,10 +286,10 @@ private slots:
         QTest::addColumn<int>("value");
         QTest::addColumn<QString>("label");
         QTest::addColumn<int>("period");
-        QTest::newRow("1: the label shows at least 0.50") << 1 << "0.50 sec" << 250;
-        QTest::newRow("2") << 2 << "0.50 sec" << 500;
-        QTest::newRow("3") << 3 << "0.75 sec" << 750;
-        QTest::newRow("20") << 20 << "5.00 sec" << 5000;
+        QTest::newRow("1: the label shows at least 0,50") << 1 << "0,50 sec" << 250;
+        QTest::newRow("2") << 2 << "0,50 sec" << 500;
+        QTest::newRow("3") << 3 << "0,75 sec" << 750;
+        QTest::newRow("20") << 20 << "5,00 sec" << 5000;
     }
 
     void sliderChange() {
@@ -415,7 +433,7 @@ private slots:
         QVERIFY(ui().settingsPage->automaticSwitch()->Value());
         QCOMPARE(checkedCase(), 3);
         QCOMPARE(ui().settingsPage->displayTimeSlider()->Value(), 12);
-        QCOMPARE(ui().settingsPage->displayTimeValue()->text(), QStringLiteral("3.00 sec"));
+        QCOMPARE(ui().settingsPage->displayTimeValue()->text(), QStringLiteral("3,00 sec"));
         QCOMPARE(ui().countdownClock->Period(), 3000);
         QCOMPARE(ui().infoPage->keysLine()->text(), infoWith(QStringLiteral("ctrl+alt")));
         QCOMPARE(backdropKey(ui().infoPage->keysPicture()), pictureKey("PicKeysD"));

@@ -140,8 +140,7 @@ private slots:
         QVERIFY(page.caseButton(shownCase)->isChecked());
         QVERIFY(page.automaticSwitch()->Value());
         QCOMPARE(page.displayTimeSlider()->Value(), 8);
-        QCOMPARE(page.displayTimeValue()->text(),
-                 QLocale().toString(2.0, 'f', 2) + QLatin1Char(' ') + Cons_Sec());
+        QCOMPARE(page.displayTimeValue()->text(), QStringLiteral("2,00 ") + Cons_Sec());
         // Showing a value tells the information page the keys and the panel the display time,
         // and is no choice of the user's.
         QCOMPARE(keysShown.size(), 1);
@@ -184,8 +183,7 @@ private slots:
         page.displayTimeSlider()->setValue(20);
         QCOMPARE(page.settings().displayTime, 20);
         QCOMPARE(displayTime.size(), 1);
-        QCOMPARE(page.displayTimeValue()->text(),
-                 QLocale().toString(5.0, 'f', 2) + QLatin1Char(' ') + Cons_Sec());
+        QCOMPARE(page.displayTimeValue()->text(), QStringLiteral("5,00 ") + Cons_Sec());
 
         emit page.helpButton()->Action();
         QCOMPARE(help.size(), 1);
