@@ -64,6 +64,7 @@ wayland_rerun_as_user() {
     for program in tests/tst_tivwaylandclipboard tests/tst_tivclipboardcontract \
         tests/tiv_fakecompositor tests/tiv_wlowner tests/tiv_richowner \
         tests/tiv_remotekeys tests/tiv_wlcopy tests/tiv_fakeportal tests/tiv_xprobe \
+        tests/tiv_wlflood \
         bench/bench_platform_wayland; do
         [ -x "${TIV_BUILD_DIR:-}/$program" ] && cp "$TIV_BUILD_DIR/$program" "$copy/build/$program"
     done

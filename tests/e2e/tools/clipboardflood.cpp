@@ -4,10 +4,12 @@
 // of its own (each take is a new owner), answering every request at once with a text of its own
 // ("flood N"), then ends, leaving the clipboard without an owner. Plain xcb, no toolkit.
 //   tiv_clipboardflood RATE SECONDS
-// Prints "flooding" when it starts and "done N" with the number of takes when it ends.
+// Prints "flooding" when it starts and "done N CPU" when it ends: the number of takes and the
+// processor time it used meanwhile, in seconds (user + system).
 #include <xcb/xcb.h>
 
 #include <poll.h>
+#include <sys/resource.h>
 
 #include <chrono>
 #include <cstdio>
@@ -22,6 +24,13 @@ xcb_atom_t atom(xcb_connection_t *c, const char *name) {
     const xcb_atom_t result = reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
     std::free(reply);
     return result;
+}
+
+double cpuSeconds() {
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    const auto seconds = [](const timeval &t) { return double(t.tv_sec) + t.tv_usec / 1e6; };
+    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
 }
 } // namespace
 
@@ -47,6 +56,7 @@ int main(int argc, char **argv) {
     std::fflush(stdout);
 
     using Clock = std::chrono::steady_clock;
+    const double cpuBefore = cpuSeconds();
     const auto start = Clock::now();
     const auto end = start + std::chrono::duration<double>(seconds);
     const auto period = std::chrono::duration<double>(1.0 / rate);
@@ -98,7 +108,7 @@ int main(int argc, char **argv) {
         if (xcb_connection_has_error(c))
             return 1;
     }
-    std::printf("done %ld\n", takes);
+    std::printf("done %ld %.3f\n", takes, cpuSeconds() - cpuBefore);
     xcb_disconnect(c);
     return 0;
 }
