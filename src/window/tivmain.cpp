@@ -342,6 +342,16 @@ void Main::RelayoutNow() {
     update();
 }
 
+void Main::Redraw() {
+    // The controls are in their places for this size, and what changed since asked for its own
+    // repaint: the text page for its new text, the page panel for the page it shows. So a panel
+    // on the screen repaints the text alone after each of a flood of copies, not the whole
+    // window, and a hidden one does nothing (it is painted whole when it shows).
+    if (size() == mLaidOutFor)
+        return;
+    RelayoutNow();
+}
+
 void Main::resizeEvent(QResizeEvent *event) {
     ApplyAnchors();
     if (!mCompositing)

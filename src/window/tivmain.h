@@ -145,6 +145,11 @@ private:
     void placeAt(QPoint place);
     // The height nudge (height + 1 and back at once): lays out and redraws the controls now.
     void RelayoutNow();
+    // The watcher's redraw after a conversion or a show: lays out and redraws only when the
+    // window's size changed since the controls were last placed.
+    void Redraw();
+    // The window size the controls were last placed for.
+    QSize mLaidOutFor;
     // The rounded shape: drawn translucent where a compositor shows it, else an opaque fill in a
     // window shaped to it (asked at each show).
     void applyShape();

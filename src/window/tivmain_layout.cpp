@@ -22,6 +22,7 @@ using namespace TivPageKit;
 void Main::ApplyAnchors() {
     // The header and the page panel; the pages place their own controls, the hidden ones as
     // well.
+    mLaidOutFor = size();
     mAnchors.apply(size());
     for (const TivPanelPage *page :
          {static_cast<TivPanelPage *>(mTextPage), static_cast<TivPanelPage *>(mSettingsPage),

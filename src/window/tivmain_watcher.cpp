@@ -183,7 +183,7 @@ void Main::CarryOut(TivWatcherIntent intent) {
         panelInput({Input::ShowCycleStarted});
         break;
     case TivWatcherIntent::Redraw:
-        RelayoutNow();
+        Redraw();
         break;
     case TivWatcherIntent::ShowCycleEnded:
         panelInput({Input::ShowCycleEnded});
@@ -245,10 +245,14 @@ Main::Conversion Main::ConvertClipboard() {
                                                 // The original is kept just before the conversion
                                                 // replaces it.
                                                 KeepOriginal();
-                                                mTextPage->showText(text);
                                                 result.written = text;
                                             },
                                             toTextPage, justRead);
+        // The text page shows the text once it is written: the X11 write lets events run while
+        // it waits for the server, and a text shown before would be painted there, then again
+        // with the redraw that follows the conversion.
+        if (converted && result.written)
+            mTextPage->showText(*result.written);
         if (!ready) {
             // The read goes on in the background; nothing changes until it has ended.
             result.waits = true;

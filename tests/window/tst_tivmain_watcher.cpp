@@ -14,9 +14,35 @@
 #include <QAction>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QPaintEvent>
 #include <QTest>
 
 using namespace Qt::StringLiterals;
+
+namespace {
+// Counts the paints a widget gets, and those of its whole area.
+class PaintCount : public QObject {
+public:
+    explicit PaintCount(QWidget *widget) : mWidget(widget) { widget->installEventFilter(this); }
+    int paints = 0;
+    int whole = 0;
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override {
+        if (watched == mWidget && event->type() == QEvent::Paint) {
+            ++paints;
+            if (QRegion(mWidget->rect())
+                    .subtracted(static_cast<QPaintEvent *>(event)->region())
+                    .isEmpty())
+                ++whole;
+        }
+        return false;
+    }
+
+private:
+    QWidget *mWidget;
+};
+} // namespace
 
 // The window's keyboard timer and the platform's change reports. Where the platform reports
 // changes of the keys and of the clipboard, the timer stops once the watcher is at rest and a
@@ -257,6 +283,49 @@ private slots:
         QVERIFY(main->watcher()->showCycle);
         QCOMPARE(ui().textPage->canvas()->Value(), u"SOME TEXT"_s);
         QCOMPARE(QGuiApplication::clipboard()->text(), u"SOME TEXT"_s);
+    }
+
+    // A flood of copies while the panel is on the screen paints each converted text once, and
+    // repaints the text alone, not the whole window: also where the clipboard's write lets
+    // events run while it waits (as the X11 write does for the X server's answer).
+    void floodOfCopiesPaintsEachTextOnce_data() {
+        QTest::addColumn<bool>("writeRunsEvents");
+        QTest::newRow("write returns at once") << false;
+        QTest::newRow("write lets events run") << true;
+    }
+
+    void floodOfCopiesPaintsEachTextOnce() {
+        QFETCH(bool, writeRunsEvents);
+        open(true);
+        convertEveryCopy();
+        main->show();
+        QVERIFY(QTest::qWaitForWindowExposed(main.get()));
+        QGuiApplication::clipboard()->setText(u"first copy"_s);
+        platform->onInput();
+        runToEnd(ui().fadeClock);
+        runToEnd(ui().heightClock);
+        QTRY_COMPARE(ui().textPage->canvas()->Value(), u"first copy"_s);
+        QVERIFY(main->isVisible());
+        QCoreApplication::processEvents();
+
+        QMetaObject::Connection running;
+        if (writeRunsEvents)
+            running = connect(QGuiApplication::clipboard(), &QClipboard::dataChanged, this,
+                              [] { QCoreApplication::processEvents(); });
+        const PaintCount canvas(ui().textPage->canvas());
+        const PaintCount window(main.get());
+        const int copies = 5;
+        for (int i = 1; i <= copies; ++i) {
+            const QString copy = u"copy %1"_s.arg(i);
+            QGuiApplication::clipboard()->setText(copy);
+            platform->onInput();
+            QCoreApplication::processEvents();
+            QCOMPARE(ui().textPage->canvas()->Value(), copy);
+            QCOMPARE(QGuiApplication::clipboard()->text(), copy);
+        }
+        disconnect(running);
+        QCOMPARE(canvas.paints, copies);
+        QCOMPARE(window.whole, 0);
     }
 
     void withoutReportsTheTimerNeverStops() {
