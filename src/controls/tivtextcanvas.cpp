@@ -6,10 +6,18 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QFontMetricsF>
+#include <QGlyphRun>
+#include <QHash>
 #include <QImage>
 #include <QPainter>
+#include <QPainterPath>
+#include <QRawFont>
 #include <QTextLayout>
 #include <QTextOption>
+
+#include <cmath>
+#include <numeric>
+#include <vector>
 
 namespace {
 
@@ -102,7 +110,90 @@ bool fits(const QString &flat, const QString &broken, int size, QSize area, cons
     return int(wrappedHeight(broken, font, device, area.width())) < area.height();
 }
 
+// Above this size in device pixels Qt draws no glyph from its cache: it fills the outlines of a
+// line's glyphs, all of them as one path.
+constexpr double LargestCachedGlyph = 64;
+
+// Draws a line as QTextLine::draw does where Qt fills the glyphs' outlines, but the outlines in
+// groups that share no pixel, each filled on its own. The rasterizer works through a large path
+// in horizontal bands, going through the whole path again for each band, so one path of ten
+// 98-pixel glyphs costs some twenty times the ten glyphs filled one by one. The pixels are the
+// same: a pixel's coverage comes from one group only, glyphs that touch a pixel together (a
+// joined script, a mark over its letter) are filled together, and every outline lies where the
+// line's own path puts it (the line's origin on the same 1/64-pixel grid, each glyph at its
+// place in the layout). False, with nothing drawn, when a glyph has no outline to fill (a colour
+// emoji) or no font of its own to take it from: the line is then drawn whole.
+bool drawOutlineGroups(QPainter &p, const QTextLine &line, QPointF at, const QColor &color,
+                       TivTextCanvas::GlyphOutlines *kept) {
+    struct Glyph {
+        QPainterPath path;
+        QRect pixels;
+    };
+    std::vector<Glyph> glyphs;
+    // Qt's 1/64-pixel coordinates, cut towards zero.
+    const QPointF origin(std::trunc(at.x() * 64) / 64, std::trunc(at.y() * 64) / 64);
+    for (const QGlyphRun &run : line.glyphRuns()) {
+        const QRawFont font = run.rawFont();
+        // A font file's own glyphs: not the boxes Qt draws for characters no font has.
+        if (!font.isValid() || font.fontTable("head").isEmpty())
+            return false;
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size() && i < positions.size(); ++i) {
+            QPainterPath path =
+                kept ? kept->outline(font, indexes.at(i)) : font.pathForGlyph(indexes.at(i));
+            if (path.isEmpty()) {
+                if (!font.boundingRect(indexes.at(i)).isEmpty())
+                    return false;
+                continue;
+            }
+            path.translate(origin + positions.at(i));
+            const QRect pixels = p.transform()
+                                     .mapRect(path.controlPointRect())
+                                     .toAlignedRect()
+                                     .adjusted(-1, -1, 1, 1);
+            glyphs.push_back({std::move(path), pixels});
+        }
+    }
+    // Glyphs whose pixels meet, directly or through others, form one group.
+    std::vector<std::size_t> group(glyphs.size());
+    std::iota(group.begin(), group.end(), std::size_t(0));
+    const auto root = [&group](std::size_t i) {
+        while (group[i] != i)
+            i = group[i] = group[group[i]];
+        return i;
+    };
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        for (std::size_t j = i + 1; j < glyphs.size(); ++j) {
+            if (glyphs[i].pixels.intersects(glyphs[j].pixels))
+                group[root(j)] = root(i);
+        }
+    }
+    std::vector<QPainterPath> paths(glyphs.size());
+    for (std::size_t i = 0; i < glyphs.size(); ++i) {
+        QPainterPath &path = paths[root(i)];
+        path.setFillRule(Qt::WindingFill);
+        path.addPath(glyphs[i].path);
+    }
+    p.save();
+    p.setRenderHint(QPainter::Antialiasing, p.testRenderHint(QPainter::TextAntialiasing));
+    for (const QPainterPath &path : paths) {
+        if (!path.isEmpty())
+            p.fillPath(path, color);
+    }
+    p.restore();
+    return true;
+}
+
 } // namespace
+
+QPainterPath TivTextCanvas::GlyphOutlines::outline(const QRawFont &font, quint32 index) {
+    const std::pair<QRawFont, quint32> key(font, index);
+    const auto found = mKept.constFind(key);
+    if (found != mKept.constEnd())
+        return *found;
+    return *mKept.insert(key, font.pathForGlyph(index));
+}
 
 namespace {
 
@@ -273,6 +364,18 @@ TivTextCanvas::Layout TivTextCanvas::LayoutFor(const QString &text, QSize area, 
     return l;
 }
 
+void TivTextCanvas::DrawLine(QPainter &p, const QTextLayout &layout, int index, QPointF at,
+                             GlyphOutlines *kept) {
+    const QTextLine line = layout.lineAt(index);
+    const QFont &font = layout.font();
+    const double scale = std::sqrt(std::abs(p.transform().determinant())) *
+                         (p.device() ? p.device()->devicePixelRatioF() : 1.0);
+    const bool outlines = font.pixelSize() * scale > LargestCachedGlyph &&
+                          !(font.styleStrategy() & QFont::NoAntialias);
+    if (!outlines || !drawOutlineGroups(p, line, at, p.pen().color(), kept))
+        line.draw(&p, at);
+}
+
 void TivTextCanvas::paintEvent(QPaintEvent *) {
     QPainter g(this);
     const QPaintDevice *device = g.device();
@@ -317,6 +420,8 @@ void TivTextCanvas::paintEvent(QPaintEvent *) {
     const bool rightToLeft = broken.isRightToLeft();
     const double shift = rightToLeft ? mLastLayout.w - width() : 0;
     const QPointF origin(mLastLayout.x + shift, mLastLayout.y - layout.lineAt(0).ascent());
+    // The glyphs' outlines are read from their fonts once for the nine draws.
+    GlyphOutlines outlines;
     const auto drawLines = [&](QPainter &p, QPointF at) {
         for (int i = 0; i < shown; ++i) {
             const QTextLine line = layout.lineAt(i);
@@ -328,7 +433,7 @@ void TivTextCanvas::paintEvent(QPaintEvent *) {
                                 : 0;
                 p.drawText(at + line.position() + QPointF(inset, line.ascent()), lastLine);
             } else {
-                line.draw(&p, at);
+                DrawLine(p, layout, i, at, &outlines);
             }
         }
     };

@@ -5,12 +5,18 @@
 
 #include <QColor>
 #include <QFont>
+#include <QHash>
+#include <QPainterPath>
+#include <QPointF>
+#include <QRawFont>
 #include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 
 class QPaintDevice;
+class QPainter;
+class QTextLayout;
 
 // Shows one text centred in light grey (a right-to-left text's lines against the right edge of
 // its block, a left-to-right one's against the left), at the largest even size from 98 down to 14
@@ -65,6 +71,22 @@ public:
     // The full placement of a paint, built on FastFitSize.
     static Layout LayoutFor(const QString &text, QSize area, const QFont &base,
                             const QPaintDevice *device = nullptr);
+
+    // Glyph outlines read from their fonts (hinted: each font's own program runs for them), kept
+    // for further draws of the same lines while their layout lives.
+    class GlyphOutlines {
+    public:
+        QPainterPath outline(const QRawFont &font, quint32 index);
+
+    private:
+        QHash<std::pair<QRawFont, quint32>, QPainterPath> mKept;
+    };
+    // Draws line `index` of a laid-out text at `at` in the painter's pen colour, with the same
+    // pixels as QTextLine::draw, faster at the large sizes where Qt fills the glyphs' outlines
+    // (each group of glyphs that share pixels filled on its own, not the line as one path).
+    // Outlines are taken from `kept` when given.
+    static void DrawLine(QPainter &p, const QTextLayout &layout, int index, QPointF at,
+                         GlyphOutlines *kept = nullptr);
 
     // The placement used by the latest paint, the lines it drew and whether its last line ends
     // with the ellipsis that says there is more (tests).

@@ -3,7 +3,9 @@
 
 #include <QFontMetricsF>
 #include <QImage>
+#include <QPainter>
 #include <QTest>
+#include <QTextLayout>
 
 namespace {
 
@@ -101,6 +103,8 @@ private slots:
     void outlineAroundTheText();
     void linesAgainstTheirDirectionsSide_data();
     void linesAgainstTheirDirectionsSide();
+    void lineDrawnAsTheLayoutDrawsIt_data();
+    void lineDrawnAsTheLayoutDrawsIt();
 };
 
 void TestTivTextCanvas::shortWordLargestAndCentred() {
@@ -459,6 +463,72 @@ void TestTivTextCanvas::linesAgainstTheirDirectionsSide() {
     }
     QCOMPARE(nearStart, lines.size());
     QVERIFY2(shortLineGap > 100, qPrintable(QString::number(shortLineGap)));
+}
+
+void TestTivTextCanvas::lineDrawnAsTheLayoutDrawsIt_data() {
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("size");
+    const struct {
+        const char *name;
+        QString text;
+    } texts[] = {
+        {"digits", QStringLiteral("flood 4711")},
+        {"kerned capitals", QStringLiteral("AVATAR Wolf")},
+        {"accents", QStringLiteral("\u00C7a d\u00E9j\u00E0 \u00C9T\u00C9 \u00F1")},
+        {"Greek", QStringLiteral("\u039F\u0394\u039F\u03A3 \u03AC\u03C1\u03C4\u03BF\u03C2")},
+        // Joined letters: neighbouring glyphs share pixels where they join.
+        {"Arabic", QStringLiteral("\u0645\u0631\u062D\u0628\u0627 \u0628\u0643")},
+        {"Devanagari", QStringLiteral("\u0928\u092E\u0938\u094D\u0924\u0947")},
+        // Marks stacked on one letter, reaching over its neighbours.
+        {"stacked marks", QStringLiteral("Z\u0351\u036B\u0343\u036A\u0302a\u0315\u0334lgo")},
+        {"emoji", QStringLiteral("ok \U0001F642 ok")},
+        {"CJK", QStringLiteral("\u6F22\u5B57\u304B\u306A")},
+    };
+    for (const auto &t : texts) {
+        // The largest size, one just above Qt's glyph cache, and one it draws from the cache.
+        for (const int size : {98, 66, 40})
+            QTest::addRow("%s at %d", t.name, size) << t.text << size;
+    }
+}
+
+// A line of text drawn by the canvas has exactly the pixels QTextLine::draw gives it, at the
+// fractional places the outline is drawn at.
+void TestTivTextCanvas::lineDrawnAsTheLayoutDrawsIt() {
+    QFETCH(QString, text);
+    QFETCH(int, size);
+    TivTextCanvas canvas;
+    QImage image(kWindowArea, QImage::Format_ARGB32_Premultiplied);
+    QTextLayout layout(text, pixelFont(canvas, size), &image);
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setLineWidth(kWindowArea.width());
+    layout.endLayout();
+    for (const QPointF at :
+         {QPointF(10, 100), QPointF(11.3, 100.7), QPointF(8.95, 101.05), QPointF(-1.5, 98.5)}) {
+        QImage drawn = image;
+        drawn.fill(Qt::transparent);
+        {
+            QPainter p(&drawn);
+            p.setPen(QColor(212, 212, 212));
+            TivTextCanvas::DrawLine(p, layout, 0, at);
+        }
+        QImage expected = image;
+        expected.fill(Qt::transparent);
+        {
+            QPainter p(&expected);
+            p.setPen(QColor(212, 212, 212));
+            line.draw(&p, at);
+        }
+        QVERIFY(paintBounds(expected).isValid());
+        int differing = 0;
+        for (int y = 0; y < drawn.height(); ++y)
+            for (int x = 0; x < drawn.width(); ++x)
+                differing += drawn.pixel(x, y) != expected.pixel(x, y);
+        QVERIFY2(differing == 0, qPrintable(QStringLiteral("%1 pixels differ at (%2, %3)")
+                                                .arg(differing)
+                                                .arg(at.x())
+                                                .arg(at.y())));
+    }
 }
 
 QTEST_MAIN(TestTivTextCanvas)
