@@ -483,6 +483,7 @@ void TestTivTextCanvas::lineDrawnAsTheLayoutDrawsIt_data() {
         {"stacked marks", QStringLiteral("Z\u0351\u036B\u0343\u036A\u0302a\u0315\u0334lgo")},
         {"emoji", QStringLiteral("ok \U0001F642 ok")},
         {"CJK", QStringLiteral("\u6F22\u5B57\u304B\u306A")},
+        {"two lines", QStringLiteral("flood\u2028Wolf 12")},
     };
     for (const auto &t : texts) {
         // The largest size, one just above Qt's glyph cache, and one it draws from the cache.
@@ -491,8 +492,8 @@ void TestTivTextCanvas::lineDrawnAsTheLayoutDrawsIt_data() {
     }
 }
 
-// A line of text drawn by the canvas has exactly the pixels QTextLine::draw gives it, at the
-// fractional places the outline is drawn at.
+// The lines of a text drawn by the canvas have exactly the pixels QTextLine::draw gives them, at
+// the fractional places the outline is drawn at.
 void TestTivTextCanvas::lineDrawnAsTheLayoutDrawsIt() {
     QFETCH(QString, text);
     QFETCH(int, size);
@@ -500,8 +501,12 @@ void TestTivTextCanvas::lineDrawnAsTheLayoutDrawsIt() {
     QImage image(kWindowArea, QImage::Format_ARGB32_Premultiplied);
     QTextLayout layout(text, pixelFont(canvas, size), &image);
     layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setLineWidth(kWindowArea.width());
+    double y = 0;
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(kWindowArea.width());
+        line.setPosition(QPointF(0, y));
+        y += line.height();
+    }
     layout.endLayout();
     for (const QPointF at :
          {QPointF(10, 100), QPointF(11.3, 100.7), QPointF(8.95, 101.05), QPointF(-1.5, 98.5)}) {
@@ -510,14 +515,16 @@ void TestTivTextCanvas::lineDrawnAsTheLayoutDrawsIt() {
         {
             QPainter p(&drawn);
             p.setPen(QColor(212, 212, 212));
-            TivTextCanvas::DrawLine(p, layout, 0, at);
+            for (int i = 0; i < layout.lineCount(); ++i)
+                TivTextCanvas::DrawLine(p, layout, i, at);
         }
         QImage expected = image;
         expected.fill(Qt::transparent);
         {
             QPainter p(&expected);
             p.setPen(QColor(212, 212, 212));
-            line.draw(&p, at);
+            for (int i = 0; i < layout.lineCount(); ++i)
+                layout.lineAt(i).draw(&p, at);
         }
         QVERIFY(paintBounds(expected).isValid());
         int differing = 0;
