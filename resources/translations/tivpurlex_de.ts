@@ -163,6 +163,14 @@ Sie können die Namen der Schaltflächen auch direkt in dieser Liste ändern.</t
         <source>Déplacer</source>
         <translation>Verschieben</translation>
     </message>
+    <message id="Main.Cons_AddToDictionary">
+        <source>Ajouter au dictionnaire</source>
+        <translation>Zum Wörterbuch hinzufügen</translation>
+    </message>
+    <message id="Main.Cons_IgnoreWord">
+        <source>Ignorer</source>
+        <translation>Ignorieren</translation>
+    </message>
     <message id="Main.LabelCase.Cons_No">
         <source>Non</source>
         <translation>Nein</translation>

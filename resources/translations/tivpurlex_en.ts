@@ -163,6 +163,14 @@ You can also change the names of the buttons directly in this list.</translation
         <source>Déplacer</source>
         <translation>Move</translation>
     </message>
+    <message id="Main.Cons_AddToDictionary">
+        <source>Ajouter au dictionnaire</source>
+        <translation>Add to dictionary</translation>
+    </message>
+    <message id="Main.Cons_IgnoreWord">
+        <source>Ignorer</source>
+        <translation>Ignore</translation>
+    </message>
     <message id="Main.LabelCase.Cons_No">
         <source>Non</source>
         <translation>No</translation>

@@ -15,7 +15,7 @@ namespace {
 
 // Each key is marked for lupdate, with the French text as the translators' source (the //%
 // lines), so that the update_translations target keeps the .ts files complete.
-constexpr std::array<TivStrings::Entry, 37> kCatalogue{{
+constexpr std::array<TivStrings::Entry, 39> kCatalogue{{
     //% "Aide"
     {"Cons_Help", QT_TRID_NOOP("Main.Cons_Help"), "Aide"},
     //% "Réglages"
@@ -116,6 +116,12 @@ constexpr std::array<TivStrings::Entry, 37> kCatalogue{{
     // The menu item that moves the window from the keyboard.
     //% "Déplacer"
     {"Cons_Move", QT_TRID_NOOP("Main.Cons_Move"), "Déplacer"},
+    // The spelling menu of the predefined-text area: the word under the pointer goes into the
+    // user's own word list, or is let pass until the program ends.
+    //% "Ajouter au dictionnaire"
+    {"Cons_AddToDictionary", QT_TRID_NOOP("Main.Cons_AddToDictionary"), "Ajouter au dictionnaire"},
+    //% "Ignorer"
+    {"Cons_IgnoreWord", QT_TRID_NOOP("Main.Cons_IgnoreWord"), "Ignorer"},
 }};
 
 // The one control-scoped key the window looks up (the first case label), with the same French

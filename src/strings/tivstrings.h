@@ -108,4 +108,6 @@ TIV_STRING(Cons_Quit)
 TIV_STRING(Cons_ClearClipboard)
 TIV_STRING(Cons_HelpTexts)
 TIV_STRING(Cons_Move)
+TIV_STRING(Cons_AddToDictionary)
+TIV_STRING(Cons_IgnoreWord)
 #undef TIV_STRING

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivspellcheck.h"
 
+#include "app/tivapp.h"
 #include "platform/tivplatform.h"
+#include "strings/tivstrings.h"
 
 #include <hunspell/hunspell.hxx>
 
@@ -9,6 +11,7 @@
 #include <QContextMenuEvent>
 #include <QDir>
 #include <QFileInfo>
+#include <QLoggingCategory>
 #include <QMenu>
 #include <QPlainTextEdit>
 #include <QSignalBlocker>
@@ -19,6 +22,7 @@
 #include <QTextBoundaryFinder>
 #include <QTimer>
 
+#include <algorithm>
 #include <functional>
 
 namespace {
@@ -41,6 +45,13 @@ QStringList &dictionaryFolders() {
     static QStringList folders;
     return folders;
 }
+
+QString &wordListFile() {
+    static QString file;
+    return file;
+}
+
+Q_LOGGING_CATEGORY(lcSpelling, "tiv.spelling")
 
 // Calls `word` with the start and length of each word of `text` worth checking: words with a
 // letter and no digit (no part numbers, no "2nd"), apostrophes inside a word kept.
@@ -81,6 +92,34 @@ TivSpellCheck::TivSpellCheck(QPlainTextEdit *editor, const QString &locale)
 }
 
 TivSpellCheck::~TivSpellCheck() = default;
+
+void TivSpellCheck::SetWordListFile(const QString &path) {
+    wordListFile() = path;
+}
+
+QString TivSpellCheck::WordListFile() {
+    if (!wordListFile().isEmpty())
+        return wordListFile();
+    const App *app = App::instance();
+    if (!app || app->ConfigFile().isEmpty())
+        return QString();
+    return QFileInfo(app->ConfigFile()).dir().filePath(QStringLiteral("Words.txt"));
+}
+
+QStringList TivSpellCheck::ParseWordList(const QByteArray &contents) {
+    QStringList words;
+    for (const QByteArray &line : contents.split('\n')) {
+        QStringDecoder utf8(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        const QString word = QString(utf8.decode(line)).trimmed();
+        if (utf8.hasError() || word.isEmpty() || word.size() > MaxWordLength)
+            continue;
+        if (std::any_of(word.begin(), word.end(),
+                        [](QChar ch) { return ch.isSpace() || ch.isNull(); }))
+            continue;
+        words << word;
+    }
+    return words;
+}
 
 void TivSpellCheck::SetDictionaryFolders(const QStringList &folders) {
     dictionaryFolders() = folders;
@@ -147,6 +186,7 @@ bool TivSpellCheck::load() {
     mEncoder = std::move(encoder);
     mDecoder = std::move(decoder);
     mDictionary = dic;
+    loadWordList();
     return true;
 }
 
@@ -166,6 +206,80 @@ void TivSpellCheck::release() {
     TivPlatform::instance().releaseFreedMemory();
 }
 
+void TivSpellCheck::loadWordList() {
+    const QString path = WordListFile();
+    if (path.isEmpty() || !QFileInfo::exists(path))
+        return;
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly)) {
+        qCWarning(lcSpelling) << "the word list" << path << "cannot be read";
+        return;
+    }
+    QByteArray contents = file.read(MaxWordListSize);
+    // A line cut off at the limit is no word.
+    if (!file.atEnd()) {
+        qCWarning(lcSpelling) << "the word list" << path << "is read up to" << MaxWordListSize
+                              << "bytes";
+        contents.truncate(contents.lastIndexOf('\n') + 1);
+    }
+    for (const QString &word : ParseWordList(contents))
+        acceptWord(word);
+}
+
+void TivSpellCheck::acceptWord(const QString &word) {
+    const QByteArray encoded = mEncoder->encode(word);
+    // A word the dictionary's character set cannot hold is never marked anyway.
+    if (!mEncoder->hasError())
+        mHunspell->add(encoded.toStdString());
+    mEncoder->resetState();
+}
+
+bool TivSpellCheck::addToDictionary(const QString &word) {
+    if (word.isEmpty())
+        return false;
+    if (load())
+        acceptWord(word);
+    // Until the end of the run whatever happens to the file.
+    mAccepted.insert(word);
+    mKnown.clear();
+    recheck();
+
+    const QString path = WordListFile();
+    if (path.isEmpty())
+        return false;
+    // Appended, never rewritten: a list the user edited, or could not be read whole, keeps all
+    // it held.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    if (QFileInfo(path).exists() && !QFileInfo(path).isFile()) {
+        qCWarning(lcSpelling) << "the word list" << path << "is not a file";
+        return false;
+    }
+    if (!file.open(QIODevice::ReadWrite)) {
+        qCWarning(lcSpelling) << "the word list" << path
+                              << "cannot be written:" << file.errorString();
+        return false;
+    }
+    QByteArray line = word.toUtf8() + '\n';
+    // The last word of a list written by hand may lack its line end.
+    if (file.size() > 0 && file.seek(file.size() - 1) && file.read(1) != "\n")
+        line.prepend('\n');
+    if (!file.seek(file.size()) || file.write(line) != line.size() || !file.flush()) {
+        qCWarning(lcSpelling) << "the word list" << path
+                              << "cannot be written:" << file.errorString();
+        return false;
+    }
+    return true;
+}
+
+void TivSpellCheck::ignoreWord(const QString &word) {
+    if (word.isEmpty())
+        return;
+    mAccepted.insert(word);
+    mKnown.clear();
+    recheck();
+}
+
 QString TivSpellCheck::dictionary() {
     load();
     return mDictionary;
@@ -173,6 +287,8 @@ QString TivSpellCheck::dictionary() {
 
 bool TivSpellCheck::isMisspelled(const QString &word) {
     if (!load())
+        return false;
+    if (mAccepted.contains(word))
         return false;
     const auto known = mKnown.constFind(word);
     if (known != mKnown.constEnd())
@@ -273,9 +389,8 @@ bool TivSpellCheck::showMenu(QContextMenuEvent *event, bool fromViewport) {
     const QTextCursor word = misspelledWordAt(position);
     if (word.isNull())
         return false;
-    const QStringList suggested = suggestions(word.selectedText());
-    if (suggested.isEmpty())
-        return false;
+    const QString misspelled = word.selectedText();
+    const QStringList suggested = suggestions(misspelled);
 
     const std::unique_ptr<QMenu> menu(mEditor->createStandardContextMenu());
     QAction *first = menu->actions().value(0);
@@ -295,6 +410,14 @@ bool TivSpellCheck::showMenu(QContextMenuEvent *event, bool fromViewport) {
         });
         menu->insertAction(first, action);
     }
+    if (!suggested.isEmpty())
+        menu->insertSeparator(first);
+    QAction *add = new QAction(Cons_AddToDictionary(), menu.get());
+    connect(add, &QAction::triggered, this, [this, misspelled] { addToDictionary(misspelled); });
+    menu->insertAction(first, add);
+    QAction *ignore = new QAction(Cons_IgnoreWord(), menu.get());
+    connect(ignore, &QAction::triggered, this, [this, misspelled] { ignoreWord(misspelled); });
+    menu->insertAction(first, ignore);
     menu->insertSeparator(first);
     menu->exec(event->globalPos());
     return true;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QSyntaxHighlighter>
@@ -27,6 +28,10 @@ class QTimer;
 // The dictionary is read the first time the editor is shown, not when the window is built, and
 // let go a while after the editor was hidden (a language's dictionary takes megabytes); it is
 // read again when the editor is shown again.
+//
+// The menu also offers to add the word to the user's own word list (a text file of one word a
+// line, beside the configuration file, read with the dictionary and kept across runs) or to
+// ignore it until the program ends.
 class TivSpellCheck : public QSyntaxHighlighter {
     Q_OBJECT
 public:
@@ -44,6 +49,25 @@ public:
     // A cursor selecting the misspelled word at a position of the editor's document, or a null
     // cursor when the word there is spelled right (or there is none).
     QTextCursor misspelledWordAt(int position);
+
+    // Takes a word as spelled right from now on, here and in every later run: it is added to
+    // the dictionary in use and appended to the word list file. False when the file could not
+    // be written (the word still counts as right until the program ends; the log says why).
+    bool addToDictionary(const QString &word);
+    // Takes a word as spelled right until the program (this checker) ends.
+    void ignoreWord(const QString &word);
+
+    // The user's own word list: by default "Words.txt" beside the configuration file
+    // (the program's folder in $XDG_DATA_HOME); none without one. Tests set their own; an
+    // empty text restores the default. Checkers read it when they read their dictionary.
+    static void SetWordListFile(const QString &path);
+    static QString WordListFile();
+    // The words of a word list's contents: one a line, blanks around them and blank lines left
+    // out; a line that is no word for the checker (spaces inside, too long, not UTF-8) is
+    // passed over.
+    static QStringList ParseWordList(const QByteArray &contents);
+    // A word list larger than this is not read past it.
+    static constexpr qint64 MaxWordListSize = qint64(1) << 20;
 
     // The folders searched for dictionaries: by default the hunspell folders of the data
     // folders ($XDG_DATA_HOME, $XDG_DATA_DIRS: /usr/share/hunspell on Debian). Tests set their
@@ -63,6 +87,9 @@ protected:
 private:
     bool load();
     void release();
+    void loadWordList();
+    // Adds a word to Hunspell's list of right words, in the dictionary's character set.
+    void acceptWord(const QString &word);
     void recheck();
     bool showMenu(QContextMenuEvent *event, bool fromViewport);
 
@@ -79,4 +106,6 @@ private:
     QHash<QString, bool> mKnown;
     // Runs while the editor is hidden with the dictionary in memory.
     QTimer *mRelease = nullptr;
+    // Words taken as right until the checker ends (added or ignored ones).
+    QSet<QString> mAccepted;
 };

@@ -103,6 +103,8 @@ private slots:
             {"Cons_ClearClipboard", "Vider le presse-papiers"},
             {"Cons_HelpTexts", "Aide sur les textes prédéfinis"},
             {"Cons_Move", "Déplacer"},
+            {"Cons_AddToDictionary", "Ajouter au dictionnaire"},
+            {"Cons_IgnoreWord", "Ignorer"},
         };
         // The table and the catalogue list the same names in the same order.
         const auto catalogue = TivStrings::Catalogue();

@@ -100,6 +100,36 @@ void writeDictionary(const QString &folder, const QString &name, bool withAff = 
     }
 }
 
+// A checker on a one-word dictionary ("word") in `folder`, with the user's word list at
+// `wordList`, over an editor showing `text`.
+struct SmallChecker {
+    QPlainTextEdit editor;
+    std::unique_ptr<TivSpellCheck> check;
+    SmallChecker(const QString &folder, const QString &wordList, const QString &text) {
+        TivSpellCheck::SetDictionaryFolders({folder});
+        TivSpellCheck::SetWordListFile(wordList);
+        check = std::make_unique<TivSpellCheck>(&editor, QStringLiteral("xx_XX"));
+        editor.setPlainText(text);
+        editor.show();
+        if (!QTest::qWaitForWindowExposed(&editor))
+            qWarning("the editor did not show");
+    }
+    // Opens the menu over `word` and chooses the item of that text; false without one.
+    bool choose(const QString &word, const QString &item) {
+        const int at = static_cast<int>(editor.toPlainText().indexOf(word)) + 1;
+        const int index = static_cast<int>(contextMenuAt(editor, at).indexOf(item));
+        if (index < 0)
+            return false;
+        contextMenuAt(editor, at, index);
+        return true;
+    }
+};
+
+QByteArray contentsOf(const QString &path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<none>");
+}
+
 } // namespace
 
 class TestTivSpellCheck : public QObject {
@@ -109,6 +139,7 @@ private slots:
     void cleanup() {
         TivSpellCheck::SetDictionaryFolders({});
         TivSpellCheck::SetReleaseDelay(-1);
+        TivSpellCheck::SetWordListFile(QString());
         TivStrings::RemoveTranslators();
         qunsetenv("LANGUAGE");
     }
@@ -288,6 +319,113 @@ private slots:
         corrected.replace(misspelled, suggestion);
         QTRY_COMPARE(TivTextSlots::FromStore().Text(4), corrected);
         QCOMPARE(markedWords(area), QStringList());
+    }
+
+    // "Add to dictionary" in the menu over a misspelled word: the word is no longer marked, it
+    // is appended to the user's word list file, and the next checker (the next run) reads it
+    // back. Whatever the file held stays; lines that are no words are passed over; where the
+    // file cannot be written the word counts as right only until the checker ends.
+    void addToDictionary_data() {
+        QTest::addColumn<QByteArray>("before");  // the file; "<none>": none, "<folder>": a folder
+        QTest::addColumn<QStringList>("listed"); // the words the file makes right from the start
+        QTest::addColumn<QByteArray>("after");   // the file after the word was added
+        QTest::addColumn<bool>("kept");          // the next checker knows the word
+        const QByteArray longLine(100, 'q');
+        QTest::newRow("no file yet")
+            << QByteArray("<none>") << QStringList{} << QByteArray("purlex\n") << true;
+        QTest::newRow("a list with words")
+            << QByteArray("zorglub\n  blorp  \r\n\n") << QStringList{"zorglub", "blorp"}
+            << QByteArray("zorglub\n  blorp  \r\n\npurlex\n") << true;
+        QTest::newRow("last line without its end")
+            << QByteArray("zorglub") << QStringList{"zorglub"} << QByteArray("zorglub\npurlex\n")
+            << true;
+        const QByteArray bad = "\xff\xfe\nblorp zorglub\n" + longLine + "\nzorglub\n";
+        QTest::newRow("lines that are no words")
+            << bad << QStringList{"zorglub"} << bad + "purlex\n"
+            << true;
+        QTest::newRow("a folder in its place")
+            << QByteArray("<folder>") << QStringList{} << QByteArray("<none>") << false;
+    }
+
+    void addToDictionary() {
+        QFETCH(QByteArray, before);
+        QFETCH(QStringList, listed);
+        QFETCH(QByteArray, after);
+        QFETCH(bool, kept);
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        writeDictionary(dir.path(), QStringLiteral("xx_XX"));
+        // The program's folder may not exist yet: the list's is made with the list.
+        const QString list = dir.filePath(QStringLiteral("data/Words.txt"));
+        if (before == "<folder>") {
+            QVERIFY(QDir().mkpath(list));
+        } else if (before != "<none>") {
+            QVERIFY(QDir().mkpath(dir.filePath(QStringLiteral("data"))));
+            QFile file(list);
+            QVERIFY(file.open(QIODevice::WriteOnly));
+            file.write(before);
+        }
+        const QString text = QStringLiteral("word purlex zorglub blorp");
+        QStringList marked{"purlex", "zorglub", "blorp"};
+        for (const QString &word : listed)
+            marked.removeOne(word);
+
+        QStringList afterAdding = marked;
+        afterAdding.removeOne(QStringLiteral("purlex"));
+        {
+            SmallChecker first(dir.path(), list, text);
+            QCOMPARE(markedWords(first.editor), marked);
+            QVERIFY(
+                first.choose(QStringLiteral("purlex"), QStringLiteral("Ajouter au dictionnaire")));
+            QCOMPARE(markedWords(first.editor), afterAdding);
+            QCOMPARE(first.editor.toPlainText(), text);
+        }
+        QCOMPARE(contentsOf(list), after);
+        SmallChecker next(dir.path(), list, text);
+        QCOMPARE(markedWords(next.editor), kept ? afterAdding : marked);
+    }
+
+    // "Ignore" lets the word pass until the checker ends, and writes nothing.
+    void ignoredWordLastsTheRun() {
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        writeDictionary(dir.path(), QStringLiteral("xx_XX"));
+        const QString list = dir.filePath(QStringLiteral("Words.txt"));
+        const QString text = QStringLiteral("word purlex");
+        {
+            SmallChecker first(dir.path(), list, text);
+            QCOMPARE(markedWords(first.editor), QStringList{"purlex"});
+            QVERIFY(first.choose(QStringLiteral("purlex"), QStringLiteral("Ignorer")));
+            QCOMPARE(markedWords(first.editor), QStringList());
+        }
+        QVERIFY(!QFile::exists(list));
+        SmallChecker next(dir.path(), list, text);
+        QCOMPARE(markedWords(next.editor), QStringList{"purlex"});
+    }
+
+    // The two items follow the suggestions (there are none here) in the interface's language,
+    // before the editor's own items.
+    void menuItemsInEachLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<QStringList>("items");
+        QTest::newRow("fr") << "fr" << QStringList{"Ajouter au dictionnaire", "Ignorer", "-"};
+        QTest::newRow("en") << "en" << QStringList{"Add to dictionary", "Ignore", "-"};
+        QTest::newRow("de") << "de" << QStringList{"Zum Wörterbuch hinzufügen", "Ignorieren", "-"};
+    }
+
+    void menuItemsInEachLanguage() {
+        QFETCH(QString, language);
+        QFETCH(QStringList, items);
+        if (language != QLatin1String("fr"))
+            QVERIFY(TivStrings::InstallLanguage(language));
+        QTemporaryDir dir;
+        QVERIFY(dir.isValid());
+        writeDictionary(dir.path(), QStringLiteral("xx_XX"));
+        SmallChecker checker(dir.path(), dir.filePath(QStringLiteral("Words.txt")),
+                             QStringLiteral("word purlex"));
+        const QStringList menu = contextMenuAt(checker.editor, 7);
+        QCOMPARE(menu.mid(0, items.size()), items);
+        QVERIFY2(menu.size() > items.size() + 3, qPrintable(menu.join(u'|')));
     }
 
     // Without a dictionary nothing is marked, the menu is the editor's own, and typing works.
