@@ -147,6 +147,10 @@ Sie können die Namen der Schaltflächen auch direkt in dieser Liste ändern.</t
         <source>Rien n'a été converti : le programme qui détient le presse-papiers n'a pas répondu.</source>
         <translation>Nichts wurde umgewandelt: Das Programm, dem die Zwischenablage gehört, hat nicht geantwortet.</translation>
     </message>
+    <message id="Main.Cons_TooLarge">
+        <source>Rien n'a été converti : le texte copié est trop grand (plus de %1).</source>
+        <translation>Nichts wurde umgewandelt: Der kopierte Text ist zu groß (mehr als %1).</translation>
+    </message>
     <message id="Main.Cons_Quit">
         <source>Quitter</source>
         <translation>Beenden</translation>

@@ -147,6 +147,10 @@ You can also change the names of the buttons directly in this list.</translation
         <source>Rien n'a été converti : le programme qui détient le presse-papiers n'a pas répondu.</source>
         <translation>Nothing was converted: the program holding the clipboard did not answer.</translation>
     </message>
+    <message id="Main.Cons_TooLarge">
+        <source>Rien n'a été converti : le texte copié est trop grand (plus de %1).</source>
+        <translation>Nothing was converted: the copied text is too large (more than %1).</translation>
+    </message>
     <message id="Main.Cons_Quit">
         <source>Quitter</source>
         <translation>Quit</translation>

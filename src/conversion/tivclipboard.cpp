@@ -117,6 +117,7 @@ std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
         mReadAtChange = changes;
         mGaveUp = false;
         mNotAnswered = false;
+        mTooLarge = false;
         // No need to hold two large texts while reading; but a text that others hold anyway
         // costs nothing to keep, and lets an unchanged text stay one string.
         mPrevious.reset();
@@ -144,6 +145,7 @@ std::optional<QString> TivClipboard::read(bool onlyWhenChanged) {
     mGaveUp = content.kind == TivClipboardContent::TimedOut ||
               content.kind == TivClipboardContent::TooLarge;
     mNotAnswered = content.kind == TivClipboardContent::TimedOut;
+    mTooLarge = content.kind == TivClipboardContent::TooLarge;
     if (content.kind == TivClipboardContent::TimedOut)
         qCWarning(tivClipboard) << "The clipboard's owner did not answer in time; the"
                                 << mReader->backendName() << "reader leaves it until the next copy";
@@ -222,6 +224,7 @@ void TivClipboard::writePlainText(const QString &text) {
                                 << mReader->backendName() << "clipboard)";
     mGaveUp = false;
     mNotAnswered = false;
+    mTooLarge = false;
     mReading = false;
     mPressWaits = false;
     mCatchUp = 0;

@@ -78,6 +78,9 @@ public:
     // The last read ended because the clipboard's owner did not answer in time (not because its
     // text was too large): the clipboard's text is unknown, not missing.
     bool notAnswered() const { return mNotAnswered; }
+    // The last read ended because the clipboard's text is larger than the reader takes
+    // (reader().limits().maxBytes): there is a text, too large to convert.
+    bool tooLarge() const { return mTooLarge; }
     // Whether the clipboard holds text; answers from the last read while nothing has changed.
     bool hasText();
     // For the automatic conversion, on every tick: the clipboard's text, empty when it holds
@@ -124,6 +127,7 @@ private:
     // The last read timed out or found a text too large.
     bool mGaveUp = false;
     bool mNotAnswered = false;
+    bool mTooLarge = false;
     // The last read goes on in the background.
     bool mReading = false;
     // A readText() found its read going on, and has not had its answer yet (or the answer is

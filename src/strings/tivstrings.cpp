@@ -15,7 +15,7 @@ namespace {
 
 // Each key is marked for lupdate, with the French text as the translators' source (the //%
 // lines), so that the update_translations target keeps the .ts files complete.
-constexpr std::array<TivStrings::Entry, 39> kCatalogue{{
+constexpr std::array<TivStrings::Entry, 40> kCatalogue{{
     //% "Aide"
     {"Cons_Help", QT_TRID_NOOP("Main.Cons_Help"), "Aide"},
     //% "Réglages"
@@ -106,6 +106,10 @@ constexpr std::array<TivStrings::Entry, 39> kCatalogue{{
     //% "Rien n'a été converti : le programme qui détient le presse-papiers n'a pas répondu."
     {"Cons_NoAnswer", QT_TRID_NOOP("Main.Cons_NoAnswer"),
      "Rien n'a été converti : le programme qui détient le presse-papiers n'a pas répondu."},
+    // "%1" is the largest copy the program reads, as DataSize() writes it.
+    //% "Rien n'a été converti : le texte copié est trop grand (plus de %1)."
+    {"Cons_TooLarge", QT_TRID_NOOP("Main.Cons_TooLarge"),
+     "Rien n'a été converti : le texte copié est trop grand (plus de %1)."},
     //% "Quitter"
     {"Cons_Quit", QT_TRID_NOOP("Main.Cons_Quit"), "Quitter"},
     // Names and tooltips of the icon buttons that the other texts do not describe.
@@ -190,6 +194,15 @@ bool InstallLanguage(const QString &code) {
 
 QLocale NumberLocale() {
     return QLocale(numberLocale());
+}
+
+QString DataSize(qint64 bytes) {
+    // A whole number of its unit without decimals ("256 Mio"), else one ("1,5 Mio"); the units
+    // are the locale's own.
+    qint64 unit = 1;
+    while (unit <= bytes / 1024)
+        unit *= 1024;
+    return NumberLocale().formattedDataSize(bytes, bytes % unit == 0 ? 0 : 1);
 }
 
 QStringList UserLanguages() {

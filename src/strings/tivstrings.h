@@ -50,6 +50,9 @@ QString InterfaceLocale();
 // named, as InterfaceLocale() has it), French while no translation is installed. Not the
 // session's number locale: a number must not read in another language than the words around it.
 QLocale NumberLocale();
+// A size in bytes as the interface writes it, in binary units and NumberLocale()'s number form:
+// "256 Mio" in French, "256 MiB" in English and German, "1,5 Mio" for 1.5 MiB.
+QString DataSize(qint64 bytes);
 
 // Installs the translators of the first of `languages` that the program ships: its own texts
 // (French needs none, as it is built in) and Qt's own (menus, dialog buttons), where the system
@@ -104,6 +107,7 @@ TIV_STRING(Cons_QuitApp)
 TIV_STRING(Cons_PredefinedTextsConfig)
 TIV_STRING(Cons_NothingToConvert)
 TIV_STRING(Cons_NoAnswer)
+TIV_STRING(Cons_TooLarge)
 TIV_STRING(Cons_Quit)
 TIV_STRING(Cons_ClearClipboard)
 TIV_STRING(Cons_HelpTexts)

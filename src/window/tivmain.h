@@ -121,6 +121,9 @@ public:
     void setHelpDialog(std::function<void()> dialog) { mShowHelpDialog = std::move(dialog); }
     // Opens a web address in the user's browser (tests give one that opens nothing).
     void setUrlOpener(std::function<void(const QUrl &)> open) { mOpenUrl = std::move(open); }
+    // The most the clipboard reader takes of a copy, in bytes; a larger one is not converted,
+    // and the panel says so with this size (tests give a small one).
+    void setClipboardMaxBytes(qint64 bytes);
     // The watcher's counters, show cycle and last clipboard text.
     const TivKeyWatcher *watcher() const { return mWatcher.get(); }
     // When the watcher's ticks run: at once on a change of keys or clipboard owner, then every
@@ -196,6 +199,8 @@ private:
     // Converts the clipboard when its text is there; a conversion a request waits for is done
     // with it.
     Conversion ConvertClipboard();
+    // What the panel says when a conversion found nothing to convert, and why.
+    QString NotConvertedNotice() const;
     // A request's conversion (a later start, the tray) waits for its text.
     bool mRequestWaits = false;
     // Since when a conversion waits for its text (invalid while none waits).

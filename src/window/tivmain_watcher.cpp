@@ -269,9 +269,12 @@ Main::Conversion Main::ConvertClipboard() {
         }
         if (!converted && mClipboard->notAnswered())
             qCInfo(tivClipboard) << "Nothing converted: the clipboard's owner did not answer";
+        else if (!converted && mClipboard->tooLarge())
+            qCInfo(tivClipboard) << "Nothing converted: the copied text is larger than the"
+                                 << mClipboard->reader().backendName() << "reader takes";
         else if (!converted)
-            // Nothing copied, a picture, or a text too large: which copy the answer was for (the
-            // change count) tells a press that came too early from an empty clipboard.
+            // Nothing copied, or a picture: which copy the answer was for (the change count)
+            // tells a press that came too early from an empty clipboard.
             qCInfo(tivClipboard).noquote()
                 << "Nothing converted: no text on the" << mClipboard->reader().backendName()
                 << "clipboard (change"
@@ -280,11 +283,10 @@ Main::Conversion Main::ConvertClipboard() {
         if (result.written)
             mWatcher->ownWrite(*result.written);
         if (!converted) {
-            // A picture or nothing on the clipboard, or an owner that did not answer: the panel
-            // that fades in says so instead of showing the previous text as if it had just been
-            // converted. The clipboard is left as it is.
-            mTextPage->showText(mClipboard->notAnswered() ? Cons_NoAnswer()
-                                                          : Cons_NothingToConvert());
+            // A picture or nothing on the clipboard, an owner that did not answer, or a text too
+            // large to read: the panel that fades in says so instead of showing the previous
+            // text as if it had just been converted. The clipboard is left as it is.
+            mTextPage->showText(NotConvertedNotice());
             toTextPage();
             DropOriginalIfCopied();
         }
@@ -294,6 +296,18 @@ Main::Conversion Main::ConvertClipboard() {
         ShowByRequest();
     }
     return result;
+}
+
+void Main::setClipboardMaxBytes(qint64 bytes) {
+    mClipboard->reader().setMaxBytes(bytes);
+}
+
+QString Main::NotConvertedNotice() const {
+    if (mClipboard->notAnswered())
+        return Cons_NoAnswer();
+    if (mClipboard->tooLarge())
+        return Cons_TooLarge().arg(TivStrings::DataSize(mClipboard->reader().limits().maxBytes));
+    return Cons_NothingToConvert();
 }
 
 void Main::WritePlainClipboard(const QString &text) {

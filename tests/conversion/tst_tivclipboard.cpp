@@ -141,6 +141,9 @@ void TestTivClipboard::contentKinds() {
     QCOMPARE(clipboard->hasText(), hasText);
     QCOMPARE(fake->reads, 1);
     QCOMPARE(fake->lastTimeout, TivClipboard::ReadTimeoutMs);
+    // Why there is no text, for the panel's notice.
+    QCOMPARE(clipboard->notAnswered(), kind == TivClipboardContent::TimedOut);
+    QCOMPARE(clipboard->tooLarge(), kind == TivClipboardContent::TooLarge);
 }
 
 void TestTivClipboard::changedTextReadsOnlyAfterAChange() {
@@ -193,11 +196,13 @@ void TestTivClipboard::tooLargeTextIsLeftAlone() {
     QCOMPARE(fake->reads, 1);
     QVERIFY(!clipboard->readText());
     QCOMPARE(fake->reads, 1);
+    QVERIFY(clipboard->tooLarge());
 
     fake->answer = content(TivClipboardContent::PlainText, u"small"_s);
     ++fake->changes;
     QCOMPARE(clipboard->readText().value_or(QString()), u"small"_s);
     QCOMPARE(fake->reads, 2);
+    QVERIFY(!clipboard->tooLarge());
 }
 
 // The notice of our own write may come later than the next tick; the tick must read what we

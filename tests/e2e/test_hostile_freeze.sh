@@ -7,7 +7,8 @@
 #    the window's thread (the bound below catches that, not the machine's speed);
 #  - a press on an owner that never sends its text, or that sends it without end (given up at
 #    the read's overall deadline, also once past the cap), ends with the panel saying that the
-#    owner did not answer; every press ends with the panel shown;
+#    owner did not answer; a press on an owner that announces more than the reader takes ends
+#    with the panel saying that the copy is too large; every press ends with the panel shown;
 #  - afterwards a new copy is converted by the next press.
 #
 # Needs TIV_BIN, TIV_BUILD_DIR (tests/tiv_hostileowner, tests/tiv_x11ping) and an X server in
@@ -35,6 +36,8 @@ rows=(
     "endless INCR, 64 KiB pieces|endless-incr 65536|press|13|no answer"
     "property that keeps growing|growing 1048576 67108864 0|automatic|3|"
     "property that keeps growing|growing 1048576 67108864 0|press|13|shown"
+    "INCR announcing 4 GB|incr-claim-4gb|automatic|3|"
+    "INCR announcing 4 GB|incr-claim-4gb|press|4|too large"
 )
 
 panel_shown() { e2e_window >/dev/null; }
@@ -74,6 +77,13 @@ for row in "${rows[@]}"; do
             if e2e_wait_for "$seconds" "$label, press: the notice that the owner did not answer" \
                 e2e_log_has "Nothing converted: the clipboard's owner did not answer"; then
                 echo "ok: $label, press: the panel says the owner did not answer" \
+                    "($(e2e_ms_since "$pressed") ms after the press)"
+            fi
+        fi
+        if [ "$ending" = "too large" ]; then
+            if e2e_wait_for "$seconds" "$label, press: the notice that the copy is too large" \
+                e2e_log_has "Nothing converted: the copied text is larger than"; then
+                echo "ok: $label, press: the panel says the copy is too large" \
                     "($(e2e_ms_since "$pressed") ms after the press)"
             fi
         fi

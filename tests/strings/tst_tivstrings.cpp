@@ -99,6 +99,8 @@ private slots:
              "Rien à convertir : le presse-papiers ne contient pas de texte."},
             {"Cons_NoAnswer", "Rien n'a été converti : le programme qui détient le "
                               "presse-papiers n'a pas répondu."},
+            {"Cons_TooLarge",
+             "Rien n'a été converti : le texte copié est trop grand (plus de %1)."},
             {"Cons_Quit", "Quitter"},
             {"Cons_ClearClipboard", "Vider le presse-papiers"},
             {"Cons_HelpTexts", "Aide sur les textes prédéfinis"},
@@ -169,6 +171,8 @@ private slots:
                          french.count(QStringLiteral("\n\n")),
                      id.constData());
             QVERIFY2(translation.count(QStringLiteral("$$")) == french.count(QStringLiteral("$$")),
+                     id.constData());
+            QVERIFY2(translation.count(QStringLiteral("%1")) == french.count(QStringLiteral("%1")),
                      id.constData());
         }
         QCOMPARE(Cons_Title(), QStringLiteral("Tiv Purlex"));
@@ -383,6 +387,36 @@ private slots:
         QCOMPARE(TivStrings::InstallTranslators(languages), code);
         QCOMPARE(Cons_Settings(), settings);
         QCOMPARE(TivStrings::NumberLocale().toString(1.25, 'f', 2), number);
+    }
+
+    // Sizes in binary units as the interface's language writes them, with a decimal only where
+    // the size is no whole number of its unit.
+    void dataSizeInTheInterfaceLanguage_data() {
+        QTest::addColumn<QString>("language");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<QString>("expected");
+        const qint64 MiB = 1024 * 1024;
+        QTest::newRow("fr, the reader's cap") << "fr" << 256 * MiB << "256 Mio";
+        QTest::newRow("en, the reader's cap") << "en" << 256 * MiB << "256 MiB";
+        QTest::newRow("de, the reader's cap") << "de" << 256 * MiB << "256 MiB";
+        QTest::newRow("fr, half a unit") << "fr" << 3 * MiB / 2 << "1,5 Mio";
+        QTest::newRow("en, half a unit") << "en" << 3 * MiB / 2 << "1.5 MiB";
+        QTest::newRow("de-CH, half a unit") << "de-CH" << 3 * MiB / 2 << "1.5 MiB";
+        QTest::newRow("en, kibibytes") << "en" << qint64(4096) << "4 KiB";
+        QTest::newRow("de, gibibytes") << "de" << 2048 * MiB << "2 GiB";
+        QTest::newRow("en, bytes") << "en" << qint64(1000) << "1,000 bytes";
+        QTest::newRow("de, bytes") << "de" << qint64(1000) << "1.000 Bytes";
+    }
+
+    void dataSizeInTheInterfaceLanguage() {
+        QFETCH(QString, language);
+        QFETCH(qint64, bytes);
+        QFETCH(QString, expected);
+        TivStrings::InstallTranslators({language});
+        QCOMPARE(TivStrings::DataSize(bytes), expected);
+        // The notice of a copy too large takes it where its text says.
+        const QString notice = Cons_TooLarge().arg(TivStrings::DataSize(bytes));
+        QVERIFY2(notice.contains(expected) && !notice.contains(u'%'), qPrintable(notice));
     }
 
     // The program's own call follows the user's language list (LANGUAGE, then the locale).

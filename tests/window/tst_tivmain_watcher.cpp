@@ -127,6 +127,61 @@ private slots:
         QVERIFY(main->watcher()->atRest());
     }
 
+    // A copy larger than the reader takes is not converted, whatever asks for it: the panel says
+    // that it is too large, with the reader's limit, and the clipboard keeps the copy. Automatic
+    // conversion says it once for the copy, as for an owner that does not answer.
+    void tooLargeCopySaysSo_data() {
+        QTest::addColumn<QString>("trigger");
+        QTest::newRow("key combination") << u"keys"_s;
+        // A later start with --convert, the tray's "Convert now", a desktop shortcut.
+        QTest::newRow("request") << u"request"_s;
+        QTest::newRow("automatic conversion") << u"automatic"_s;
+    }
+
+    void tooLargeCopySaysSo() {
+        QFETCH(QString, trigger);
+        open(true);
+        main->setClipboardMaxBytes(64);
+        if (trigger == u"automatic")
+            convertEveryCopy();
+        QGuiApplication::clipboard()->setText(u"first text"_s);
+        platform->onInput();
+        idle();
+
+        const QString large(65, u'x');
+        QGuiApplication::clipboard()->setText(large);
+        if (trigger == u"keys") {
+            platform->modifiers.control = platform->modifiers.shift = true;
+            platform->onInput();
+            platform->modifiers = TivModifiers();
+            platform->onInput();
+        } else if (trigger == u"request") {
+            main->RunRequest(TivCommandLine::Action::Convert);
+        } else {
+            platform->onInput();
+        }
+        const QString notice =
+            u"Rien n'a été converti : le texte copié est trop grand (plus de 64 octets)."_s;
+        QCOMPARE(ui().textPage->canvas()->Value(), notice);
+        QCOMPARE(ui().pages->Value(), TivPage::Text);
+        QCOMPARE(QGuiApplication::clipboard()->text(), large);
+
+        // Once over, the same copy brings no second notice by itself.
+        idle();
+        ui().textPage->canvas()->setValue(QString());
+        platform->onInput();
+        idle();
+        QVERIFY(ui().textPage->canvas()->Value().isEmpty());
+
+        // A copy within the limit converts again.
+        QGuiApplication::clipboard()->setText(QString(64, u'y'));
+        if (trigger == u"automatic")
+            platform->onInput();
+        else
+            main->RunRequest(TivCommandLine::Action::Convert);
+        QCOMPARE(ui().textPage->canvas()->Value(), QString(64, u'y'));
+    }
+
     // A key held down keeps the timer running, so that holding the combination is counted.
     void keyDownKeepsTicking() {
         open(true);
