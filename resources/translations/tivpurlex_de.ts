@@ -175,6 +175,10 @@ Sie können die Namen der Schaltflächen auch direkt in dieser Liste ändern.</t
         <source>Ignorer</source>
         <translation>Ignorieren</translation>
     </message>
+    <message id="Main.Cons_NoName">
+        <source>Sans nom</source>
+        <translation>Ohne Namen</translation>
+    </message>
     <message id="Main.LabelCase.Cons_No">
         <source>Non</source>
         <translation>Nein</translation>

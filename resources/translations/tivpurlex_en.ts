@@ -175,6 +175,10 @@ You can also change the names of the buttons directly in this list.</translation
         <source>Ignorer</source>
         <translation>Ignore</translation>
     </message>
+    <message id="Main.Cons_NoName">
+        <source>Sans nom</source>
+        <translation>Unnamed</translation>
+    </message>
     <message id="Main.LabelCase.Cons_No">
         <source>Non</source>
         <translation>No</translation>

@@ -15,7 +15,7 @@ namespace {
 
 // Each key is marked for lupdate, with the French text as the translators' source (the //%
 // lines), so that the update_translations target keeps the .ts files complete.
-constexpr std::array<TivStrings::Entry, 40> kCatalogue{{
+constexpr std::array<TivStrings::Entry, 41> kCatalogue{{
     //% "Aide"
     {"Cons_Help", QT_TRID_NOOP("Main.Cons_Help"), "Aide"},
     //% "Réglages"
@@ -126,6 +126,10 @@ constexpr std::array<TivStrings::Entry, 40> kCatalogue{{
     {"Cons_AddToDictionary", QT_TRID_NOOP("Main.Cons_AddToDictionary"), "Ajouter au dictionnaire"},
     //% "Ignorer"
     {"Cons_IgnoreWord", QT_TRID_NOOP("Main.Cons_IgnoreWord"), "Ignorer"},
+    // What a screen reader reads for a predefined text's button, or its row in the list, while
+    // the text has no name.
+    //% "Sans nom"
+    {"Cons_NoName", QT_TRID_NOOP("Main.Cons_NoName"), "Sans nom"},
 }};
 
 // The one control-scoped key the window looks up (the first case label), with the same French

@@ -114,4 +114,5 @@ TIV_STRING(Cons_HelpTexts)
 TIV_STRING(Cons_Move)
 TIV_STRING(Cons_AddToDictionary)
 TIV_STRING(Cons_IgnoreWord)
+TIV_STRING(Cons_NoName)
 #undef TIV_STRING

@@ -17,6 +17,7 @@ TivAboutPage::TivAboutPage(QWidget *parent) : TivPanelPage(parent) {
     const QColor grey = rgb(0xCCCCCC);
     mLogo = new TivShape(this);
     mLogo->setBackdrop(TivPictures::Get(QStringLiteral("PicLogo")));
+    mLogo->setAccessibleName(Cons_Title());
     mAnchors.place(mLogo, 36, 44, 128, 128, LT);
     mName = makeLabel(this, Cons_Title(), rgb(0xFFFFFF), 32);
     {

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivbuttonpage.h"
 
+#include "strings/tivstrings.h"
 #include "texts/tivtextslots.h"
 
 #include <QPushButton>
@@ -31,7 +32,10 @@ TivButtonPage::TivButtonPage(QWidget *parent) : TivPanelPage(parent) {
 void TivButtonPage::showTexts(const TivTextSlots &texts) {
     for (int i = 0; i < Count; ++i) {
         QPushButton *button = mButtons[std::size_t(i)];
-        button->setText(texts.Name(i).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        const QString name = texts.Name(i);
+        button->setText(QString(name).replace(QLatin1Char('&'), QStringLiteral("&&")));
+        // A button without a name is still met by screen readers: they say so.
+        button->setAccessibleName(name.isEmpty() ? Cons_NoName() : QString());
         button->setEnabled(texts.IsUsable(i));
     }
 }

@@ -33,4 +33,6 @@ void TivInfoPage::showKeys(TivKeyCombination keys, const QString &name) {
     if (index < 0 || index > 3)
         return;
     mKeysPicture->setBackdrop(TivPictures::Get(QString::fromLatin1(pictures[index])));
+    // The picture shows the keys: a screen reader reads their names.
+    mKeysPicture->setAccessibleName(name);
 }

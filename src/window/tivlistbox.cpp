@@ -3,11 +3,34 @@
 
 #include "tivlistboxdelegate.h"
 
+#include "strings/tivstrings.h"
+
 #include <QDropEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QSignalBlocker>
+
+namespace {
+
+// A row of the list. The number column's text is drawn from the row's place (the delegate's
+// CellText()), not held; screen readers read that same number, which follows the row when it
+// moves. An empty name is read as such rather than as nothing.
+class TivListRow : public QTreeWidgetItem {
+public:
+    TivListRow() : QTreeWidgetItem(UserType) {}
+
+    QVariant data(int column, int role) const override {
+        if (role == Qt::AccessibleTextRole && column == 1 && text(1).isEmpty())
+            return Cons_NoName();
+        if (role == Qt::AccessibleTextRole && column == 0 && treeWidget())
+            return QString::number(
+                treeWidget()->indexOfTopLevelItem(const_cast<TivListRow *>(this)) + 1);
+        return QTreeWidgetItem::data(column, role);
+    }
+};
+
+} // namespace
 
 TivListBox::TivListBox(QWidget *parent) : QTreeWidget(parent) {
     setColumnCount(2);
@@ -42,7 +65,7 @@ TivListBox::TivListBox(QWidget *parent) : QTreeWidget(parent) {
 }
 
 QTreeWidgetItem *TivListBox::AddRow(const QString &name, const QVariant &tag) {
-    auto *item = new QTreeWidgetItem();
+    auto *item = new TivListRow();
     item->setFlags(RowFlags);
     item->setText(1, name);
     if (tag.isValid())

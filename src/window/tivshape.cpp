@@ -1,9 +1,36 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivshape.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QPainter>
 
+namespace {
+
+// How a screen reader meets a shape: a picture is an image, named by what it shows (the owner
+// sets the accessible name); a plain line or box only sets parts of the page apart, a separator,
+// which needs no name and which screen readers pass over.
+class TivShapeAccessible : public QAccessibleWidget {
+public:
+    explicit TivShapeAccessible(TivShape *shape) : QAccessibleWidget(shape) {}
+
+    QAccessible::Role role() const override {
+        return static_cast<const TivShape *>(widget())->Backdrop().isNull() ? QAccessible::Separator
+                                                                            : QAccessible::Graphic;
+    }
+};
+
+QAccessibleInterface *shapeAccessible(const QString &className, QObject *object) {
+    if (className == QLatin1String("TivShape") && object && object->isWidgetType())
+        return new TivShapeAccessible(static_cast<TivShape *>(object));
+    return nullptr;
+}
+
+} // namespace
+
 TivShape::TivShape(QWidget *parent) : QWidget(parent) {
+    static const bool accessible = (QAccessible::installFactory(shapeAccessible), true);
+    Q_UNUSED(accessible)
     setAttribute(Qt::WA_TransparentForMouseEvents);
 }
 

@@ -5,7 +5,9 @@
 #include <QWidget>
 
 // A plain drawn shape of the window: a rounded or square rectangle with a fill and a border, or
-// a canvas that shows a picture as its backdrop. It takes no input.
+// a canvas that shows a picture as its backdrop. It takes no input. Screen readers meet a
+// picture as an image named by its accessible name, which its owner gives it, and a plain shape
+// as a separator.
 class TivShape : public QWidget {
     Q_OBJECT
 public:

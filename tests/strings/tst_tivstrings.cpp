@@ -107,6 +107,7 @@ private slots:
             {"Cons_Move", "Déplacer"},
             {"Cons_AddToDictionary", "Ajouter au dictionnaire"},
             {"Cons_IgnoreWord", "Ignorer"},
+            {"Cons_NoName", "Sans nom"},
         };
         // The table and the catalogue list the same names in the same order.
         const auto catalogue = TivStrings::Catalogue();

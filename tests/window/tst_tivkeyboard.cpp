@@ -43,6 +43,29 @@ void collectTree(QAccessibleInterface *node, QList<QAccessibleInterface *> &node
     }
 }
 
+QString roleName(QAccessible::Role role) {
+    return QString::fromLatin1(
+        QAccessible::staticMetaObject
+            .enumerator(QAccessible::staticMetaObject.indexOfEnumerator("Role"))
+            .valueToKey(role));
+}
+
+// A node of the accessible tree for a failure's message: its role, its object's class and name,
+// and where it sits ("Cell in TivListBox").
+QString nodeName(QAccessibleInterface *node) {
+    QString what = roleName(node->role());
+    if (QObject *object = node->object())
+        what += u' ' + QString::fromLatin1(object->metaObject()->className()) + u' ' +
+                object->objectName();
+    QAccessibleInterface *up = node->parent();
+    for (; up && !up->object(); up = up->parent())
+        what += QStringLiteral(" in ") + roleName(up->role());
+    if (up)
+        what +=
+            QStringLiteral(" in ") + QString::fromLatin1(up->object()->metaObject()->className());
+    return what;
+}
+
 QWidget *focused() {
     return QApplication::focusWidget();
 }
@@ -380,6 +403,57 @@ private slots:
             controlFound = controlFound || (object == focused() && node->state().focused);
         }
         QVERIFY(controlFound);
+    }
+
+    // On every page a screen reader meets no nameless node that tells something: each control,
+    // text and picture it can reach has a name. Nameless are only the separators (the lines and
+    // boxes that set parts of a page apart) and the containers that hold named nodes. The
+    // pictures are named by what they show, in the interface's language.
+    void everyShownNodeIsNamed_data() {
+        QTest::addColumn<Page>("page");
+        QTest::addColumn<QStringList>("pictures"); // "Graphic:name", the shown page's
+        QTest::newRow("information")
+            << Page::Information << QStringList{QStringLiteral("Graphic:ctrl+shift")};
+        QTest::newRow("settings") << Page::Settings << QStringList{};
+        QTest::newRow("text") << Page::Text << QStringList{};
+        QTest::newRow("about") << Page::About << QStringList{QStringLiteral("Graphic:Tiv Purlex")};
+        QTest::newRow("buttons") << Page::Buttons << QStringList{};
+    }
+
+    void everyShownNodeIsNamed() {
+        QFETCH(Page, page);
+        QFETCH(QStringList, pictures);
+        Window w;
+        QVERIFY(w.open(page));
+        QList<QAccessibleInterface *> nodes;
+        collectTree(QAccessible::queryAccessibleInterface(w.main.get()), nodes);
+        QStringList met;
+        int separators = 0;
+        for (QAccessibleInterface *node : nodes) {
+            if (node->state().invisible)
+                continue;
+            QObject *object = node->object();
+            const QString what = nodeName(node);
+            const QString name = node->text(QAccessible::Name);
+            if (node->role() == QAccessible::Graphic)
+                met << QStringLiteral("Graphic:") + name;
+            if (node->role() == QAccessible::Separator) {
+                ++separators;
+                QVERIFY2(node->childCount() == 0 && !node->state().focusable, qPrintable(what));
+                continue;
+            }
+            // Qt's own parts of the text area: the scroll bars, read by their value, and the
+            // viewport the text is drawn on (the area itself has the name and the text).
+            if (!name.trimmed().isEmpty() || node->role() == QAccessible::ScrollBar ||
+                (object && object->objectName() == u"qt_scrollarea_viewport"))
+                continue;
+            // A nameless container: nothing to read of its own, and not a stop of the focus.
+            QVERIFY2(node->childCount() > 0, qPrintable(what));
+            QVERIFY2(!node->state().focusable, qPrintable(what));
+        }
+        QCOMPARE(met, pictures);
+        // The settings page's frame and the line across it.
+        QCOMPARE(separators, page == Page::Settings ? 2 : 0);
     }
 
     // Each control's keys do what its click does, and what the settings page shows is what the
