@@ -9,15 +9,23 @@
 #    the list and the text area named by their labels;
 #  - the switch is toggled and the slider moved through their accessible action and value, each
 #    raising its accessibility event, and the settings saved at the end are those;
-#  - the text page's text is read whole through the text interface;
+#  - the text page's text is read whole through the text interface, and so is the notice that
+#    a copy is too large (an owner announcing 4 GB), with the reader's limit as German writes it;
+#  - no page shows a control without a name that a screen reader would have to read (only
+#    separators and containers go without); the pictures are images named by what they show;
 #  - Tab moves the focus through the settings page in reading order;
 #  - the custom controls' own test runs on X11, where Qt passes accessibility events on.
 #
-# Needs TIV_BIN and an X server in DISPLAY with a window manager, dbus-daemon, at-spi2-core and
-# the system's python3 with python3-pyatspi (bash scripts/deps.sh --test installs them); exits 77
-# (skipped) without a display.
+# Needs TIV_BIN, TIV_BUILD_DIR (tests/tiv_hostileowner) and an X server in DISPLAY with a window
+# manager, dbus-daemon, at-spi2-core and the system's python3 with python3-pyatspi (bash
+# scripts/deps.sh --test installs them); exits 77 (skipped) without a display.
 source "$(dirname "$0")/lib.sh"
 e2e_setup accessibility
+hostile="${TIV_BUILD_DIR:-}/tests/tiv_hostileowner"
+[ -x "$hostile" ] || {
+    echo "FAIL: $hostile is not built"
+    exit 1
+}
 for tool in dbus-daemon dbus-send xdotool /usr/bin/python3; do
     command -v "$tool" >/dev/null || {
         echo "FAIL: $tool is missing (bash scripts/deps.sh --test installs it)"
@@ -73,6 +81,16 @@ expect_control() { # what role name states [description [value]]
     [ -z "${6+set}" ] || [ "$value" = "$6" ] || fail "$1: $2 '$3' has value '$value', expected '$6'"
 }
 
+# Every showing control on the page has a name, but for separators and containers.
+expect_all_named() { # what
+    local nameless
+    nameless=$(reader nameless) || {
+        fail "$1: no tree: $(cat "$work/reader.err")"
+        return
+    }
+    [ -z "$nameless" ] || fail "$1: controls without a name (role|parent): $(tr '\n' ' ' <<<"$nameless")"
+}
+
 # One language per row: LANG, LANGUAGE, then the texts a screen reader must read.
 #   quit|texts|about|settings|switch|no|upper|lower|title|display time|time shown|time shown at
 #   12 steps|help|list|area|clear|keys label
@@ -99,6 +117,9 @@ for row in "${rows[@]}"; do
     expect_control "$language, header" "push button" "$texts" "focusable,enabled" ""
     expect_control "$language, header" "push button" "$about" "focusable,enabled" ""
     expect_control "$language, header" "push button" "$settings" "focusable,enabled" ""
+    # The picture of the keys, named by them.
+    expect_control "$language, information" image "ctrl+shift" "enabled" ""
+    expect_all_named "$language, information page"
 
     # The settings button pressed as a screen reader presses it.
     reader act "push button" "$settings" Press object:state-changed:checked ||
@@ -120,6 +141,9 @@ for row in "${rows[@]}"; do
     [[ "$combo" == "combo box|ctrl+shift|"* ]] || fail "$language: pop-up reads '$combo'"
     got=$(reader label "combo box" "ctrl+shift")
     [ "$got" = "$keysLabel" ] || fail "$language: the pop-up is labelled '$got', not '$keysLabel'"
+    [ "$(grep -c '^separator|' "$work/tree")" = 2 ] ||
+        fail "$language: the settings page's frame and line are not its two separators"
+    expect_all_named "$language, settings page"
 
     # Worked through the bus: the switch's toggle, the slider's value; each announced.
     reader act "check box" "$switch" Toggle object:state-changed:checked ||
@@ -140,6 +164,16 @@ for row in "${rows[@]}"; do
     joined=$(printf '%s;' "${order[@]}")
     expected="push button|$quit;push button|$texts;push button|$about;push button|$settings;combo box|ctrl+shift;check box|$switch;radio button|$no;slider|$displayTime;push button|$help;tree|$list;text|$area;"
     [ "$joined" = "$expected" ] || fail "$language: Tab order $joined, expected $expected"
+
+    # The other pages, asked for as from a later start.
+    "$TIV_BIN" --about >/dev/null 2>&1
+    # The page shows once the window has grown to its height; its logo is named.
+    e2e_wait_for 10 "$language: the about page and its logo" tree_shows "image|Tiv Purlex|"
+    expect_all_named "$language, about page"
+    "$TIV_BIN" --texts >/dev/null 2>&1
+    # The default texts' names are the same in every language.
+    e2e_wait_for 10 "$language: the buttons page" tree_shows "push button|Mail body EN|"
+    expect_all_named "$language, buttons page"
 
     # The settings worked through the bus are the ones saved.
     e2e_wait_for 10 "$language: the program's handler of SIGTERM" e2e_catches TERM
@@ -163,6 +197,18 @@ if e2e_wait_visible 30; then
     [ "$got" = "$converted" ] || fail "text page: the text reads '$got': $(cat "$work/reader.err")"
     reader tree >"$work/tree"
     expect_control "text page" "push button" "Zwischenablage leeren" "focusable,enabled" ""
+    expect_all_named "text page"
+
+    # A copy larger than the reader takes: the panel says so, with the limit.
+    "$hostile" incr-claim-4gb >"$work/owner.out" &
+    owner=$!
+    e2e_wait_for 5 "the owner announcing 4 GB" grep -qx "owner ready" "$work/owner.out"
+    "$TIV_BIN" --convert >/dev/null 2>&1
+    notice="Nichts wurde umgewandelt: Der kopierte Text ist zu groß (mehr als 256 MiB)."
+    got=$(reader text label "$notice")
+    [ "$got" = "$notice" ] || fail "text page: a copy too large reads '$got': $(cat "$work/reader.err")"
+    kill "$owner" 2>/dev/null
+    wait "$owner" 2>/dev/null
     e2e_stop
 else
     fail "text page: no window"

@@ -8,6 +8,10 @@
 #       one line per control that is showing: ROLE|NAME|STATES|DESCRIPTION|VALUE, where STATES
 #       is a comma-separated subset of checkable, checked, focusable, focused, editable,
 #       selected, enabled; VALUE is the value interface's current value or empty
+#   a11yreader.py PID nameless
+#       ROLE|PARENT ROLE of each showing control without a name that a screen reader would have
+#       to read: anything but a separator, one of a text area's scroll bars or viewport, or a
+#       container (a node with children that takes no focus)
 #   a11yreader.py PID focused
 #       ROLE|NAME of the control that has the focus (a list, not its current cell), or nothing
 #   a11yreader.py PID text ROLE NAME
@@ -140,6 +144,20 @@ def main(argv):
     if command == "tree":
         for acc in walk(app):
             print(line(acc))
+    elif command == "nameless":
+        for acc in walk(app):
+            role = acc.getRoleName()
+            parent = acc.parent.getRoleName() if acc.parent else ""
+            if acc.name or role == "separator":
+                continue
+            # Qt's own parts of a text area: its scroll bars, read by their value, and the
+            # viewport the text is drawn on (the area itself has the name and the text).
+            if role == "scroll bar" or (role == "filler" and parent == "text"):
+                continue
+            focusable = acc.getState().contains(pyatspi.STATE_FOCUSABLE)
+            if acc.childCount > 0 and not focusable:
+                continue
+            print(f"{role}|{parent}")
     elif command == "focused":
         for acc in walk(app):
             # A list's current cell says it is focused whether or not the list is: the list
