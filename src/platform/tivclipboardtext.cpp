@@ -32,39 +32,35 @@ QList<QByteArray> fallbackForms() {
     return {"UTF8_STRING", "STRING"};
 }
 
-TivClipboardContent decode(const QByteArray &form, TivCappedBuffer &data) {
-    TivClipboardContent content;
-    if (form == htmlForm()) {
-        content.data = decodeHtml(data.takeBytes());
-        content.kind = TivClipboardContent::Html;
-    } else {
-        content.data =
-            data.takeText(form == "STRING" ? QStringConverter::Latin1 : QStringConverter::Utf8);
-        content.kind = TivClipboardContent::PlainText;
-    }
-    if (content.data.isEmpty())
-        content = TivClipboardContent();
-    return content;
+std::optional<QStringConverter::Encoding> textEncoding(const QByteArray &form) {
+    if (form == htmlForm())
+        return std::nullopt;
+    return form == "STRING" ? QStringConverter::Latin1 : QStringConverter::Utf8;
 }
 
-TivClipboardContent decode(const QByteArray &form, const QByteArray &bytes, bool *exact) {
+TivClipboardContent decode(const QByteArray &form, TivCappedBuffer &data, bool keepSource) {
     TivClipboardContent content;
-    if (exact)
-        *exact = false;
-    if (form == htmlForm()) {
+    if (const std::optional<QStringConverter::Encoding> encoding = textEncoding(form)) {
+        QByteArray bytes;
+        content.data = data.takeText(*encoding, keepSource ? &bytes : nullptr);
+        content.kind = TivClipboardContent::PlainText;
+        if (keepSource) {
+            if (bytes.isNull())
+                content.source.text = content.data;
+            else
+                content.source.data = std::move(bytes);
+        }
+    } else {
+        const QByteArray bytes = data.takeBytes();
         content.data = decodeHtml(bytes);
         content.kind = TivClipboardContent::Html;
-    } else {
-        // As the pieces of a read are decoded (a leading byte order mark is dropped).
-        QStringDecoder decoder(form == "STRING" ? QStringConverter::Latin1
-                                                : QStringConverter::Utf8);
-        content.data = decoder(bytes);
-        content.kind = TivClipboardContent::PlainText;
-        if (exact)
-            *exact = !decoder.hasError() && !bytes.startsWith("\xEF\xBB\xBF");
+        if (keepSource)
+            content.source.data = bytes;
     }
     if (content.data.isEmpty())
-        content = TivClipboardContent();
+        return TivClipboardContent();
+    if (keepSource)
+        content.source.mimeType = QString::fromLatin1(form);
     return content;
 }
 

@@ -7,6 +7,9 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringConverter>
+
+#include <optional>
 
 // Which of the forms a clipboard owner offers are read as text, and how their bytes become
 // text: the same on every platform. Forms are named as X11 targets and Wayland mime types name
@@ -24,13 +27,16 @@ QList<QByteArray> choose(const QList<QByteArray> &offered);
 // What to ask an owner that does not say what it offers: the two oldest text forms.
 QList<QByteArray> fallbackForms();
 
-// What a read of `form` found: HTML for the HTML form, Latin-1 text for STRING, UTF-8 text for
-// every other form (invalid sequences replaced). Nothing when the text is empty. Takes the data.
-TivClipboardContent decode(const QByteArray &form, TivCappedBuffer &data);
-// The same from bytes held in one block, which stay as they are. `exact`, when given, tells
-// whether the plain text's UTF-8 (Latin-1 for STRING) gives these very bytes back: nothing was
-// replaced nor dropped (a byte order mark) on the way.
-TivClipboardContent decode(const QByteArray &form, const QByteArray &bytes, bool *exact = nullptr);
+// How a plain-text form's bytes become text: Latin-1 for STRING, UTF-8 for the others; nothing
+// for HTML, whose encoding only its bytes tell.
+std::optional<QStringConverter::Encoding> textEncoding(const QByteArray &form);
+
+// What a read of `form` found: HTML for the HTML form, the text for the others (see
+// textEncoding; invalid sequences replaced, a byte order mark dropped). Nothing when the text is
+// empty. Takes the data; a buffer that decodes as its data came keeps its own encoding. With
+// `keepSource`, the content's source is what the text was decoded from (under the name `form`):
+// the text itself when its UTF-8 gives the bytes back, the bytes otherwise.
+TivClipboardContent decode(const QByteArray &form, TivCappedBuffer &data, bool keepSource = false);
 
 // An HTML clipboard item: UTF-16 when it starts with a byte order mark or looks like UTF-16LE
 // (some browsers write it that way), else the encoding a <meta charset> near its start names,

@@ -186,6 +186,16 @@ void TestTivX11Clipboard::readsTextOfOtherPrograms_data() {
     QTest::newRow("invalid UTF-8 is replaced") << QByteArray("a\xFF\xFE"
                                                              "b")
                                                << u"UTF8_STRING"_s << 0;
+    // The text is decoded as its pieces come; the bytes are kept only where its UTF-8 differs.
+    const QByteArray accents = u"aé€😀"_s.repeated(1000).toUtf8(); // 10 bytes each
+    QTest::newRow("accented text in INCR pieces that cut its characters")
+        << accents << u"UTF8_STRING"_s << 4097;
+    QTest::newRow("invalid UTF-8 in a later INCR piece")
+        << accents + "\xFF" + accents << u"UTF8_STRING"_s << 4096;
+    QTest::newRow("UTF-8 with a byte order mark")
+        << "\xEF\xBB\xBF" + accents << u"UTF8_STRING"_s << 4096;
+    QTest::newRow("Latin-1 in INCR pieces, ASCII then beyond")
+        << QByteArray(5000, 'a') + "caf\xE9" << u"STRING"_s << 4096;
 }
 
 void TestTivX11Clipboard::readsTextOfOtherPrograms() {
@@ -204,8 +214,11 @@ void TestTivX11Clipboard::readsTextOfOtherPrograms() {
     const TivClipboardContent content = reader.read(TivClipboard::ReadTimeoutMs);
     qInfo("read %lld bytes in %lld ms", qint64(data.size()), elapsed.elapsed());
     QCOMPARE(int(content.kind), int(TivClipboardContent::PlainText));
+    // A byte order mark at the start is dropped.
     const QString expected =
-        target == u"STRING"_s ? QString::fromLatin1(data) : QString::fromUtf8(data);
+        target == u"STRING"_s
+            ? QString::fromLatin1(data)
+            : QString::fromUtf8(data.startsWith("\xEF\xBB\xBF") ? data.mid(3) : data);
     QCOMPARE(content.data.size(), expected.size());
     QVERIFY(content.data == expected);
     // What the original kept for undoing takes instead of a second transfer of this form: the
@@ -214,6 +227,7 @@ void TestTivX11Clipboard::readsTextOfOtherPrograms() {
     const QByteArray kept =
         content.source.text.isNull() ? content.source.data : content.source.text.toUtf8();
     QVERIFY(kept == data);
+    QCOMPARE(content.source.text.isNull(), expected.toUtf8() != data);
     QCOMPARE(clipboard->changedText().size(), expected.size());
 }
 

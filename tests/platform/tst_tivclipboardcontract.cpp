@@ -84,7 +84,8 @@ const Backend &backendNamed(const QString &name) {
 class Copy {
 public:
     // `x11Transfer` (X11 owners only): how the text is sent, "whole" in one property, "incr" in
-    // INCR pieces, or "endless": INCR pieces that repeat the bytes and never end.
+    // INCR pieces (of 4096 bytes, or N with "incr:N"), or "endless": INCR pieces that repeat the
+    // bytes and never end.
     Copy(const Backend &backend, const QList<QByteArray> &types, const QByteArray &bytes,
          const QString &x11Transfer = u"whole"_s) {
         if (backend.kind == Kind::Qt) {
@@ -257,8 +258,10 @@ void TestTivClipboardContract::readsWhatAnotherProgramCopied_data() {
     QTest::addColumn<qint64>("cap"); // 0: the default
     QTest::addColumn<TivClipboardContent::Kind>("kind");
     QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("x11Transfer"); // how an X11 owner sends it (others: whole)
     using K = TivClipboardContent;
     using L = QList<QByteArray>;
+    const QString whole = u"whole"_s;
     const QString accents = u"Grüße — « ça » ✓ 𝄞\nsecond line"_s;
     const QString html = u"<p>Hello <b>world</b> &amp; more</p>"_s;
     for (const Backend &backend : std::as_const(backends)) {
@@ -266,25 +269,44 @@ void TestTivClipboardContract::readsWhatAnotherProgramCopied_data() {
             return QTest::addRow("%s: %s", qPrintable(backend.name), name) << backend.name;
         };
         row("plain text") << L{"text/plain"} << accents.toUtf8() << qint64(0) << K::PlainText
-                          << accents;
-        row("HTML only") << L{"text/html"} << html.toUtf8() << qint64(0) << K::Html << html;
+                          << accents << whole;
+        row("HTML only") << L{"text/html"} << html.toUtf8() << qint64(0) << K::Html << html
+                         << whole;
         row("HTML beside plain text: the plain text")
             << L{"text/html", "text/plain"} << "<b>both</b>"_ba << qint64(0) << K::PlainText
-            << u"<b>both</b>"_s;
+            << u"<b>both</b>"_s << whole;
         row("a picture") << L{"image/png"} << "\x89PNG\r\n\x1a\n\0\0\0\rIHDR"_ba << qint64(0)
-                         << K::Nothing << QString();
+                         << K::Nothing << QString() << whole;
         row("text at the cap") << L{"text/plain"} << QByteArray(4096, 'x') << qint64(4096)
-                               << K::PlainText << QString(4096, u'x');
-        row("text one byte over the cap")
-            << L{"text/plain"} << QByteArray(4097, 'x') << qint64(4096) << K::TooLarge << QString();
+                               << K::PlainText << QString(4096, u'x') << whole;
+        row("text one byte over the cap") << L{"text/plain"} << QByteArray(4097, 'x')
+                                          << qint64(4096) << K::TooLarge << QString() << whole;
         // The cap counts the text's UTF-8 bytes, whatever form the backend holds it in.
         const QString mixed = u"é😀€"_s.repeated(455) + u"x"_s; // 455 × 9 bytes + 1
         row("accented text at the cap")
-            << L{"text/plain"} << mixed.toUtf8() << qint64(4096) << K::PlainText << mixed;
-        row("accented text one byte over the cap") << L{"text/plain"} << (mixed + u"x"_s).toUtf8()
-                                                   << qint64(4096) << K::TooLarge << QString();
+            << L{"text/plain"} << mixed.toUtf8() << qint64(4096) << K::PlainText << mixed << whole;
+        row("accented text one byte over the cap")
+            << L{"text/plain"} << (mixed + u"x"_s).toUtf8() << qint64(4096) << K::TooLarge
+            << QString() << whole;
         row("HTML over the cap") << L{"text/html"} << QByteArray(10000, 'x') << qint64(4096)
-                                 << K::TooLarge << QString();
+                                 << K::TooLarge << QString() << whole;
+        // Decoded as it comes: an X11 owner sends these one byte at a time, so that every
+        // character is cut at each of its bytes; the other backends read them as they come.
+        const QString cut = u"incr:1"_s;
+        const QString short_ = u"aé€😀z"_s;
+        row("accented text cut at every byte")
+            << L{"text/plain"} << short_.toUtf8() << qint64(0) << K::PlainText << short_ << cut;
+        row("invalid bytes in a later piece")
+            << L{"text/plain"} << mixed.toUtf8() + "\xFF!" << qint64(0) << K::PlainText
+            << mixed + u"\uFFFD!"_s << u"incr"_s;
+        row("a byte order mark, dropped") << L{"text/plain"} << "\xEF\xBB\xBF\xC3\xA9t\xC3\xA9"_ba
+                                          << qint64(0) << K::PlainText << u"été"_s << cut;
+        row("accented text in pieces at the cap")
+            << L{"text/plain"} << mixed.toUtf8() << qint64(4096) << K::PlainText << mixed
+            << u"incr:7"_s;
+        row("accented text in pieces one byte over the cap")
+            << L{"text/plain"} << (mixed + u"x"_s).toUtf8() << qint64(4096) << K::TooLarge
+            << QString() << u"incr:7"_s;
     }
 }
 
@@ -295,17 +317,23 @@ void TestTivClipboardContract::readsWhatAnotherProgramCopied() {
     QFETCH(qint64, cap);
     QFETCH(TivClipboardContent::Kind, kind);
     QFETCH(QString, text);
+    QFETCH(QString, x11Transfer);
     const Backend &under = backendNamed(backend);
     const std::unique_ptr<TivClipboardReader> reader = makeReader(under);
     reader->setWindowWait(5000);
     if (cap > 0)
         reader->setMaxBytes(cap);
     std::unique_ptr<Copy> copy;
-    QVERIFY(copyAndWait(*reader, copy, under, types, bytes));
+    QVERIFY(copyAndWait(*reader, copy, under, types, bytes, x11Transfer));
 
     const TivClipboardContent content = reader->read(AnswerMs);
     QCOMPARE(content.kind, kind);
     QCOMPARE(content.data, text);
+    // Where the reader keeps what the text was decoded from, it is the owner's very bytes.
+    if (!content.source.mimeType.isEmpty()) {
+        QVERIFY(content.source.text.isNull() ? content.source.data == bytes
+                                             : content.source.text.toUtf8() == bytes);
+    }
 }
 
 void TestTivClipboardContract::unfinishedTransferIsNoAnswer_data() {
@@ -475,8 +503,8 @@ QByteArray readFile(const char *path) {
 // repeat the whole file and never end ("endless").
 int runX11Owner(char **argv) {
     const QByteArray data = readFile(argv[3]);
-    const QByteArray transfer = argv[4];
-    constexpr qsizetype IncrPiece = 4096;
+    const QByteArray transfer = QByteArray(argv[4]).split(':').first();
+    const qsizetype IncrPiece = qMax(1, QByteArray(argv[4]).split(':').value(1, "4096").toInt());
     xcb_connection_t *c = xcb_connect(nullptr, nullptr);
     if (xcb_connection_has_error(c))
         return 2;

@@ -340,21 +340,46 @@ void TestTivClipboardCore::formsDecoded_data() {
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<TivClipboardContent::Kind>("kind");
     QTest::addColumn<QString>("data");
-    // Whether the text gives the very bytes back (its UTF-8, Latin-1 for STRING), so that it may
-    // stand for them.
+    // Whether the text's UTF-8 gives the very bytes back, so that it may stand for them.
     QTest::addColumn<bool>("exact");
     using K = TivClipboardContent;
     QTest::newRow("UTF-8") << "UTF8_STRING"_ba
                            << "caf\xC3\xA9"_ba << K::PlainText << u"café"_s << true;
+    QTest::newRow("UTF-8 characters of every length")
+        << "UTF8_STRING"_ba
+        << "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80z"_ba << K::PlainText << u"aé€😀z"_s << true;
     QTest::newRow("text/plain as UTF-8") << "text/plain"_ba
                                          << "\xE2\x82\xAC"_ba << K::PlainText << u"€"_s << true;
-    QTest::newRow("Latin-1") << "STRING"_ba
-                             << "caf\xE9"_ba << K::PlainText << u"café"_s << true;
+    QTest::newRow("NUL and a zero-width no-break space inside the text: kept")
+        << "UTF8_STRING"_ba
+        << "a\0b\xEF\xBB\xBF"_ba << K::PlainText << u"a\0b\uFEFF"_s << true;
+    QTest::newRow("Latin-1 beyond ASCII: its UTF-8 differs")
+        << "STRING"_ba
+        << "caf\xE9"_ba << K::PlainText << u"café"_s << false;
+    QTest::newRow("Latin-1, ASCII only") << "STRING"_ba
+                                         << "plain"_ba << K::PlainText << u"plain"_s << true;
     QTest::newRow("invalid UTF-8 replaced") << "UTF8_STRING"_ba
                                             << "a\xFF"_ba << K::PlainText << u"a\uFFFD"_s << false;
+    QTest::newRow("invalid UTF-8 after valid characters")
+        << "UTF8_STRING"_ba
+        << "\xC3\xA9\xE2\x82\xAC\xFFx"_ba << K::PlainText << u"é€\uFFFDx"_s << false;
+    QTest::newRow("a character cut short by ASCII: its bytes replaced, the ASCII kept")
+        << "UTF8_STRING"_ba
+        << "a\xE2\x82"
+           "bc"_ba
+        << K::PlainText << u"a\uFFFD\uFFFDbc"_s << false;
+    QTest::newRow("a character cut short by another")
+        << "UTF8_STRING"_ba
+        << "\xE2\x82\xC3\xA9"_ba << K::PlainText << u"\uFFFD\uFFFDé"_s << false;
+    QTest::newRow("a character cut short at the end: its bytes replaced")
+        << "UTF8_STRING"_ba
+        << "ab\xE2\x82"_ba << K::PlainText << u"ab\uFFFD\uFFFD"_s << false;
     QTest::newRow("UTF-8 with a byte order mark: dropped")
         << "UTF8_STRING"_ba
         << "\xEF\xBB\xBF\xC3\xA9"_ba << K::PlainText << u"é"_s << false;
+    QTest::newRow("a byte order mark alone is nothing")
+        << "UTF8_STRING"_ba
+        << "\xEF\xBB\xBF"_ba << K::Nothing << QString() << false;
     QTest::newRow("empty text is nothing")
         << "UTF8_STRING"_ba << QByteArray() << K::Nothing << QString() << false;
     QTest::newRow("HTML, UTF-8 with a byte order mark")
@@ -366,25 +391,71 @@ void TestTivClipboardCore::formsDecoded_data() {
         << "text/html"_ba << QByteArray("<\0p\0", 4) << K::Html << u"<p"_s << false;
 }
 
+// The same content whether the bytes were held and decoded at the end or decoded as they came,
+// in two pieces split at every byte or one byte at a time; and its source, when kept, gives the
+// owner's bytes back exactly: as the text itself only where the text's UTF-8 is those bytes.
 void TestTivClipboardCore::formsDecoded() {
     QFETCH(QByteArray, form);
     QFETCH(QByteArray, bytes);
     QFETCH(TivClipboardContent::Kind, kind);
     QFETCH(QString, data);
     QFETCH(bool, exact);
-    TivCappedBuffer buffer;
-    QVERIFY(buffer.append(bytes));
-    const TivClipboardContent content = TivClipboardText::decode(form, buffer);
-    QCOMPARE(content.kind, kind);
-    QCOMPARE(content.data, data);
-    QCOMPARE(buffer.size(), qint64(0));
-    // The same bytes in one block, kept: the same text.
-    bool exactly = false;
-    const TivClipboardContent whole = TivClipboardText::decode(form, bytes, &exactly);
-    QCOMPARE(whole.kind, kind);
-    QCOMPARE(whole.data, data);
-    if (kind == TivClipboardContent::PlainText)
-        QCOMPARE(exactly, exact);
+    const std::optional<QStringConverter::Encoding> encoding = TivClipboardText::textEncoding(form);
+    QCOMPARE(encoding.has_value(), form != "text/html");
+    const auto check = [&](TivCappedBuffer &buffer, const QString &how) {
+        const TivClipboardContent content = TivClipboardText::decode(form, buffer, true);
+        QVERIFY2(content.kind == kind, qPrintable(how));
+        QVERIFY2(content.data == data, qPrintable(how + u": "_s + content.data));
+        QCOMPARE(buffer.size(), qint64(0));
+        if (kind == TivClipboardContent::Nothing)
+            return;
+        QCOMPARE(content.source.mimeType, QString::fromLatin1(form));
+        if (kind == TivClipboardContent::PlainText) {
+            QVERIFY2(content.source.text.isNull() == !exact, qPrintable(how));
+            QVERIFY(content.source.text.isNull() || content.source.data.isNull());
+        }
+        QVERIFY2((content.source.text.isNull() ? content.source.data
+                                               : content.source.text.toUtf8()) == bytes,
+                 qPrintable(how));
+        // Without the source, the same text.
+        TivCappedBuffer again;
+        QVERIFY(again.append(bytes));
+        QCOMPARE(TivClipboardText::decode(form, again).data, data);
+    };
+    TivCappedBuffer held;
+    QVERIFY(held.append(bytes));
+    check(held, u"held whole"_s);
+    if (!encoding)
+        return;
+    for (qsizetype at = 0; at <= bytes.size(); ++at) {
+        TivCappedBuffer buffer;
+        buffer.decodeAs(*encoding);
+        QVERIFY(buffer.append(bytes.left(at)));
+        QVERIFY(buffer.append(bytes.constData() + at, bytes.size() - at));
+        QCOMPARE(buffer.size(), qint64(bytes.size()));
+        check(buffer, u"split at %1"_s.arg(at));
+        if (QTest::currentTestFailed())
+            return;
+    }
+    TivCappedBuffer byBytes;
+    byBytes.decodeAs(*encoding);
+    for (char byte : bytes)
+        QVERIFY(byBytes.append(&byte, 1));
+    check(byBytes, u"one byte at a time"_s);
+    // One byte over the cap: nothing is kept, neither text nor bytes.
+    if (bytes.isEmpty())
+        return;
+    TivCappedBuffer capped(bytes.size() - 1);
+    capped.decodeAs(*encoding);
+    bool accepted = true;
+    for (char byte : bytes)
+        accepted = capped.append(&byte, 1);
+    QVERIFY(!accepted);
+    QVERIFY(capped.overflowed());
+    QCOMPARE(capped.size(), qint64(0));
+    QByteArray kept;
+    QCOMPARE(capped.takeText(*encoding, &kept), QString());
+    QVERIFY(kept.isNull());
 }
 
 QTEST_GUILESS_MAIN(TestTivClipboardCore)

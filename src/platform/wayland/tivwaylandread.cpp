@@ -66,7 +66,11 @@ void TivWaylandRead::nextForm() {
     if (mForms.isEmpty())
         return finish(TivClipboardContent());
     mForm = mForms.takeFirst();
-    mData.clear();
+    // Text is decoded as it comes, so that its bytes are never held whole beside it.
+    mData = TivCappedBuffer(mData.cap());
+    if (const std::optional<QStringConverter::Encoding> encoding =
+            TivClipboardText::textEncoding(mForm))
+        mData.decodeAs(*encoding, false);
     int pipeFds[2];
     if (!openPipe(pipeFds)) {
         qCWarning(tivClipboard, "No pipe to read the compositor's clipboard: %s",

@@ -49,8 +49,8 @@ struct TivX11Clipboard::Private {
     // How an answer of the owner turned out. Unwanted: it came, but not in a form asked for
     // (another type, another format, a malformed list of targets).
     enum class Answer { Data, Refused, TimedOut, TooLarge, Unwanted, Failed };
-    // Which answers a request takes: their type and format.
-    enum class Form { Targets, Text };
+    // Which answers a request takes: their type and format. Plain text is decoded as it comes.
+    enum class Form { Targets, Text, PlainText };
     struct Transfer {
         Answer answer = Answer::Failed;
         xcb_atom_t type = XCB_ATOM_NONE;
@@ -379,6 +379,11 @@ TivX11Clipboard::Private::takeProperty(xcb_atom_t property, Form form, qint64 ma
                 result.tooLarge = true;
                 break;
             }
+            // The owner's answer says how its text is encoded: STRING is Latin-1 whatever was
+            // asked.
+            if (form == Form::PlainText && !into.decodes())
+                into.decodeAs(piece->type == XCB_ATOM_STRING ? QStringConverter::Latin1
+                                                             : QStringConverter::Utf8);
             into.reserve(result.size);
         } else if (piece->type != result.type || piece->format != result.format) {
             result.changed = true;
@@ -616,7 +621,8 @@ TivClipboardContent TivX11Clipboard::Private::readFromOwner(const TivReadBounds 
     }
 
     for (const QByteArray &form : std::as_const(wanted)) {
-        Transfer data = convert(formAtom(form), Form::Text, limits);
+        const bool html = form == TivClipboardText::htmlForm();
+        Transfer data = convert(formAtom(form), html ? Form::Text : Form::PlainText, limits);
         switch (data.answer) {
         case Answer::TimedOut:
             content.kind = TivClipboardContent::TimedOut;
@@ -632,23 +638,16 @@ TivClipboardContent TivX11Clipboard::Private::readFromOwner(const TivReadBounds 
         case Answer::Data:
             break;
         }
-        // The owner's answer says how its text is encoded: STRING is Latin-1 whatever was asked.
-        const QByteArray decodeAs =
-            form != TivClipboardText::htmlForm() && data.type == XCB_ATOM_STRING ? "STRING"
-            : form == TivClipboardText::htmlForm()                               ? form
-                                                                                 : "UTF8_STRING";
         // The original kept for undoing takes what was read here instead of a second transfer
-        // of the same form: UTF-8 that the text gives back exactly as the text itself (the bytes
-        // go as soon as they are decoded), anything else as the bytes.
-        QByteArray bytes = data.data.takeBytes();
-        bool exact = false;
-        content = TivClipboardText::decode(decodeAs, bytes, &exact);
+        // of the same form: the text itself where its UTF-8 gives the owner's bytes back, the
+        // bytes otherwise. The text was decoded as it came (in the encoding the owner's answer
+        // named), so its bytes were never held whole beside it unless needed for that.
+        const QByteArray decodeAs = html                           ? form
+                                    : data.type == XCB_ATOM_STRING ? QByteArray("STRING")
+                                                                   : QByteArray("UTF8_STRING");
+        content = TivClipboardText::decode(decodeAs, data.data, true);
         if (content.kind != TivClipboardContent::Nothing) {
             content.source.mimeType = QString::fromLatin1(form);
-            if (exact && decodeAs == "UTF8_STRING")
-                content.source.text = content.data;
-            else
-                content.source.data = std::move(bytes);
             return content;
         }
     }
