@@ -68,7 +68,6 @@ Main::Main(QWidget *parent) : QWidget(parent) {
     ConnectWatcher();
     BuildMenu();
     BuildDesktopManners();
-    ShowVersion();
 
     // Centred on the main screen.
     if (QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -109,8 +108,10 @@ void Main::Open() {
     setAttribute(Qt::WA_ShowWithoutActivating, false);
     mFirstShow = true;
 
-    TivWaylandTriggers::install(mSettingsPage->keysPopup(), this,
-                                [this](TivCommandLine::Action action) { RunRequest(action); });
+    mPortalShortcuts = TivWaylandTriggers::install(
+        this, [this](TivCommandLine::Action action) { RunRequest(action); });
+    if (mSettingsPage)
+        TivWaylandTriggers::addSettingsLine(mSettingsPage->keysPopup(), mPortalShortcuts);
 }
 
 // ---- Native alpha ----
@@ -299,7 +300,8 @@ void Main::paintEvent(QPaintEvent *) {
 
     mAccentColor =
         TivColor::AppActive ? TivColor::TivaccentColor() : TivColor::TivdisabledControlColor();
-    mSettingsPage->frame()->setFillColor(TivColor::TivFrameFillColor());
+    if (mSettingsPage)
+        mSettingsPage->frame()->setFillColor(TivColor::TivFrameFillColor());
 }
 
 void Main::applyAppearance() {
@@ -309,7 +311,8 @@ void Main::applyAppearance() {
     mPaletteDark = int(dark);
     // Labels keep the colours they were given; everything else takes the appearance's.
     setPalette(TivColor::WindowPalette(dark));
-    mSettingsPage->showAppearance(dark);
+    if (mSettingsPage)
+        mSettingsPage->showAppearance(dark);
     update();
 }
 
@@ -395,48 +398,22 @@ void Main::ConnectHandlers() {
 
     connect(MainPanel, &TivPagePanel::Change, this, &Main::MainPanel_Change);
 
-    // Colour answers of the controls: the window's accent colour.
-    auto answerAccent = [this](QColor &c) { c = mAccentColor; };
-    TivIconButton *help = mSettingsPage->helpButton();
-    TivSwitch *automatic = mSettingsPage->automaticSwitch();
-    TivSlider *displayTime = mSettingsPage->displayTimeSlider();
-    for (TivIconButton *button : {TivQuit, TivSettings, TivAbout, TivGrid, help})
-        connect(button, &TivIconButton::ActiveColor, this, answerAccent, Qt::DirectConnection);
-    connect(displayTime, &TivSlider::ActiveColor, this, answerAccent, Qt::DirectConnection);
-    connect(
-        automatic, &TivSwitch::ActiveColor, this,
-        [this, automatic](QColor &c) {
-            c = automatic->Value() ? mAccentColor : TivColor::TivdisabledControlColor();
-        },
-        Qt::DirectConnection);
+    // Colour answers of the controls: the window's accent colour (the pages' controls are wired
+    // as each page is built).
+    for (TivIconButton *button : {TivQuit, TivSettings, TivAbout, TivGrid})
+        connect(button, &TivIconButton::ActiveColor, this, &Main::AnswerAccent,
+                Qt::DirectConnection);
 
-    // Header buttons and the delete button (the settings page raises the help button's).
+    // Header buttons and the delete button.
     connect(TivQuit, &TivIconButton::Action, this, &Main::TivQuit_Action);
     connect(TivSettings, &TivIconButton::Action, this, &Main::TivSettings_Action);
     connect(TivAbout, &TivIconButton::Action, this, &Main::TivAbout_Action);
     connect(TivGrid, &TivIconButton::Action, this, &Main::TivGrid_Action);
     connect(mTextPage, &TivTextPage::clearChosen, this, &Main::TivDelete_Action);
 
-    // Controls that take presses switch dragging by the background off while the pointer is
-    // over them.
-    auto dragOffOver = [this](auto *control) {
-        using Control = std::remove_pointer_t<decltype(control)>;
-        connect(control, &Control::MouseEnter, this, [this] { MoveByBackground(false); });
-        connect(control, &Control::MouseExit, this, [this] { MoveByBackground(true); });
-    };
     for (TivIconButton *button :
-         {TivQuit, TivSettings, TivAbout, TivGrid, help, mTextPage->clearButton()})
-        dragOffOver(button);
-    dragOffOver(mAboutPage->link());
-    dragOffOver(automatic);
-    dragOffOver(displayTime);
-    dragOffOver(mSettingsPage->editor()->list());
-    for (int i = 0; i < TivSettingsPage::CaseCount; ++i)
-        WatchPointer(mSettingsPage->caseButton(i));
-    WatchPointer(mSettingsPage->editor()->textArea());
-
-    ConnectSettingsHandlers();
-    ConnectTextsHandlers();
+         {TivQuit, TivSettings, TivAbout, TivGrid, mTextPage->clearButton()})
+        DragOffOver(button);
 }
 
 void Main::closeEvent(QCloseEvent *event) {

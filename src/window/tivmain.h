@@ -29,6 +29,7 @@ enum class TivWatcherIntent;
 class TivWatcherScheduler;
 class TivLabel;
 class TivPagePanel;
+class TivPortalShortcuts;
 class TivTimer;
 class TivKeyboardMove;
 class TivAboutPage;
@@ -44,7 +45,9 @@ class TivTextPage;
 // tivmain_layout.cpp (controls and their places), tivmain_pages.cpp (pages and header buttons,
 // menu), tivmain_settings.cpp (the settings value's load and save, the about page),
 // tivmain_texts.cpp (button page and clear button), tivmain_watcher.cpp (key watcher and
-// clipboard conversion). The pages are widgets of their own (tiv*page.h).
+// clipboard conversion). The pages are widgets of their own (tiv*page.h). The text and
+// information pages are built with the window; the settings, about and button pages, which a
+// program at rest does not need, the first time they are shown (the page panel's builders).
 //
 // The program drives it through the few public functions: open it, hand it requests, give it or
 // read its Settings value. Its controls and timers are its own; the window's tests find the
@@ -74,7 +77,8 @@ public:
     bool RestoreOriginal();
 
     // The four live settings: what the settings page shows and edits, and what the key watcher
-    // and the conversion go by. The store sees them only at open and at close.
+    // and the conversion go by. The store sees them only at open and at close. Before the
+    // settings page is built, the window keeps the value as the page would.
     const Settings &settings() const;
     // Shows a value on the settings page and runs by it from now on (it does not wake the key
     // watcher; its next tick goes by it).
@@ -182,9 +186,16 @@ private:
     // ---- Settings and about page ----
     void LoadSettings();
     void SaveSettings();
+    // The settings value until the settings page is built; the page keeps it from then on.
+    Settings mSettings;
+    // The display time the settings now say, for the panel's countdown.
+    void DisplayTimeShown(int quarters);
     // The about page's version line: this build's version and the processor it runs on.
     void ShowVersion();
     std::function<void(const QUrl &)> mOpenUrl;
+    // The desktop's shortcuts on a Wayland session (null elsewhere), whose state the settings
+    // page's line shows.
+    TivPortalShortcuts *mPortalShortcuts = nullptr;
 
     // ---- Key watcher and conversion ----
     // The watcher clock elapsed: one tick, unless one is running.
@@ -243,7 +254,8 @@ private:
     TivIconButton *TivAbout = nullptr;
     TivIconButton *TivSettings = nullptr;
     TivPagePanel *MainPanel = nullptr;
-    // The pages, in the panel's order.
+    // The pages, in the panel's order; the settings, about and button pages are null until they
+    // are built.
     TivTextPage *mTextPage = nullptr;
     TivSettingsPage *mSettingsPage = nullptr;
     TivAboutPage *mAboutPage = nullptr;
@@ -280,14 +292,24 @@ private:
     // Places the header, the page panel and the pages' controls for the window's size.
     void ApplyAnchors();
     void ConnectHandlers();
+    // The pages built when first needed: each is given what the window holds for it (the
+    // settings value, the version, the appearance, its place) and wired to the window
+    // (tivmain_pages.cpp).
+    QWidget *BuildSettingsPage();
+    QWidget *BuildAboutPage();
+    QWidget *BuildButtonPage();
+    // A control answering its ActiveColor question: the window's accent colour.
+    void AnswerAccent(QColor &color) const { color = mAccentColor; }
+    // Controls that take presses switch dragging by the background off while the pointer is over
+    // them.
+    template <typename Control> void DragOffOver(Control *control) {
+        connect(control, &Control::MouseEnter, this, [this] { MoveByBackground(false); });
+        connect(control, &Control::MouseExit, this, [this] { MoveByBackground(true); });
+    }
     void BuildMenu();
     // Window icon, staying out of task bars and pagers (tivmain_requests.cpp).
     void BuildDesktopManners();
     void RunHelpDialog();
-    // Wiring of the settings and about pages (tivmain_settings.cpp) and of the predefined
-    // texts (tivmain_texts.cpp).
-    void ConnectSettingsHandlers();
-    void ConnectTextsHandlers();
     // The clipboard, the watcher and what its tick reads (tivmain_watcher.cpp).
     class WatcherReadings;
     void CreateWatcher();
@@ -303,6 +325,10 @@ private:
     void ClipboardReport();
     // A setting or the page the tick reads changed.
     void WatcherWake();
+    // The same, after the event that changed it: a change made by a tick itself (the conversion
+    // shows the text page) is looked at after that tick, when the scheduler knows whether the
+    // timer runs.
+    void WatcherWakeLater();
     // One tick of the watcher, then the keyboard timer as the scheduler says.
     void RunWatcherTick();
     bool WatcherAtRest();

@@ -57,15 +57,17 @@ void Main::BuildLayout() {
     MainPanel = new TivPagePanel(this);
     MainPanel->setAttribute(Qt::WA_TranslucentBackground);
     mAnchors.place(MainPanel, 0, PanelTop, 600, 376, LTRB);
-    // The pages, in the order of TivPage's values.
+    // The pages, in the order of TivPage's values. The text and information pages are what the
+    // panel shows after a conversion and at start; the others are built the first time they
+    // are needed, which keeps their widgets (the texts editor, its spelling dictionary, the
+    // logo) out of the memory of a program at rest.
     mTextPage = new TivTextPage;
-    mSettingsPage = new TivSettingsPage;
-    mAboutPage = new TivAboutPage;
     mInfoPage = new TivInfoPage;
-    mButtonPage = new TivButtonPage;
-    for (QWidget *page : std::initializer_list<QWidget *>{mTextPage, mSettingsPage, mAboutPage,
-                                                          mInfoPage, mButtonPage})
-        MainPanel->addPage(page);
+    MainPanel->addPage(mTextPage);
+    MainPanel->addPage([this] { return BuildSettingsPage(); });
+    MainPanel->addPage([this] { return BuildAboutPage(); });
+    MainPanel->addPage(mInfoPage);
+    MainPanel->addPage([this] { return BuildButtonPage(); });
 
     // The header's icons say what they do, to the pointer and to screen readers (which read
     // a tooltip as the name of a button without one).

@@ -1,22 +1,35 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The five pages, the header buttons, the help dialog and the menu.
+// The five pages (and the building of those made when first needed), the header buttons, the
+// help dialog and the menu.
 
 #include "tivmain.h"
 
 #include "app/mainmenu.h"
+#include "controls/tivcolor.h"
 #include "controls/tiviconbutton.h"
+#include "controls/tivslider.h"
+#include "controls/tivswitch.h"
 #include "controls/tivtextcanvas.h"
 #include "platform/tivplatform.h"
 #include "strings/tivstrings.h"
+#include "tivaboutpage.h"
+#include "tivbuttonpage.h"
+#include "tivinfopage.h"
 #include "tivlabel.h"
+#include "tivlistbox.h"
 #include "tivpagepanel.h"
 #include "tivsettingspage.h"
+#include "tivshape.h"
 #include "tivtextpage.h"
 #include "tivtextseditor.h"
+#include "tivwaylandtriggers.h"
 
+#include <QComboBox>
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMessageBox>
+#include <QPlainTextEdit>
+#include <QRadioButton>
 #include <QTimer>
 
 void Main::MainPanel_Change() {
@@ -55,6 +68,69 @@ void Main::MainPanel_Change() {
     RelayoutNow();
     if (mFocusToPage && !mPanel.heightAnimating())
         FocusPage();
+}
+
+QWidget *Main::BuildSettingsPage() {
+    auto *page = new TivSettingsPage;
+    mSettingsPage = page;
+    // The value the window kept until now, shown before the page is wired: the panel and the
+    // information page follow it already.
+    page->showSettings(mSettings);
+    if (mPaletteDark >= 0)
+        page->showAppearance(mPaletteDark == 1);
+    page->frame()->setFillColor(TivColor::TivFrameFillColor());
+    page->layOut(size());
+    TivWaylandTriggers::addSettingsLine(page->keysPopup(), mPortalShortcuts);
+
+    TivIconButton *help = page->helpButton();
+    TivSwitch *automatic = page->automaticSwitch();
+    TivSlider *displayTime = page->displayTimeSlider();
+    connect(help, &TivIconButton::ActiveColor, this, &Main::AnswerAccent, Qt::DirectConnection);
+    connect(displayTime, &TivSlider::ActiveColor, this, &Main::AnswerAccent, Qt::DirectConnection);
+    connect(
+        automatic, &TivSwitch::ActiveColor, this,
+        [this, automatic](QColor &c) {
+            c = automatic->Value() ? mAccentColor : TivColor::TivdisabledControlColor();
+        },
+        Qt::DirectConnection);
+    DragOffOver(help);
+    DragOffOver(automatic);
+    DragOffOver(displayTime);
+    DragOffOver(page->editor()->list());
+    for (int i = 0; i < TivSettingsPage::CaseCount; ++i)
+        WatchPointer(page->caseButton(i));
+    WatchPointer(page->editor()->textArea());
+
+    // The page keeps the value; the window follows what it means for the rest.
+    connect(page, &TivSettingsPage::displayTimeChanged, this, &Main::DisplayTimeShown);
+    connect(page, &TivSettingsPage::keysShown, mInfoPage, &TivInfoPage::showKeys);
+    connect(page, &TivSettingsPage::helpChosen, this, &Main::TivHelp_Action);
+    // The settings the watcher's tick reads.
+    connect(page, &TivSettingsPage::automaticToggled, this, &Main::WatcherWakeLater);
+    connect(page, &TivSettingsPage::keysChosen, this, &Main::WatcherWakeLater);
+    return page;
+}
+
+QWidget *Main::BuildAboutPage() {
+    auto *page = new TivAboutPage;
+    mAboutPage = page;
+    ShowVersion();
+    page->layOut(size());
+    DragOffOver(page->link());
+    connect(page, &TivAboutPage::productPageChosen, this, [this] {
+        if (mOpenUrl)
+            mOpenUrl(TivAboutPage::ProductPage);
+    });
+    return page;
+}
+
+QWidget *Main::BuildButtonPage() {
+    auto *page = new TivButtonPage;
+    mButtonPage = page;
+    showTextButtons();
+    page->layOut(size());
+    connect(page, &TivButtonPage::textChosen, this, &Main::ButtonClip_Action);
+    return page;
 }
 
 void Main::FocusPage() {

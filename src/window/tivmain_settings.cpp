@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The settings value (loaded at open, shown and edited on the settings page, saved at close),
-// the information page's key picture and the about page.
+// the information page's key picture and the about page's version.
 
 #include "tivmain.h"
 
@@ -13,26 +13,14 @@
 #include "tivsettingspage.h"
 #include "tivtextseditor.h"
 
-void Main::ConnectSettingsHandlers() {
-    // The settings page keeps the value; the window follows what it means for the rest.
-    connect(mSettingsPage, &TivSettingsPage::displayTimeChanged, this, [this](int quarters) {
-        panelInput({TivPanelState::Input::SetDisplayTime, quarters * 250});
-    });
-    connect(mSettingsPage, &TivSettingsPage::keysShown, mInfoPage, &TivInfoPage::showKeys);
-    connect(mSettingsPage, &TivSettingsPage::helpChosen, this, &Main::TivHelp_Action);
-    connect(mAboutPage, &TivAboutPage::productPageChosen, this, [this] {
-        if (mOpenUrl)
-            mOpenUrl(TivAboutPage::ProductPage);
-    });
-}
-
 void Main::LoadSettings() {
     setSettings(TivSettings::Load());
     showTextButtons();
 }
 
 void Main::SaveSettings() {
-    mSettingsPage->editor()->storePendingEdit();
+    if (mSettingsPage)
+        mSettingsPage->editor()->storePendingEdit();
     TivSettings::Save(settings());
     if (!TivConfig::Write())
         if (App *app = App::instance())
@@ -40,11 +28,24 @@ void Main::SaveSettings() {
 }
 
 const Settings &Main::settings() const {
-    return mSettingsPage->settings();
+    return mSettingsPage ? mSettingsPage->settings() : mSettings;
 }
 
 void Main::setSettings(const Settings &settings) {
-    mSettingsPage->showSettings(settings);
+    if (mSettingsPage) {
+        mSettingsPage->showSettings(settings);
+        return;
+    }
+    // What the page does with a value it is shown: keeps it as it would show it, and has the
+    // panel and the information page follow it.
+    mSettings = TivSettingsPage::shownValue(settings);
+    DisplayTimeShown(mSettings.displayTime);
+    mInfoPage->showKeys(mSettings.keys,
+                        TivSettingsPage::keyNames().at(static_cast<int>(mSettings.keys)));
+}
+
+void Main::DisplayTimeShown(int quarters) {
+    panelInput({TivPanelState::Input::SetDisplayTime, quarters * 250});
 }
 
 void Main::ShowVersion() {
@@ -53,5 +54,6 @@ void Main::ShowVersion() {
         version = app->TivVersion->FullVersion;
     else
         version = TivBundleVersion().FullVersion;
-    mAboutPage->showVersion(version, TivPlatform::processorLabel());
+    if (mAboutPage)
+        mAboutPage->showVersion(version, TivPlatform::processorLabel());
 }

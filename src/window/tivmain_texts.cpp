@@ -15,15 +15,15 @@
 #include "tivtextpage.h"
 #include "tivtextseditor.h"
 
-void Main::ConnectTextsHandlers() {
-    connect(mButtonPage, &TivButtonPage::textChosen, this, &Main::ButtonClip_Action);
-}
-
 // Captions and enabled states of the fifteen buttons from the records; a button is enabled when
 // its text is not blank, and a disabled one still shows its name. The buttons read the store as
-// it is now, not the editor's slots, which follow the editor's rows.
+// it is now, not the editor's slots, which follow the editor's rows. Nothing to do before the
+// page is built: it reads the store then.
 void Main::showTextButtons() {
-    mSettingsPage->editor()->storePendingEdit();
+    if (!mButtonPage)
+        return;
+    if (mSettingsPage)
+        mSettingsPage->editor()->storePendingEdit();
     mButtonPage->showTexts(TivTextSlots::FromStore());
 }
 

@@ -75,14 +75,12 @@ void Main::CreateWatcher() {
 }
 
 void Main::ConnectWatcher() {
-    // Queued: a change made by a tick itself (the conversion shows the text page) is looked at
-    // after that tick, when the scheduler knows whether the timer runs.
-    const auto wake = [this] {
-        QMetaObject::invokeMethod(this, &Main::WatcherWake, Qt::QueuedConnection);
-    };
-    connect(mSettingsPage, &TivSettingsPage::automaticToggled, this, wake);
-    connect(MainPanel, &TivPagePanel::Change, this, wake);
-    connect(mSettingsPage, &TivSettingsPage::keysChosen, this, wake);
+    // The settings page's switch and pop-up wake it too, once the page is built.
+    connect(MainPanel, &TivPagePanel::Change, this, &Main::WatcherWakeLater);
+}
+
+void Main::WatcherWakeLater() {
+    QMetaObject::invokeMethod(this, &Main::WatcherWake, Qt::QueuedConnection);
 }
 
 void Main::WatcherClockTick() {

@@ -32,10 +32,8 @@ TivSettingsPage::TivSettingsPage(QWidget *parent) : TivPanelPage(parent) {
     mKeysLabel = makeLabel(this, Cons_KeysSelection(), grey);
     mAnchors.place(mKeysLabel, 30, 45, 370, 20, LT);
     mKeysPopup = new QComboBox(this);
-    // The four pairs by the names on a Linux keyboard, in the order of TivKeyCombination's
-    // values: an entry's place is the combination's value.
-    mKeysPopup->addItems({QStringLiteral("alt+shift"), QStringLiteral("super+shift"),
-                          QStringLiteral("ctrl+shift"), QStringLiteral("ctrl+alt")});
+    // An entry's place is the combination's value.
+    mKeysPopup->addItems(keyNames());
     mKeysPopup->setCurrentIndex(0);
     mAnchors.place(mKeysPopup, 410, 45, 160, 20, LT);
 
@@ -133,12 +131,25 @@ TivSettingsPage::TivSettingsPage(QWidget *parent) : TivPanelPage(parent) {
     connect(mHelp, &TivIconButton::Action, this, &TivSettingsPage::helpChosen);
 }
 
-void TivSettingsPage::showSettings(const Settings &settings) {
-    mSettings = settings;
-    mSettings.caseMode =
+QStringList TivSettingsPage::keyNames() {
+    return {QStringLiteral("alt+shift"), QStringLiteral("super+shift"),
+            QStringLiteral("ctrl+shift"), QStringLiteral("ctrl+alt")};
+}
+
+Settings TivSettingsPage::shownValue(const Settings &settings) {
+    Settings shown = settings;
+    shown.caseMode =
         static_cast<TivCaseMode>(std::clamp(static_cast<int>(settings.caseMode), 0, CaseCount - 1));
+    shown.keys = static_cast<TivKeyCombination>(
+        std::clamp(static_cast<int>(settings.keys), 0, int(keyNames().size()) - 1));
+    return shown;
+}
+
+void TivSettingsPage::showSettings(const Settings &settings) {
+    mSettings = shownValue(settings);
+    // A program may have taken entries away from the pop-up.
     mSettings.keys = static_cast<TivKeyCombination>(
-        std::clamp(static_cast<int>(settings.keys), 0, mKeysPopup->count() - 1));
+        std::clamp(static_cast<int>(mSettings.keys), 0, std::max(0, mKeysPopup->count() - 1)));
     // The controls show the value; their handlers write the same value back.
     mAutomaticSwitch->setValue(mSettings.automatic);
     mCaseButtons[static_cast<std::size_t>(mSettings.caseMode)]->setChecked(true);

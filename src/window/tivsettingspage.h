@@ -4,6 +4,8 @@
 #include "config/tivsettings.h"
 #include "window/tivpagekit.h"
 
+#include <QStringList>
+
 #include <array>
 
 class QComboBox;
@@ -25,6 +27,13 @@ public:
     static constexpr int CaseCount = 4;
 
     explicit TivSettingsPage(QWidget *parent = nullptr);
+
+    // The key combinations by the names on a Linux keyboard, in the order of TivKeyCombination's
+    // values: the pop-up's entries.
+    static QStringList keyNames();
+    // A value as the page would show and keep it: a choice outside the page's own counts as the
+    // nearest of them. What the window keeps while the page is not built yet.
+    static Settings shownValue(const Settings &settings);
 
     const Settings &settings() const { return mSettings; }
     // Shows a value and keeps it. A choice outside the page's own counts as the nearest of them.

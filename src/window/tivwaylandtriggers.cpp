@@ -44,13 +44,31 @@ std::optional<TivCommandLine::Action> TivWaylandTriggers::action(const QString &
     return std::nullopt;
 }
 
-void TivWaylandTriggers::install(QWidget *popupKeys, QObject *owner,
-                                 std::function<void(TivCommandLine::Action)> run) {
+TivPortalShortcuts *TivWaylandTriggers::install(QObject *owner,
+                                                std::function<void(TivCommandLine::Action)> run) {
     if (!isWaylandSession())
-        return;
+        return nullptr;
+    auto *shortcuts = new TivPortalShortcuts(owner);
+    QObject::connect(shortcuts, &TivPortalShortcuts::activated, owner,
+                     [run = std::move(run)](const QString &id) {
+                         if (const std::optional<TivCommandLine::Action> asked = action(id))
+                             run(*asked);
+                     });
+    // No preferred keys: every pair of keys is some program's already (Ctrl+Shift+V pastes in
+    // terminals); the desktop's dialog lets the user choose.
+    shortcuts->start({
+        {QStringLiteral("convert"), QStringLiteral("Convert the clipboard"), QString()},
+        {QStringLiteral("texts"), QStringLiteral("Predefined texts"), QString()},
+    });
+    return shortcuts;
+}
 
+void TivWaylandTriggers::addSettingsLine(QWidget *popupKeys, const TivPortalShortcuts *shortcuts) {
+    if (!shortcuts)
+        return;
     // Under the pop-up, across the page, in a smaller type than the settings' own texts.
-    auto *line = new TivLabel(settingsLine(false), popupKeys->parentWidget());
+    const bool bound = shortcuts->state() == TivPortalShortcuts::State::Bound;
+    auto *line = new TivLabel(settingsLine(bound), popupKeys->parentWidget());
     QPalette palette = line->palette();
     palette.setColor(QPalette::WindowText, QColor(0x99, 0x99, 0x99));
     line->setPalette(palette);
@@ -65,22 +83,9 @@ void TivWaylandTriggers::install(QWidget *popupKeys, QObject *owner,
     line->setObjectName(QStringLiteral("LabelWaylandTrigger"));
     line->setToolTip(line->text());
     line->show();
-
-    auto *shortcuts = new TivPortalShortcuts(owner);
     QObject::connect(shortcuts, &TivPortalShortcuts::stateChanged, line,
                      [line](TivPortalShortcuts::State state) {
                          line->setText(settingsLine(state == TivPortalShortcuts::State::Bound));
                          line->setToolTip(line->text());
                      });
-    QObject::connect(shortcuts, &TivPortalShortcuts::activated, owner,
-                     [run = std::move(run)](const QString &id) {
-                         if (const std::optional<TivCommandLine::Action> asked = action(id))
-                             run(*asked);
-                     });
-    // No preferred keys: every pair of keys is some program's already (Ctrl+Shift+V pastes in
-    // terminals); the desktop's dialog lets the user choose.
-    shortcuts->start({
-        {QStringLiteral("convert"), QStringLiteral("Convert the clipboard"), QString()},
-        {QStringLiteral("texts"), QStringLiteral("Predefined texts"), QString()},
-    });
 }

@@ -29,12 +29,34 @@
 #include "testconfigstore.h"
 
 #include <QTest>
+#include <functional>
 #include <memory>
+
+// A part of the window that may not exist yet (a page built the first time it is needed, or a
+// part of one): found, and first built, when a test reaches for it, as the user's first visit
+// would build it.
+template <typename T> class PartOnDemand {
+public:
+    explicit PartOnDemand(std::function<T *()> find) : mFind(std::move(find)) {}
+    T *get() const {
+        if (!mPart)
+            mPart = mFind();
+        return mPart;
+    }
+    T *operator->() const { return get(); }
+    operator T *() const { return get(); }
+
+private:
+    std::function<T *()> mFind;
+    mutable T *mPart = nullptr;
+};
 
 // The window's parts the tests click and inspect, found through the window's children: the
 // header's controls and the page panel by their object names, the pages and the editor by their
 // classes, the clocks by their object names. Each page is then spoken to through its own public
-// interface; the window itself through its public functions.
+// interface; the window itself through its public functions. The pages built when first needed
+// (settings, about, buttons) are built when a test first reaches for them or for a part of
+// them; a test that must see whether they exist asks the page panel (built()).
 struct WindowParts {
     explicit WindowParts(Main &window)
         : quitButton(find<TivIconButton>(window, "quitButton")),
@@ -43,15 +65,17 @@ struct WindowParts {
           aboutButton(find<TivIconButton>(window, "aboutButton")),
           settingsButton(find<TivIconButton>(window, "settingsButton")),
           pages(find<TivPagePanel>(window)), textPage(find<TivTextPage>(window)),
-          settingsPage(find<TivSettingsPage>(window)), aboutPage(find<TivAboutPage>(window)),
-          infoPage(find<TivInfoPage>(window)), buttonPage(find<TivButtonPage>(window)),
-          editor(find<TivTextsEditor>(window)), menu(find<MainMenu>(window)),
+          settingsPage(onDemand<TivSettingsPage>(window, TivPage::Settings)),
+          aboutPage(onDemand<TivAboutPage>(window, TivPage::About)),
+          infoPage(find<TivInfoPage>(window)),
+          buttonPage(onDemand<TivButtonPage>(window, TivPage::Buttons)),
+          editor(onDemand<TivTextsEditor>(window, TivPage::Settings)), menu(find<MainMenu>(window)),
           watcherClock(find<TivTimer>(window, "watcherClock")),
           countdownClock(find<TivTimer>(window, "countdownClock")),
           fadeClock(find<TivTimer>(window, "fadeClock")),
           heightClock(find<TivTimer>(window, "heightClock")),
           noticeClock(find<TivTimer>(window, "noticeClock")),
-          orderStoreClock(find<TivTimer>(window, "orderStoreClock")),
+          orderStoreClock(onDemand<TivTimer>(window, TivPage::Settings, "orderStoreClock")),
           deactivationClock(find<TivTimer>(window, "deactivationClock")) {}
 
     // ---- The header and the page panel ----
@@ -63,11 +87,11 @@ struct WindowParts {
     TivPagePanel *pages;
     // ---- The pages, in the panel's order, and the settings page's editor ----
     TivTextPage *textPage;
-    TivSettingsPage *settingsPage;
-    TivAboutPage *aboutPage;
+    PartOnDemand<TivSettingsPage> settingsPage;
+    PartOnDemand<TivAboutPage> aboutPage;
     TivInfoPage *infoPage;
-    TivButtonPage *buttonPage;
-    TivTextsEditor *editor;
+    PartOnDemand<TivButtonPage> buttonPage;
+    PartOnDemand<TivTextsEditor> editor;
     MainMenu *menu;
     // ---- The window's clocks; the panel's feed the panel state (firing one ticks it) ----
     TivTimer *watcherClock;
@@ -75,7 +99,7 @@ struct WindowParts {
     TivTimer *fadeClock;
     TivTimer *heightClock;
     TivTimer *noticeClock;
-    TivTimer *orderStoreClock;
+    PartOnDemand<TivTimer> orderStoreClock; // the editor's, on the settings page
     TivTimer *deactivationClock;
 
 private:
@@ -87,6 +111,15 @@ private:
             qFatal("%lld parts of the window named %s", qlonglong(found.size()),
                    name ? name : "by their class");
         return found.value(0);
+    }
+    // A part found once the page that holds it is built (by the page panel, as a first visit
+    // builds it).
+    template <typename T>
+    static PartOnDemand<T> onDemand(Main &window, TivPage page, const char *name = nullptr) {
+        return PartOnDemand<T>([&window, page, name] {
+            find<TivPagePanel>(window)->Page(page);
+            return find<T>(window, name);
+        });
     }
 };
 
