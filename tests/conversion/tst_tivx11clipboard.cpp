@@ -66,7 +66,7 @@ public:
         mFile.flush();
         mProcess.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         mProcess.setStandardOutputFile(QProcess::nullDevice());
-        if (incrPiece > 0) {
+        if (incrPiece != 0) {
             mProcess.start(QCoreApplication::applicationFilePath(),
                            {u"--incr-owner"_s, mFile.fileName(), target, QString::number(incrPiece),
                             QString::number(stallAfterPieces)});
@@ -233,14 +233,21 @@ void TestTivX11Clipboard::readsTextOfOtherPrograms() {
 
 void TestTivX11Clipboard::everyFormTakesWhatWasReadAlready_data() {
     QTest::addColumn<QByteArray>("knownTarget"); // empty: nothing read already
+    QTest::addColumn<QByteArray>("owned");       // the owner's text
+    QTest::addColumn<int>("incrPiece");          // how the owner sends it (see Owner; -1: whole)
     QTest::addColumn<QByteArray>("expected");    // what the UTF8_STRING form holds then
     QTest::addColumn<bool>("given");
-    QTest::newRow("nothing read already: asked for") << QByteArray() << "owner's text"_ba << false;
+    const QByteArray owners = "owner's text"_ba;
+    QTest::newRow("nothing read already: asked for")
+        << QByteArray() << owners << 0 << owners << false;
     QTest::newRow("the text read already: taken, not asked for")
-        << "UTF8_STRING"_ba
-        << "what the conversion read"_ba << true;
-    QTest::newRow("another form read already: the text asked for") << "text/html"_ba
-                                                                   << "owner's text"_ba << false;
+        << "UTF8_STRING"_ba << owners << 0 << "what the conversion read"_ba << true;
+    QTest::newRow("another form read already: the text asked for")
+        << "text/html"_ba << owners << 0 << owners << false;
+    // Read in 4 MB pieces of the one property, into one block.
+    const QByteArray large = sampleText(9 * 1024 * 1024 + 3);
+    QTest::newRow("a property of 9 MB in one piece: asked for")
+        << QByteArray() << large << -1 << large << false;
 }
 
 // The read of every form (the original kept for undoing) takes the form the conversion read
@@ -248,11 +255,13 @@ void TestTivX11Clipboard::everyFormTakesWhatWasReadAlready_data() {
 // known bytes differ from the owner's here, to tell which one it took.)
 void TestTivX11Clipboard::everyFormTakesWhatWasReadAlready() {
     QFETCH(QByteArray, knownTarget);
+    QFETCH(QByteArray, owned);
+    QFETCH(int, incrPiece);
     QFETCH(QByteArray, expected);
     QFETCH(bool, given);
     TivClipboardReader &reader = clipboard->reader();
     const quint64 before = reader.changeCount();
-    Owner owner("owner's text", u"UTF8_STRING"_s);
+    Owner owner(owned, u"UTF8_STRING"_s, incrPiece);
     QVERIFY(owner.started());
     QVERIFY(waitForChange(reader, before));
 
@@ -264,7 +273,8 @@ void TestTivX11Clipboard::everyFormTakesWhatWasReadAlready() {
     const auto text = std::find_if(forms.begin(), forms.end(),
                                    [](const TivX11Form &f) { return f.target == "UTF8_STRING"; });
     QVERIFY(text != forms.end());
-    QCOMPARE(text->data, expected);
+    QCOMPARE(text->data.size(), expected.size());
+    QVERIFY(text->data == expected);
     QCOMPARE(text->given, given);
     QVERIFY2(leftOut.isEmpty(), qPrintable(leftOut.join(u", "_s)));
 }
@@ -660,7 +670,8 @@ void notify(xcb_connection_t *c, const xcb_selection_request_event_t *request,
 }
 
 // Owner mode: --incr-owner FILE TARGET PIECE STALL_AFTER. Owns the clipboard and sends the file
-// in INCR pieces; with STALL_AFTER >= 0 it stops answering after that many pieces. Ends when
+// in INCR pieces (PIECE below 1: whole, in one property); with STALL_AFTER >= 0 it stops
+// answering after that many pieces. Ends when
 // another program takes the clipboard.
 int runIncrOwner(int argc, char **argv) {
     if (argc < 6)
@@ -669,6 +680,7 @@ int runIncrOwner(int argc, char **argv) {
     if (!file.open(QIODevice::ReadOnly))
         return 2;
     const QByteArray data = file.readAll();
+    const bool whole = atoi(argv[4]) < 1;
     const int piece = std::max(1, atoi(argv[4]));
     const int stallAfter = atoi(argv[5]);
 
@@ -703,6 +715,10 @@ int runIncrOwner(int argc, char **argv) {
                 const xcb_atom_t offered[] = {targetsAtom, target};
                 xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property,
                                     XCB_ATOM_ATOM, 32, 2, offered);
+                notify(c, r, r->property);
+            } else if (r->target == target && whole) {
+                xcb_change_property(c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, target, 8,
+                                    uint32_t(data.size()), data.constData());
                 notify(c, r, r->property);
             } else if (r->target == target && requestor == XCB_WINDOW_NONE) {
                 const uint32_t mask = XCB_EVENT_MASK_PROPERTY_CHANGE;

@@ -14,6 +14,9 @@ namespace {
 
 // How often a read waiting for the owner looks whether it has been abandoned.
 constexpr qint64 AbandonPollMs = 10;
+// A property is fetched in pieces of this many 32-bit words (4 MB), each copied into one block
+// made for the whole: the X server's reply for all of it would be held beside its copy.
+constexpr uint32_t PieceWords = 1024 * 1024;
 
 // Targets that describe the selection rather than hold it.
 bool isMeta(const QByteArray &target) {
@@ -118,11 +121,7 @@ public:
             }) ||
             property == XCB_NONE)
             return QByteArray();
-        TivX11Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
-            mC,
-            xcb_get_property(mC, true, mWindow, mProperty, XCB_GET_PROPERTY_TYPE_ANY, 0,
-                             uint32_t(std::min<qint64>(mRoom / 4 + 1, 0x3fffffff))),
-            nullptr));
+        TivX11Reply<xcb_get_property_reply_t> reply = piece(0, mRoom / 4 + 1);
         if (!reply)
             return QByteArray();
         if (reply->type == mIncr) {
@@ -134,16 +133,34 @@ public:
                 std::memcpy(&bound, xcb_get_property_value(reply.get()), 4);
             return incremental(bound <= mRoom ? bound : 0, tooLarge);
         }
-        const int length = xcb_get_property_value_length(reply.get());
-        if (reply->bytes_after > 0 || length > mRoom) {
+        const qint64 total =
+            qint64(xcb_get_property_value_length(reply.get())) + reply->bytes_after;
+        if (total > mRoom) {
             *tooLarge = true;
-            mSize = length + qint64(reply->bytes_after);
+            mSize = total;
             return QByteArray();
         }
-        QByteArray data(static_cast<const char *>(xcb_get_property_value(reply.get())), length);
-        if (data.isNull())
-            data = QByteArray("");
-        return data;
+        QByteArray data("");
+        data.reserve(qsizetype(total));
+        for (;;) {
+            const int length = xcb_get_property_value_length(reply.get());
+            // An owner that changes the property meanwhile gets no more than the limit either.
+            if (data.size() + qint64(length) > mRoom) {
+                xcb_delete_property(mC, mWindow, mProperty);
+                *tooLarge = true;
+                mSize = data.size() + qint64(length) + reply->bytes_after;
+                return QByteArray();
+            }
+            data.append(static_cast<const char *>(xcb_get_property_value(reply.get())), length);
+            // The X server deletes the property with the piece that reads it to its end.
+            if (reply->bytes_after == 0 || length == 0)
+                return data;
+            reply = piece(uint32_t(data.size() / 4), PieceWords);
+            if (!reply) {
+                xcb_delete_property(mC, mWindow, mProperty);
+                return QByteArray();
+            }
+        }
     }
 
     qint64 lastSize() const { return mSize; }
@@ -153,6 +170,17 @@ public:
     bool abandoned() const { return mAbandon && mAbandon->load(std::memory_order_relaxed); }
 
 private:
+    // Up to `words` of the property from `offsetWords` on; the X server deletes the property when
+    // this reads it to its end.
+    TivX11Reply<xcb_get_property_reply_t> piece(uint32_t offsetWords, qint64 words) {
+        const auto length = uint32_t(std::clamp<qint64>(words, 1, PieceWords));
+        return TivX11Reply<xcb_get_property_reply_t>(
+            xcb_get_property_reply(mC,
+                                   xcb_get_property(mC, true, mWindow, mProperty,
+                                                    XCB_GET_PROPERTY_TYPE_ANY, offsetWords, length),
+                                   nullptr));
+    }
+
     // The owner sends the data in pieces: each time we delete the property, it writes the next.
     QByteArray incremental(qint64 expected, bool *tooLarge) {
         QByteArray data("");
