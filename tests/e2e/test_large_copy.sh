@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A large copy from an owner that answers at a normal pace is converted by the press that asked
-# for it, however long its read takes: 10 MB from xclip and 100 MB from a Qt program
-# (tiv_richowner), with automatic conversion off and the case change to upper case, so that the
+# for it, however long its read takes: 10 MB from xclip (once ASCII, once UTF-8 with a byte that is
+# no UTF-8 far in, replaced) and 100 MB from a Qt program (tiv_richowner), with automatic conversion off and the case change to upper case, so that the
 # clipboard afterwards holds the whole text in capitals, byte for byte. The press does not hold
 # the window while the text comes (the read goes on in the background); it converts once the
 # text is there.
@@ -51,6 +51,27 @@ xclip_pid=$!
 sleep 1 # xclip takes the clipboard
 xclip_gone() { ! kill -0 "$xclip_pid" 2>/dev/null; }
 converted_by_press "10 MB from xclip" "$work/ten.txt.upper" xclip_gone
+kill "$xclip_pid" 2>/dev/null
+wait "$xclip_pid" 2>/dev/null
+
+# 10 MB of UTF-8 with characters that have no case, and a byte that is no UTF-8 some 6 MB in: the
+# text is decoded as its pieces come, the byte replaced, the rest whole.
+line='a line with \xE2\x82\xAC, \xF0\x9F\x98\x80 and \xE2\x80\x94 dashes, 0123456789'
+lines=$((5 * 1024 * 1024 / 60))
+{
+    yes "$(printf "$line")" | head -n "$lines"
+    printf 'before\xFFafter\n'
+    yes "$(printf "$line")" | head -n "$lines"
+} >"$work/mixed.txt"
+{
+    yes "$(printf "$line")" | head -n "$lines"
+    printf 'before\xEF\xBF\xBDafter\n'
+    yes "$(printf "$line")" | head -n "$lines"
+} | tr '[:lower:]' '[:upper:]' >"$work/mixed.txt.upper"
+xclip -quiet -selection clipboard -t UTF8_STRING -i <"$work/mixed.txt" >/dev/null 2>&1 &
+xclip_pid=$!
+sleep 1
+converted_by_press "10 MB of UTF-8 with a stray byte" "$work/mixed.txt.upper" xclip_gone
 kill "$xclip_pid" 2>/dev/null
 wait "$xclip_pid" 2>/dev/null
 

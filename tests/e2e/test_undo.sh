@@ -72,6 +72,23 @@ e2e_clip_text_is 'After the undo' || fail "a second --undo changed the clipboard
 e2e_stop
 e2e_owner_stop rich
 
+# ---- The owner's very bytes, where they are no clean UTF-8 ----------------------------------------
+# A byte order mark and a byte that is no UTF-8: the conversion reads the text without the one and
+# with the other replaced, and undo still gives the owner's bytes back, as they were.
+
+e2e_write_config integer ConvertCase 1
+e2e_start
+e2e_wait_visible 20 || fail "bytes: no window"
+e2e_unfocus
+printf '\xEF\xBB\xBFcaf\xC3\xA9 \xFF end' >"$work/odd.txt"
+xclip -selection clipboard -t UTF8_STRING -i "$work/odd.txt" >/dev/null 2>&1
+e2e_wait_for 5 "the copy of odd bytes" e2e_clip_holds "$work/odd.txt"
+later --convert
+e2e_wait_for 10 "the conversion of odd bytes" e2e_clip_text_is "$(printf 'CAF\xC3\x89 \xEF\xBF\xBD END')"
+later --undo
+e2e_wait_for 10 "the odd bytes back, as they were" e2e_clip_holds "$work/odd.txt"
+e2e_stop
+
 # ---- Automatic conversion leaves the restored copy alone ------------------------------------------
 
 e2e_write_config integer ConvertCase 1 bool SwitchCopy true
