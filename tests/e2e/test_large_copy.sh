@@ -1,11 +1,11 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
 # A large copy from an owner that answers at a normal pace is converted by the press that asked
-# for it, however long its read takes: 10 MB from xclip (once ASCII, once UTF-8 with a byte that is
-# no UTF-8 far in, replaced) and 100 MB from a Qt program (tiv_richowner), with automatic conversion off and the case change to upper case, so that the
-# clipboard afterwards holds the whole text in capitals, byte for byte. The press does not hold
-# the window while the text comes (the read goes on in the background); it converts once the
-# text is there.
+# for it, however long its read takes: 10 MB from xclip (once ASCII, once UTF-8 with a byte that
+# is no UTF-8 far in, replaced) and 100 MB from a Qt program (tiv_richowner), with automatic
+# conversion off and the case change to upper case, so that the clipboard afterwards holds the
+# whole text in capitals, byte for byte. The press does not hold the window while the text comes
+# (the read goes on in the background); it converts once the text is there.
 #
 # Needs TIV_BIN, TIV_RICHOWNER and an X server in DISPLAY with a window manager, plus xdotool and
 # xclip; exits 77 (skipped) without a display.
