@@ -68,9 +68,7 @@ void clearFocused() {
 } // namespace
 
 MainMenu::MainMenu(QWidget *window, Handlers handlers)
-    : QObject(window), mHandlers(std::move(handlers)) {
-    mEditMenu = new QMenu(QStringLiteral("&Edit"), window);
-
+    : QObject(window), mWindow(window), mHandlers(std::move(handlers)) {
     auto add = [&](const QString &caption, const QKeySequence &shortcut,
                    std::function<void()> run) {
         auto *action = new QAction(caption, window);
@@ -83,7 +81,6 @@ MainMenu::MainMenu(QWidget *window, Handlers handlers)
                 run();
         });
         window->addAction(action);
-        mEditMenu->addAction(action);
         return action;
     };
 
@@ -91,7 +88,6 @@ MainMenu::MainMenu(QWidget *window, Handlers handlers)
     MenuPrefs =
         add(Cons_Preferences(), QKeySequence(QStringLiteral("Ctrl+,")), mHandlers.preferences);
     MenuMove = add(Cons_Move(), QKeySequence(QStringLiteral("Alt+F7")), mHandlers.move);
-    mEditMenu->addSeparator();
     EditCut = add(Cons_Cut(), QKeySequence::Cut, [] { editFocused("cut"); });
     EditCopy = add(Cons_Copy(), QKeySequence::Copy, [this] {
         if (focusedTextControl()) {
@@ -104,16 +100,27 @@ MainMenu::MainMenu(QWidget *window, Handlers handlers)
     });
     EditPaste = add(Cons_Paste(), QKeySequence::Paste, [] { editFocused("paste"); });
     EditClear = add(Cons_Delete(), QKeySequence(), clearFocused);
-    mEditMenu->addSeparator();
     EditSelectAll =
         add(Cons_SelectAll(), QKeySequence::SelectAll, [] { editFocused("selectAll"); });
-    mEditMenu->addSeparator();
     FileQuit = add(Cons_Quit(), QKeySequence(QStringLiteral("Ctrl+Q")), mHandlers.quit);
+}
 
+QMenu *MainMenu::EditMenu() {
+    if (mEditMenu)
+        return mEditMenu;
+    mEditMenu = new QMenu(QStringLiteral("&Edit"), mWindow);
+    mEditMenu->addActions({MenuAbout, MenuPrefs, MenuMove});
+    mEditMenu->addSeparator();
+    mEditMenu->addActions({EditCut, EditCopy, EditPaste, EditClear});
+    mEditMenu->addSeparator();
+    mEditMenu->addAction(EditSelectAll);
+    mEditMenu->addSeparator();
+    mEditMenu->addAction(FileQuit);
     connect(mEditMenu, &QMenu::aboutToShow, this, &MainMenu::updateEditItems);
     // Closed, the items take their shortcuts to whatever has the focus then; each acts only
     // where there is something to act on.
     connect(mEditMenu, &QMenu::aboutToHide, this, [this] { enableEditItems(true); });
+    return mEditMenu;
 }
 
 void MainMenu::enableEditItems(bool on) {

@@ -31,7 +31,9 @@ public:
     };
     MainMenu(QWidget *window, Handlers handlers);
 
-    QMenu *EditMenu() const { return mEditMenu; }
+    // The context menu of the window's background, made the first time it is asked for (a
+    // program at rest has never opened it); the items are the window's actions.
+    QMenu *EditMenu();
 
     // Enables the edit items that have something to act on: the focused text control (its
     // selection, whether it can be edited, whether it holds text), or else the shown text for
@@ -52,6 +54,7 @@ public:
 private:
     void enableEditItems(bool on);
 
+    QWidget *mWindow = nullptr;
     QMenu *mEditMenu = nullptr;
     Handlers mHandlers;
 };

@@ -8,9 +8,74 @@
 #include "strings/tivtraytexts.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCoreApplication>
+#include <QIconEngine>
 #include <QMenu>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOption>
 #include <QSystemTrayIcon>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// The program's icon, read from its PNG files at each request (one of three sizes, scaled down to
+// the size asked for), without the image format plugins.
+class ApplicationIconEngine : public QIconEngine {
+public:
+    void paint(QPainter *painter, const QRect &rect, QIcon::Mode mode,
+               QIcon::State state) override {
+        painter->drawPixmap(rect, pixmap(rect.size(), mode, state));
+    }
+
+    QSize actualSize(const QSize &size, QIcon::Mode, QIcon::State) override {
+        // Never larger than the largest file, nor than asked; square.
+        const int side = std::min({size.width(), size.height(), Sizes.back()});
+        return QSize(side, side);
+    }
+
+    QPixmap pixmap(const QSize &size, QIcon::Mode mode, QIcon::State state) override {
+        const QSize wanted = actualSize(size, mode, state);
+        if (wanted.isEmpty())
+            return QPixmap();
+        // The smallest file at least as large, so that scaling only ever shrinks.
+        const auto file = std::find_if(Sizes.begin(), Sizes.end(),
+                                       [&wanted](int side) { return side >= wanted.width(); });
+        QImage image = TivReadPngFile(QStringLiteral(":/icons/tiv-purlex-%1.png")
+                                          .arg(file != Sizes.end() ? *file : Sizes.back()));
+        if (image.isNull())
+            return QPixmap();
+        if (image.size() != wanted)
+            image = image.scaled(wanted, Qt::KeepAspectRatio, Qt::SmoothTransformation);
+        QPixmap picture = QPixmap::fromImage(std::move(image));
+        if (mode != QIcon::Normal && qobject_cast<QApplication *>(QCoreApplication::instance())) {
+            QStyleOption option;
+            option.palette = QApplication::palette();
+            picture = QApplication::style()->generatedIconPixmap(mode, picture, &option);
+        }
+        return picture;
+    }
+
+    QList<QSize> availableSizes(QIcon::Mode, QIcon::State) override {
+        QList<QSize> sizes;
+        for (int side : Sizes)
+            sizes << QSize(side, side);
+        return sizes;
+    }
+
+    bool isNull() override { return false; }
+    QString key() const override { return QStringLiteral("TivApplicationIcon"); }
+    QIconEngine *clone() const override { return new ApplicationIconEngine; }
+
+private:
+    // The sizes the program ships, smallest first.
+    static constexpr std::array<int, 3> Sizes{48, 128, 256};
+};
+
+} // namespace
 
 TivTray::TivTray(Handlers handlers, QObject *parent)
     : QObject(parent), mHandlers(std::move(handlers)) {
@@ -82,17 +147,10 @@ void TivTray::Refresh() {
 }
 
 QIcon TivTray::ApplicationIcon() {
-    // Read once and shared by every window and the tray: each QIcon built from the files would
-    // decode its own copy of the three sizes (a third of a megabyte) and keep it for good.
-    static const QIcon icon = [] {
-        QIcon built;
-        for (int size : {48, 128, 256}) {
-            const QImage image =
-                TivReadPngFile(QStringLiteral(":/icons/tiv-purlex-%1.png").arg(size));
-            if (!image.isNull())
-                built.addPixmap(QPixmap::fromImage(image));
-        }
-        return built;
-    }();
+    // One icon shared by every window and the tray, which reads its sizes from the files when
+    // asked and keeps none: the window system and the tray take copies of their own (the
+    // window's icon property, the tray's picture), and the three sizes decoded and kept here
+    // would be a third of a megabyte for the whole life of a program mostly at rest.
+    static const QIcon icon(new ApplicationIconEngine);
     return icon;
 }

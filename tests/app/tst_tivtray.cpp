@@ -2,6 +2,7 @@
 #include "app/tivautostart.h"
 #include "app/tivtray.h"
 #include "controls/tiviconbutton.h"
+#include "controls/tivicons.h"
 #include "strings/tivstrings.h"
 #include "strings/tivtraytexts.h"
 
@@ -81,12 +82,46 @@ private slots:
         QCOMPARE(imageFormatPlugins(), QStringList());
     }
 
-    // The window, the panel and the tray show one icon, decoded once: each icon read from the
-    // files would keep a copy of its own of the three sizes.
-    void applicationIconIsReadOnce() {
+    // The window, the panel and the tray show one icon, which reads its sizes from the files
+    // when asked rather than keeping them decoded.
+    void applicationIconIsShared() {
         QCOMPARE(TivTray::ApplicationIcon().cacheKey(), TivTray::ApplicationIcon().cacheKey());
         TivTray tray(recordingHandlers());
         QCOMPARE(tray.Icon()->icon().cacheKey(), TivTray::ApplicationIcon().cacheKey());
+    }
+
+    // Each size asked for comes from the smallest file at least as large, shrunk to it, never
+    // larger than the largest file; the same picture as the file's at the sizes shipped.
+    void applicationIconSizes_data() {
+        QTest::addColumn<int>("asked");
+        QTest::addColumn<int>("side");
+        QTest::addColumn<int>("file"); // the file at that size, 0: scaled
+        QTest::newRow("tray, 22") << 22 << 22 << 0;
+        QTest::newRow("shipped, 48") << 48 << 48 << 48;
+        QTest::newRow("between, 64") << 64 << 64 << 0;
+        QTest::newRow("shipped, 128") << 128 << 128 << 128;
+        QTest::newRow("shipped, 256") << 256 << 256 << 256;
+        QTest::newRow("larger than shipped") << 512 << 256 << 256;
+    }
+
+    void applicationIconSizes() {
+        QFETCH(int, asked);
+        QFETCH(int, side);
+        QFETCH(int, file);
+        const QIcon icon = TivTray::ApplicationIcon();
+        QCOMPARE(icon.actualSize(QSize(asked, asked)), QSize(side, side));
+        const QImage picture = icon.pixmap(asked).toImage();
+        QCOMPARE(picture.size(), QSize(side, side));
+        // The middle of the picture is drawn, not left transparent.
+        QVERIFY(qAlpha(picture.pixel(side / 2, side / 2)) > 0);
+        if (file) {
+            const QImage shipped =
+                TivReadPngFile(QStringLiteral(":/icons/tiv-purlex-%1.png").arg(file));
+            QCOMPARE(picture.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                     shipped.convertToFormat(QImage::Format_ARGB32_Premultiplied));
+        }
+        // A disabled icon is drawn differently, as the style makes it.
+        QVERIFY(icon.pixmap(asked, QIcon::Disabled).toImage() != picture);
     }
 
     void init() {
