@@ -9,7 +9,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools qt6-tools-dev qt6-tools-dev-tools qt6-l10n-tools
     qt6-qpa-plugins libgl-dev
     libx11-dev libxcb1-dev libx11-xcb-dev libxfixes-dev libxcb-xfixes0-dev libxcb-xkb-dev libxcb-xinput-dev
-    libwayland-dev libgumbo-dev libhunspell-dev
+    libwayland-dev libgumbo-dev libhunspell-dev zlib1g-dev
     fonts-dejavu-core qt6-translations-l10n
 )
 if [ "${1:-}" = "--test" ]; then

@@ -12,6 +12,8 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include <zlib.h>
+
 #include <algorithm>
 #include <chrono>
 #include <condition_variable>
@@ -44,7 +46,144 @@ bool madeFromPlainText(const QByteArray &target) {
 }
 #endif
 
+// zlib counts in 32 bits: larger blocks go through it in pieces of this size.
+constexpr qsizetype ZlibPiece = qsizetype(1) << 30;
+
+Bytef *zBytes(const char *bytes) {
+    return reinterpret_cast<Bytef *>(const_cast<char *>(bytes));
+}
+
+// `raw` deflated at zlib's fastest level (HTML shrinks about tenfold, at some 250 MB/s); empty
+// when that would not save an eighth of it, as for a picture, which is compressed already.
+QByteArray deflateBytes(const QByteArray &raw) {
+    const qsizetype most = raw.size() - raw.size() / 8;
+    z_stream stream{};
+    if (deflateInit(&stream, 1) != Z_OK)
+        return {};
+    // Sized for text; grown by half as needed, never beyond `most`.
+    QByteArray out(std::min(raw.size() / 8 + 4096, most), Qt::Uninitialized);
+    qsizetype read = 0;
+    qsizetype written = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (written == out.size()) {
+            if (out.size() == most)
+                break; // not worth it
+            out.resize(std::min(out.size() + out.size() / 2, most));
+        }
+        const uInt in = uInt(std::min(raw.size() - read, ZlibPiece));
+        const uInt room = uInt(std::min(out.size() - written, ZlibPiece));
+        stream.next_in = zBytes(raw.constData() + read);
+        stream.avail_in = in;
+        stream.next_out = zBytes(out.data() + written);
+        stream.avail_out = room;
+        result = deflate(&stream, read + in == raw.size() ? Z_FINISH : Z_NO_FLUSH);
+        read += in - stream.avail_in;
+        written += room - stream.avail_out;
+    }
+    deflateEnd(&stream);
+    if (result != Z_STREAM_END)
+        return {};
+    out.resize(written);
+    out.squeeze();
+    return out;
+}
+
+// The `size` bytes that `deflated` holds; nothing when it does not hold exactly that many.
+std::optional<QByteArray> inflateBytes(const QByteArray &deflated, qsizetype size) {
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return std::nullopt;
+    QByteArray out(size, Qt::Uninitialized);
+    qsizetype read = 0;
+    qsizetype written = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        const uInt in = uInt(std::min(deflated.size() - read, ZlibPiece));
+        const uInt room = uInt(std::min(size - written, ZlibPiece));
+        stream.next_in = zBytes(deflated.constData() + read);
+        stream.avail_in = in;
+        stream.next_out = zBytes(out.data() + written);
+        stream.avail_out = room;
+        result = inflate(&stream, Z_NO_FLUSH);
+        read += in - stream.avail_in;
+        written += room - stream.avail_out;
+    }
+    inflateEnd(&stream);
+    if (result != Z_STREAM_END || read != deflated.size() || written != size)
+        return std::nullopt;
+    return out;
+}
+
 } // namespace
+
+void TivClipboardSnapshot::deflateLarge(const QByteArray *shared) {
+    mSize.assign(mFormats.size(), -1);
+    // The bytes as they came of each format deflated so far, to find the ones that share them.
+    std::vector<std::pair<QByteArray, size_t>> done;
+    for (size_t i = 0; i < mFormats.size(); ++i) {
+        QByteArray &data = mFormats[i].data;
+        if (data.size() <= DeflateAbove || (shared && data.isSharedWith(*shared)))
+            continue;
+        const auto same = std::find_if(done.begin(), done.end(),
+                                       [&](const auto &d) { return d.first.isSharedWith(data); });
+        if (same != done.end()) {
+            data = mFormats[same->second].data;
+            mSize[i] = mSize[same->second];
+            continue;
+        }
+        QByteArray deflated = deflateBytes(data);
+        if (deflated.isEmpty())
+            continue;
+        mSize[i] = data.size();
+        done.emplace_back(std::exchange(data, std::move(deflated)), i);
+    }
+}
+
+std::vector<TivClipboardSnapshot::Format> TivClipboardSnapshot::inflatedForms() {
+    std::vector<Format> forms = std::exchange(mFormats, {});
+    const std::vector<qsizetype> sizes = std::exchange(mSize, {});
+    mBytes = 0;
+    std::vector<Format> inflated;
+    inflated.reserve(forms.size());
+    // Formats that share their deflated bytes share them inflated: each is inflated once.
+    std::vector<std::pair<QByteArray, QByteArray>> done; // deflated, inflated
+    for (size_t i = 0; i < forms.size(); ++i) {
+        Format &form = forms[i];
+        if (i < sizes.size() && sizes[i] >= 0) {
+            const auto same = std::find_if(done.begin(), done.end(), [&](const auto &d) {
+                return d.first.isSharedWith(form.data);
+            });
+            std::optional<QByteArray> bytes =
+                same != done.end() ? same->second : inflateBytes(form.data, sizes[i]);
+            if (!bytes) {
+                qCWarning(tivClipboard).noquote()
+                    << QStringLiteral("Not restored: %1 (%2 bytes: its kept copy could not be "
+                                      "inflated)")
+                           .arg(form.mimeType)
+                           .arg(sizes[i]);
+                continue;
+            }
+            QByteArray deflated = std::exchange(form.data, *std::move(bytes));
+            done.emplace_back(std::move(deflated), form.data);
+        }
+        inflated.push_back(std::move(form));
+    }
+    return inflated;
+}
+
+qint64 TivClipboardSnapshot::heldBytes() const {
+    qint64 held = 0;
+    for (size_t i = 0; i < mFormats.size(); ++i) {
+        const bool sharesEarlier =
+            std::any_of(mFormats.begin(), mFormats.begin() + qsizetype(i), [&](const Format &f) {
+                return !f.data.isEmpty() && f.data.isSharedWith(mFormats[i].data);
+            });
+        if (!sharesEarlier)
+            held += mFormats[i].data.size() + mFormats[i].text.size() * qsizetype(sizeof(QChar));
+    }
+    return held;
+}
 
 std::unique_ptr<TivClipboardSnapshot>
 TivClipboardSnapshot::fromMimeData(const QMimeData &data, const TivClipboardLimits &limits) {
@@ -66,6 +205,7 @@ TivClipboardSnapshot::fromMimeData(const QMimeData &data, const TivClipboardLimi
         snapshot->mBytes += bytes.size();
         snapshot->mFormats.push_back({mimeType, std::move(bytes)});
     }
+    snapshot->deflateLarge();
     return snapshot;
 }
 
@@ -87,6 +227,7 @@ TivClipboardSnapshot::readEveryForm(TivClipboardReader &reader) {
     }
     if (!read)
         return nullptr;
+    snapshot->deflateLarge();
     return snapshot;
 }
 
@@ -122,6 +263,8 @@ TivClipboardSnapshot::readX11Forms(const QByteArray &display, const TivClipboard
         snapshot->mBytes += form.data.size();
         snapshot->mFormats.push_back({mimeType, std::move(form.data)});
     }
+    // What the conversion read stays shared with it.
+    snapshot->deflateLarge(known ? &known->data : nullptr);
     return snapshot;
 }
 #endif
@@ -223,25 +366,28 @@ TivClipboardSnapshot::start(TivClipboardReader &reader, std::function<void()> on
 void TivClipboardSnapshot::logKept() const {
     // Names and sizes only: the content is the user's.
     qCDebug(tivClipboard).noquote()
-        << "Kept the clipboard's" << mFormats.size() << "formats," << mBytes << "bytes, to restore";
+        << QStringLiteral("Kept the clipboard's %1 formats, %2 bytes, to restore (%3 held)")
+               .arg(mFormats.size())
+               .arg(mBytes)
+               .arg(heldBytes());
     for (const QString &left : mLeftOut)
         qCWarning(tivClipboard).noquote() << "Not kept for restoring:" << left;
 }
 
 bool TivClipboardSnapshot::restore(TivClipboardReader *reader) {
     if (reader && mThroughReader) {
-        for (Format &format : mFormats) {
+        std::vector<Format> forms = inflatedForms();
+        for (Format &format : forms) {
             if (!format.text.isNull())
                 format.data = std::exchange(format.text, QString()).toUtf8();
         }
-        mBytes = 0;
-        return reader->writeEveryForm(std::exchange(mFormats, {}));
+        return reader->writeEveryForm(std::move(forms));
     }
     QClipboard *clipboard = toolkitClipboard();
     if (!clipboard)
         return false;
     auto *data = new QMimeData;
-    for (Format &format : mFormats) {
+    for (Format &format : inflatedForms()) {
         // A form held as its text is offered as the toolkit offers a text: as its UTF-8, made
         // for each program that pastes it.
         if (!format.text.isNull())
@@ -249,8 +395,6 @@ bool TivClipboardSnapshot::restore(TivClipboardReader *reader) {
         else
             data->setData(format.mimeType, std::exchange(format.data, QByteArray()));
     }
-    mFormats.clear();
-    mBytes = 0;
     clipboard->setMimeData(data, QClipboard::Clipboard);
     return true;
 }

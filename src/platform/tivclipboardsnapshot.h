@@ -22,8 +22,14 @@ class QMimeData;
 // The clipboard's whole content as another program offered it, kept so that it can be put back
 // as it was: every format, byte for byte (styled text, HTML, pictures). Formats that could not
 // be read within the bounds are left out and named, with their size, never their content.
+// A large format is held deflated for as long as it is kept (a 12 MB HTML page takes about a
+// tenth of that), and inflated once when it is put back; one that deflating does not make
+// markedly smaller (a picture) is held as it came.
 class TivClipboardSnapshot {
 public:
+    // Formats of more bytes than this are held deflated.
+    static constexpr qsizetype DeflateAbove = 64 * 1024;
+
     // The owner must still hold the copy when the conversion replaces it, so the conversion waits
     // for the snapshot; an owner that answers the text but stalls on another format must not hold
     // it back for long: each answer is waited for AnswerMs, all of them at most BudgetMs,
@@ -73,20 +79,31 @@ public:
     static std::unique_ptr<TivClipboardSnapshot> fromMimeData(const QMimeData &data,
                                                               const TivClipboardLimits &limits);
 
+    // The formats as held: the bytes of one held deflated are its deflated bytes (deflated()).
     const std::vector<Format> &formats() const { return mFormats; }
+    bool deflated(size_t index) const { return index < mSize.size() && mSize[index] >= 0; }
     // "text/rtf (3000000 bytes: over the limit)" and the like, for the log.
     const QStringList &leftOut() const { return mLeftOut; }
+    // The formats' bytes as the owner gave them (what the limits count), and as held now.
     qint64 bytes() const { return mBytes; }
+    qint64 heldBytes() const;
     bool isEmpty() const { return mFormats.empty(); }
 
     // Puts the content back on the clipboard, owned by this program, the way it was taken
     // (through the reader when it was read through it, else through the toolkit's clipboard); the
     // data moves to the clipboard, and the snapshot is empty afterwards. False when there is no
-    // clipboard.
+    // clipboard. A format that could not be inflated (never, unless memory was overwritten) is
+    // left out and named in the log.
     bool restore(TivClipboardReader *reader = nullptr);
 
 private:
     void logKept() const;
+    // Holds the large formats deflated, but none whose bytes are `shared`'s (held by someone
+    // else anyway). Formats that share their bytes share them deflated.
+    void deflateLarge(const QByteArray *shared = nullptr);
+    // The formats with their bytes as the owner gave them; those that cannot be inflated left
+    // out and named in the log.
+    std::vector<Format> inflatedForms();
     // The ways of reading, on the reading thread (the X11 one only in builds with that backend).
     static std::unique_ptr<TivClipboardSnapshot> readEveryForm(TivClipboardReader &reader);
     static std::unique_ptr<TivClipboardSnapshot> readX11Forms(const QByteArray &display,
@@ -97,5 +114,7 @@ private:
     std::vector<Format> mFormats;
     QStringList mLeftOut;
     qint64 mBytes = 0;
+    // For each format held deflated, the size of its bytes; -1 for the others.
+    std::vector<qsizetype> mSize;
     bool mThroughReader = false; // read through the reader, and put back through it
 };

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QRandomGenerator>
 #include <QTest>
 
 // The clipboard's whole content kept before a conversion and put back: every format byte for
@@ -16,6 +17,24 @@ class TestTivClipboardSnapshot : public QObject {
         QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
         for (int i = 0; i < 3000; ++i)
             bytes.append(char(i * 7));
+        return bytes;
+    }
+
+    // Styled text as a page holds it: repetitive, so that it deflates well.
+    static QByteArray html(qsizetype size) {
+        QByteArray bytes;
+        for (int i = 0; bytes.size() < size; ++i)
+            bytes += "<p style=\"font-weight:bold\">Word " + QByteArray::number(i) + "</p>\n";
+        bytes.truncate(size);
+        return bytes;
+    }
+
+    // Bytes that do not deflate (a picture is compressed already).
+    static QByteArray noise(qsizetype size) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        QRandomGenerator random(7);
+        for (char &byte : bytes)
+            byte = char(random.bounded(256));
         return bytes;
     }
 
@@ -117,6 +136,86 @@ private slots:
         for (const QString &format : data->formats())
             QCOMPARE(restored->data(format), data->data(format));
         QCOMPARE(restored->text(), QStringLiteral("Rich words"));
+    }
+
+    // Large forms are held deflated while kept and come back byte for byte; the limits and
+    // bytes() count them as the owner gave them.
+    void largeFormsHeldDeflated_data() {
+        QTest::addColumn<QStringList>("names");
+        QTest::addColumn<QList<QByteArray>>("forms");
+        QTest::addColumn<QList<bool>>("deflated"); // held deflated, each
+        const qsizetype at = TivClipboardSnapshot::DeflateAbove;
+        QTest::newRow("large HTML beside its short text")
+            << QStringList{"text/plain", "text/html"}
+            << QList<QByteArray>{"Word 0 Word 1", html(3 * 1024 * 1024)}
+            << QList<bool>{false, true};
+        QTest::newRow("a large picture is held as it came")
+            << QStringList{"image/png"} << QList<QByteArray>{noise(1024 * 1024)}
+            << QList<bool>{false};
+        QTest::newRow("exactly at the threshold, and one byte over")
+            << QStringList{"text/html", "text/rtf"} << QList<QByteArray>{html(at), html(at + 1)}
+            << QList<bool>{false, true};
+        QTest::newRow("an empty form beside a large one")
+            << QStringList{"application/x-empty", "text/html"}
+            << QList<QByteArray>{QByteArray(""), html(200 * 1024)} << QList<bool>{false, true};
+        QTest::newRow("several large forms")
+            << QStringList{"text/html", "text/rtf", "application/x-vendor", "image/bmp"}
+            << QList<QByteArray>{html(1024 * 1024), "{\\rtf1 " + html(2 * 1024 * 1024),
+                                 html(300 * 1024).toBase64(), noise(200 * 1024)}
+            << QList<bool>{true, true, true, false};
+    }
+
+    void largeFormsHeldDeflated() {
+        QFETCH(QStringList, names);
+        QFETCH(QList<QByteArray>, forms);
+        QFETCH(QList<bool>, deflated);
+        QMimeData data;
+        qint64 total = 0;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            data.setData(names[i], forms[i]);
+            total += forms[i].size();
+        }
+        auto snapshot = TivClipboardSnapshot::fromMimeData(data, TivClipboardLimits());
+        QCOMPARE(snapshot->formats().size(), size_t(names.size()));
+        QCOMPARE(snapshot->bytes(), total);
+        qint64 rawHeld = 0;
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QCOMPARE(snapshot->formats()[size_t(i)].mimeType, names[i]);
+            QCOMPARE(snapshot->deflated(size_t(i)), deflated[i]);
+            if (deflated[i]) // HTML shrinks by far more than this
+                QVERIFY(snapshot->formats()[size_t(i)].data.size() < forms[i].size() / 4);
+            else
+                rawHeld += forms[i].size();
+        }
+        QVERIFY(snapshot->heldBytes() < total || rawHeld == total);
+
+        QGuiApplication::clipboard()->setText(QStringLiteral("converted"));
+        QVERIFY(snapshot->restore());
+        QVERIFY(snapshot->isEmpty());
+        const QMimeData *restored = QGuiApplication::clipboard()->mimeData();
+        QVERIFY(restored);
+        for (qsizetype i = 0; i < names.size(); ++i) {
+            QVERIFY2(restored->hasFormat(names[i]), qPrintable(names[i]));
+            QVERIFY2(restored->data(names[i]) == forms[i], qPrintable(names[i]));
+        }
+    }
+
+    // The cap counts a large form's bytes as they came, not as held: one over it is still left
+    // out and named.
+    void capCountsBytesAsTheyCame() {
+        QMimeData data;
+        const QByteArray page = html(1024 * 1024);
+        data.setData(QStringLiteral("text/plain"), "Word");
+        data.setData(QStringLiteral("text/html"), page);
+        data.setData(QStringLiteral("text/rtf"), page);
+        TivClipboardLimits limits;
+        limits.maxBytes = 4 + page.size() + page.size() / 2;
+        const auto snapshot = TivClipboardSnapshot::fromMimeData(data, limits);
+        QCOMPARE(snapshot->formats().size(), size_t(2));
+        QCOMPARE(snapshot->bytes(), qint64(4 + page.size()));
+        QCOMPARE(
+            snapshot->leftOut(),
+            QStringList{QStringLiteral("text/rtf (%1 bytes: over the limit)").arg(page.size())});
     }
 };
 
