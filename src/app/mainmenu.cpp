@@ -108,6 +108,8 @@ MainMenu::MainMenu(QWidget *window, Handlers handlers)
 QMenu *MainMenu::EditMenu() {
     if (mEditMenu)
         return mEditMenu;
+    // The shortcuts' key names are Qt's.
+    TivStrings::InstallQtTexts();
     mEditMenu = new QMenu(QStringLiteral("&Edit"), mWindow);
     mEditMenu->addActions({MenuAbout, MenuPrefs, MenuMove});
     mEditMenu->addSeparator();

@@ -163,6 +163,12 @@ std::vector<std::unique_ptr<QTranslator>> &translators() {
     return list;
 }
 
+// The language of Qt's own texts, until InstallQtTexts() installs them; empty once done.
+QString &qtTextsWaiting() {
+    static QString code;
+    return code;
+}
+
 } // namespace
 
 namespace TivStrings {
@@ -310,15 +316,21 @@ QString InstallTranslators(const QStringList &languages) {
         InstallLanguage(code);
     if (!locale.isEmpty())
         numberLocale() = locale;
-    // Qt's own texts (the text area's context menu, dialog buttons, key names), from the
-    // system's Qt translations; without them Qt speaks English.
+    // Qt's own texts come when something shows them first.
+    qtTextsWaiting() = code.isEmpty() ? QStringLiteral("fr") : code;
+    return code;
+}
+
+void InstallQtTexts() {
+    const QString code = std::exchange(qtTextsWaiting(), QString());
+    if (code.isEmpty())
+        return;
     auto qt = std::make_unique<QTranslator>();
-    if (qt->load(QStringLiteral("qtbase_") + (code.isEmpty() ? QStringLiteral("fr") : code),
+    if (qt->load(QStringLiteral("qtbase_") + code,
                  QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
         QCoreApplication::installTranslator(qt.get());
         translators().push_back(std::move(qt));
     }
-    return code;
 }
 
 QString InstallTranslators(QCoreApplication &) {
@@ -330,6 +342,7 @@ void RemoveTranslators() {
     for (auto &translator : translators())
         QCoreApplication::removeTranslator(translator.get());
     translators().clear();
+    qtTextsWaiting().clear();
     numberLocale() = QStringLiteral("fr");
 }
 

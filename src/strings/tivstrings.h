@@ -55,11 +55,17 @@ QLocale NumberLocale();
 QString DataSize(qint64 bytes);
 
 // Installs the translators of the first of `languages` that the program ships: its own texts
-// (French needs none, as it is built in) and Qt's own (menus, dialog buttons), where the system
-// has them. Any translator installed earlier by this module is removed first. Returns the
-// language code now in use ("fr" for the built-in texts), or an empty text when none of the
-// languages is known (the texts stay French, and so do Qt's).
+// (French needs none, as it is built in), and readies Qt's own (menus, dialog buttons, key names)
+// for InstallQtTexts(). Any translator installed earlier by this module is removed first.
+// Returns the language code now in use ("fr" for the built-in texts), or an empty text when none
+// of the languages is known (the texts stay French, and so do Qt's).
 QString InstallTranslators(const QStringList &languages);
+// Installs Qt's own texts in the language InstallTranslators() chose, from the system's Qt
+// translations where it has them (without them Qt speaks English); nothing once done. Called
+// first by whatever shows Qt's texts (a text control's menu, the window's menu, a dialog, a
+// screen reader's action names): a program at rest shows none, and Qt's file, consulted at each
+// look-up of the program's own texts, would otherwise be read whole and kept.
+void InstallQtTexts();
 // The same for the user's language list, UserLanguages(); returns InterfaceLanguage().
 QString InstallTranslators(QCoreApplication &app);
 // Installs the translator of one language code ("en", "de"); false when there is none (tests).

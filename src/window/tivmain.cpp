@@ -29,6 +29,7 @@
 #include "tivtextseditor.h"
 #include "tivwaylandtriggers.h"
 
+#include <QAccessible>
 #include <QBackingStore>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -42,6 +43,18 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWindow>
+
+namespace {
+
+// Installs Qt's own texts when accessibility comes on (a screen reader started after the program).
+struct QtTextsForScreenReaders : QAccessible::ActivationObserver {
+    void accessibilityActiveChanged(bool active) override {
+        if (active)
+            TivStrings::InstallQtTexts();
+    }
+} qtTextsForScreenReaders;
+
+} // namespace
 
 Main::Main(QWidget *parent) : QWidget(parent) {
     setObjectName(QStringLiteral("Main"));
@@ -85,6 +98,16 @@ Main::~Main() {
 }
 
 void Main::Open() {
+    // A screen reader names the controls' actions in Qt's words: in the user's language from
+    // the moment one is there.
+    if (QAccessible::isActive())
+        TivStrings::InstallQtTexts();
+    static const bool observing = [] {
+        QAccessible::installActivationObserver(&qtTextsForScreenReaders);
+        return true;
+    }();
+    Q_UNUSED(observing);
+
     // The desktop's colours now and at each change (activation, appearance, a portal's answer).
     applyAppearance();
     if (App *app = App::instance())

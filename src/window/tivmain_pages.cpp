@@ -194,6 +194,7 @@ void Main::TivHelp_Action() {
 }
 
 void Main::RunHelpDialog() {
+    TivStrings::InstallQtTexts();
     QMessageBox box(this);
     box.setPalette(palette()); // a dialog is a window of its own and would not inherit it
     box.setIcon(QMessageBox::Information);

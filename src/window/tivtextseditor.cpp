@@ -51,6 +51,8 @@ void storeRow(TivTextSlots &records, TivListBox *list, int row, const QString &t
 } // namespace
 
 TivTextsEditor::TivTextsEditor(QWidget *parent) : QWidget(parent) {
+    // The text area's and the names' editors' menus are Qt's.
+    TivStrings::InstallQtTexts();
     setAttribute(Qt::WA_TranslucentBackground);
     // The list on the left, the text area on the right, with a gap of 10 between them.
     mList = new TivListBox(this);

@@ -147,6 +147,9 @@ private slots:
         };
         const Shown &shown = expected[language];
         QCOMPARE(Cons_Settings(), shown.settings);
+        // Qt's own texts wait until something shows them (Qt speaks English until then).
+        QCOMPARE(cancelText(), QStringLiteral("Cancel"));
+        TivStrings::InstallQtTexts();
         QCOMPARE(contextMenuTexts(), shown.contextMenu);
         QCOMPARE(cancelText(), shown.cancel);
         QCOMPARE(TivCommandLine::HelpText().section(u'\n', 0, 0), shown.helpFirstLine);
