@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivclipboardsnapshot.h"
+#include "tivdeflate.h"
 #include "tivplatformlog.h"
 #ifdef TIV_BACKEND_x11
 #include "x11/tivx11connection.h"
@@ -11,8 +12,6 @@
 #include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QMimeData>
-
-#include <zlib.h>
 
 #include <algorithm>
 #include <chrono>
@@ -46,84 +45,15 @@ bool madeFromPlainText(const QByteArray &target) {
 }
 #endif
 
-// zlib counts in 32 bits: larger blocks go through it in pieces of this size.
-constexpr qsizetype ZlibPiece = qsizetype(1) << 30;
-
-Bytef *zBytes(const char *bytes) {
-    return reinterpret_cast<Bytef *>(const_cast<char *>(bytes));
-}
-
-// `raw` deflated at zlib's fastest level (HTML shrinks about tenfold, at some 250 MB/s); empty
-// when that would not save an eighth of it, as for a picture, which is compressed already.
-QByteArray deflateBytes(const QByteArray &raw) {
-    const qsizetype most = raw.size() - raw.size() / 8;
-    z_stream stream{};
-    if (deflateInit(&stream, 1) != Z_OK)
-        return {};
-    // Sized for text; grown by half as needed, never beyond `most`.
-    QByteArray out(std::min(raw.size() / 8 + 4096, most), Qt::Uninitialized);
-    qsizetype read = 0;
-    qsizetype written = 0;
-    int result = Z_OK;
-    while (result == Z_OK) {
-        if (written == out.size()) {
-            if (out.size() == most)
-                break; // not worth it
-            out.resize(std::min(out.size() + out.size() / 2, most));
-        }
-        const uInt in = uInt(std::min(raw.size() - read, ZlibPiece));
-        const uInt room = uInt(std::min(out.size() - written, ZlibPiece));
-        stream.next_in = zBytes(raw.constData() + read);
-        stream.avail_in = in;
-        stream.next_out = zBytes(out.data() + written);
-        stream.avail_out = room;
-        result = deflate(&stream, read + in == raw.size() ? Z_FINISH : Z_NO_FLUSH);
-        read += in - stream.avail_in;
-        written += room - stream.avail_out;
-    }
-    deflateEnd(&stream);
-    if (result != Z_STREAM_END)
-        return {};
-    out.resize(written);
-    out.squeeze();
-    return out;
-}
-
-// The `size` bytes that `deflated` holds; nothing when it does not hold exactly that many.
-std::optional<QByteArray> inflateBytes(const QByteArray &deflated, qsizetype size) {
-    z_stream stream{};
-    if (inflateInit(&stream) != Z_OK)
-        return std::nullopt;
-    QByteArray out(size, Qt::Uninitialized);
-    qsizetype read = 0;
-    qsizetype written = 0;
-    int result = Z_OK;
-    while (result == Z_OK) {
-        const uInt in = uInt(std::min(deflated.size() - read, ZlibPiece));
-        const uInt room = uInt(std::min(size - written, ZlibPiece));
-        stream.next_in = zBytes(deflated.constData() + read);
-        stream.avail_in = in;
-        stream.next_out = zBytes(out.data() + written);
-        stream.avail_out = room;
-        result = inflate(&stream, Z_NO_FLUSH);
-        read += in - stream.avail_in;
-        written += room - stream.avail_out;
-    }
-    inflateEnd(&stream);
-    if (result != Z_STREAM_END || read != deflated.size() || written != size)
-        return std::nullopt;
-    return out;
-}
-
 } // namespace
 
 void TivClipboardSnapshot::deflateLarge(const QByteArray *shared) {
-    mSize.assign(mFormats.size(), -1);
+    mSize.resize(mFormats.size(), -1);
     // The bytes as they came of each format deflated so far, to find the ones that share them.
     std::vector<std::pair<QByteArray, size_t>> done;
     for (size_t i = 0; i < mFormats.size(); ++i) {
         QByteArray &data = mFormats[i].data;
-        if (data.size() <= DeflateAbove || (shared && data.isSharedWith(*shared)))
+        if (mSize[i] >= 0 || data.size() <= DeflateAbove || (shared && data.isSharedWith(*shared)))
             continue;
         const auto same = std::find_if(done.begin(), done.end(),
                                        [&](const auto &d) { return d.first.isSharedWith(data); });
@@ -132,7 +62,7 @@ void TivClipboardSnapshot::deflateLarge(const QByteArray *shared) {
             mSize[i] = mSize[same->second];
             continue;
         }
-        QByteArray deflated = deflateBytes(data);
+        QByteArray deflated = tivDeflate(data);
         if (deflated.isEmpty())
             continue;
         mSize[i] = data.size();
@@ -155,7 +85,7 @@ std::vector<TivClipboardSnapshot::Format> TivClipboardSnapshot::inflatedForms() 
                 return d.first.isSharedWith(form.data);
             });
             std::optional<QByteArray> bytes =
-                same != done.end() ? same->second : inflateBytes(form.data, sizes[i]);
+                same != done.end() ? same->second : tivInflate(form.data, sizes[i]);
             if (!bytes) {
                 qCWarning(tivClipboard).noquote()
                     << QStringLiteral("Not restored: %1 (%2 bytes: its kept copy could not be "
@@ -260,7 +190,10 @@ TivClipboardSnapshot::readX11Forms(const QByteArray &display, const TivClipboard
             snapshot->mFormats.push_back({mimeType, known->data, known->text});
             continue;
         }
-        snapshot->mBytes += form.data.size();
+        // Deflated as it came where it is large.
+        snapshot->mBytes += form.deflatedFrom >= 0 ? form.deflatedFrom : form.data.size();
+        snapshot->mSize.resize(snapshot->mFormats.size(), -1);
+        snapshot->mSize.push_back(form.deflatedFrom);
         snapshot->mFormats.push_back({mimeType, std::move(form.data)});
     }
     // What the conversion read stays shared with it.

@@ -5,6 +5,7 @@
 
 #include "platform/tivclipboardlimits.h"
 #include "platform/tivclipboardreader.h"
+#include "platform/tivdeflate.h"
 
 #include <QByteArray>
 #include <QString>
@@ -28,7 +29,7 @@ class QMimeData;
 class TivClipboardSnapshot {
 public:
     // Formats of more bytes than this are held deflated.
-    static constexpr qsizetype DeflateAbove = 64 * 1024;
+    static constexpr qsizetype DeflateAbove = TivDeflateAbove;
 
     // The owner must still hold the copy when the conversion replaces it, so the conversion waits
     // for the snapshot; an owner that answers the text but stalls on another format must not hold
@@ -98,8 +99,9 @@ public:
 
 private:
     void logKept() const;
-    // Holds the large formats deflated, but none whose bytes are `shared`'s (held by someone
-    // else anyway). Formats that share their bytes share them deflated.
+    // Holds the large formats deflated (those not deflated as they came), but none whose bytes
+    // are `shared`'s (held by someone else anyway). Formats that share their bytes share them
+    // deflated.
     void deflateLarge(const QByteArray *shared = nullptr);
     // The formats with their bytes as the owner gave them; those that cannot be inflated left
     // out and named in the log.

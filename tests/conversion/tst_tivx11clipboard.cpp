@@ -3,6 +3,7 @@
 // xcb platform, so the unit run (offscreen) skips it; tests/e2e/test_clipboard_reader.sh runs it
 // on the test display.
 #include "conversion/tivclipboard.h"
+#include "platform/tivdeflate.h"
 #include "platform/x11/tivx11clipboard.h"
 #include "platform/x11/tivx11forms.h"
 
@@ -12,6 +13,7 @@
 #include <QFile>
 #include <QGuiApplication>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QStandardPaths>
 #include <QTemporaryFile>
 #include <QTest>
@@ -129,6 +131,22 @@ QByteArray sampleText(qsizetype size) {
     text += QByteArray(size - text.size(), 'x');
     return text;
 }
+
+// Bytes that do not deflate, as a picture's.
+QByteArray noise(qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    QRandomGenerator random(11);
+    for (char &byte : bytes)
+        byte = char(random.bounded(256));
+    return bytes;
+}
+
+// A form's bytes as the owner gave them, inflated where they were deflated as they came.
+QByteArray bytesOf(const TivX11Form &form) {
+    if (form.deflatedFrom < 0)
+        return form.data;
+    return tivInflate(form.data, form.deflatedFrom).value_or("(could not be inflated)"_ba);
+}
 } // namespace
 
 class TestTivX11Clipboard : public QObject {
@@ -139,6 +157,8 @@ private slots:
     void readsTextOfOtherPrograms();
     void everyFormTakesWhatWasReadAlready_data();
     void everyFormTakesWhatWasReadAlready();
+    void largeFormsAreDeflatedAsTheyCome_data();
+    void largeFormsAreDeflatedAsTheyCome();
     void htmlAndPictures();
     void silentOwnerTimesOutOnceThenNewOwnerIsReadAtOnce();
     void ownerStoppingInTheMiddleOfPiecesTimesOut();
@@ -273,10 +293,74 @@ void TestTivX11Clipboard::everyFormTakesWhatWasReadAlready() {
     const auto text = std::find_if(forms.begin(), forms.end(),
                                    [](const TivX11Form &f) { return f.target == "UTF8_STRING"; });
     QVERIFY(text != forms.end());
-    QCOMPARE(text->data.size(), expected.size());
-    QVERIFY(text->data == expected);
+    const QByteArray bytes = bytesOf(*text);
+    QCOMPARE(bytes.size(), expected.size());
+    QVERIFY(bytes == expected);
     QCOMPARE(text->given, given);
     QVERIFY2(leftOut.isEmpty(), qPrintable(leftOut.join(u", "_s)));
+}
+
+void TestTivX11Clipboard::largeFormsAreDeflatedAsTheyCome_data() {
+    QTest::addColumn<QByteArray>("owned");
+    QTest::addColumn<int>("incrPiece"); // how the owner sends it (see Owner; -1: whole)
+    QTest::addColumn<qint64>("maxBytes");
+    QTest::addColumn<bool>("deflated"); // held deflated, when kept
+    const QByteArray html = "<p><b>" + sampleText(3 * 1024 * 1024) + "</b></p>";
+    const qint64 noCap = TivClipboardLimits().maxBytes;
+    QTest::newRow("HTML in 4 KB INCR pieces") << html << 4096 << noCap << true;
+    QTest::newRow("HTML in INCR pieces of an odd size") << html << 65537 << noCap << true;
+    QTest::newRow("HTML of 9 MB in one property, read in 4 MB pieces")
+        << "<p>" + sampleText(9 * 1024 * 1024) + "</p>" << -1 << noCap << true;
+    QTest::newRow("a picture's bytes in INCR pieces: held as they came")
+        << noise(1024 * 1024) << 65536 << noCap << false;
+    QTest::newRow("a picture's bytes in one property: held as they came")
+        << noise(5 * 1024 * 1024) << -1 << noCap << false;
+    QTest::newRow("exactly at the threshold, in INCR pieces: held as it came")
+        << html.left(TivDeflateAbove) << 1000 << noCap << false;
+    QTest::newRow("one byte over the threshold, in INCR pieces")
+        << html.left(TivDeflateAbove + 1) << 1000 << noCap << true;
+    // The cap counts the bytes as they come, not as held.
+    QTest::newRow("HTML in INCR pieces, one byte over the cap: left out")
+        << html << 4096 << qint64(html.size() - 1) << false;
+    QTest::newRow("HTML in one property, one byte over the cap: left out")
+        << html << -1 << qint64(html.size() - 1) << false;
+    QTest::newRow("HTML in INCR pieces, exactly at the cap")
+        << html << 4096 << qint64(html.size()) << true;
+}
+
+// The read of every form (the original kept for undoing) deflates a large form as its pieces
+// come, so that its whole is never held; its bytes come back exactly the owner's.
+void TestTivX11Clipboard::largeFormsAreDeflatedAsTheyCome() {
+    QFETCH(QByteArray, owned);
+    QFETCH(int, incrPiece);
+    QFETCH(qint64, maxBytes);
+    QFETCH(bool, deflated);
+    TivClipboardReader &reader = clipboard->reader();
+    const quint64 before = reader.changeCount();
+    Owner owner(owned, u"text/html"_s, incrPiece);
+    QVERIFY(owner.started());
+    QVERIFY(waitForChange(reader, before));
+
+    TivClipboardLimits limits;
+    limits.maxBytes = maxBytes;
+    std::vector<TivX11Form> forms;
+    QStringList leftOut;
+    QVERIFY(tivX11ReadForms(QByteArray(), limits, 1000, nullptr, forms, leftOut));
+    const auto html = std::find_if(forms.begin(), forms.end(),
+                                   [](const TivX11Form &f) { return f.target == "text/html"; });
+    if (maxBytes < owned.size()) {
+        QVERIFY(html == forms.end());
+        QCOMPARE(leftOut, QStringList{u"text/html (%1 bytes: over the limit)"_s.arg(owned.size())});
+        return;
+    }
+    QVERIFY2(leftOut.isEmpty(), qPrintable(leftOut.join(u", "_s)));
+    QVERIFY(html != forms.end());
+    QCOMPARE(html->deflatedFrom >= 0, deflated);
+    if (deflated) // text shrinks by far more than this
+        QVERIFY(html->data.size() < owned.size() / 4);
+    const QByteArray bytes = bytesOf(*html);
+    QCOMPARE(bytes.size(), owned.size());
+    QVERIFY(bytes == owned);
 }
 
 void TestTivX11Clipboard::htmlAndPictures() {

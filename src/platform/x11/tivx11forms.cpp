@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tivx11forms.h"
+#include "platform/tivdeflate.h"
 #include "tivx11connection.h"
 
 #include <QDeadlineTimer>
@@ -83,7 +84,7 @@ public:
     std::vector<TivX11FormTarget> targets() {
         std::vector<TivX11FormTarget> found;
         bool tooLarge = false;
-        const QByteArray list = convert(mTargets, &tooLarge);
+        const QByteArray list = convert(mTargets, &tooLarge, nullptr);
         const auto *atoms = reinterpret_cast<const xcb_atom_t *>(list.constData());
         const qsizetype count = std::min<qsizetype>(list.size() / 4, 256);
         std::vector<xcb_get_atom_name_cookie_t> cookies(std::size_t(count), {0});
@@ -104,9 +105,16 @@ public:
         return found;
     }
 
-    // The bytes of one target; a null array when the owner refused it or did not answer.
-    QByteArray convert(xcb_atom_t target, bool *tooLarge) {
+    // The bytes of one target; a null array when the owner refused it or did not answer. With
+    // `deflatedFrom`, a large form that deflates well is deflated as it comes, and that receives
+    // its size (see TivFormSink); -1 otherwise.
+    QByteArray convert(xcb_atom_t target, bool *tooLarge, qsizetype *deflatedFrom) {
         *tooLarge = false;
+        qsizetype unused = -1;
+        if (!deflatedFrom)
+            deflatedFrom = &unused;
+        *deflatedFrom = -1;
+        const bool mayDeflate = deflatedFrom != &unused;
         xcb_delete_property(mC, mWindow, mProperty);
         xcb_convert_selection(mC, mWindow, mClipboard, target, mProperty, XCB_CURRENT_TIME);
         xcb_atom_t property = XCB_NONE;
@@ -121,7 +129,8 @@ public:
             }) ||
             property == XCB_NONE)
             return QByteArray();
-        TivX11Reply<xcb_get_property_reply_t> reply = piece(0, mRoom / 4 + 1);
+        TivX11Reply<xcb_get_property_reply_t> reply(
+            xcb_get_property_reply(mC, askPiece(0, mRoom / 4 + 1), nullptr));
         if (!reply)
             return QByteArray();
         if (reply->type == mIncr) {
@@ -131,7 +140,8 @@ public:
             quint32 bound = 0;
             if (reply->format == 32 && xcb_get_property_value_length(reply.get()) == 4)
                 std::memcpy(&bound, xcb_get_property_value(reply.get()), 4);
-            return incremental(bound <= mRoom ? bound : 0, tooLarge);
+            return incremental(TivFormSink(mayDeflate, bound <= mRoom ? bound : 0), tooLarge,
+                               deflatedFrom);
         }
         const qint64 total =
             qint64(xcb_get_property_value_length(reply.get())) + reply->bytes_after;
@@ -140,8 +150,7 @@ public:
             mSize = total;
             return QByteArray();
         }
-        QByteArray data("");
-        data.reserve(qsizetype(total));
+        TivFormSink data(mayDeflate, total);
         for (;;) {
             const int length = xcb_get_property_value_length(reply.get());
             // An owner that changes the property meanwhile gets no more than the limit either.
@@ -151,11 +160,19 @@ public:
                 mSize = data.size() + qint64(length) + reply->bytes_after;
                 return QByteArray();
             }
-            data.append(static_cast<const char *>(xcb_get_property_value(reply.get())), length);
             // The X server deletes the property with the piece that reads it to its end.
-            if (reply->bytes_after == 0 || length == 0)
-                return data;
-            reply = piece(uint32_t(data.size() / 4), PieceWords);
+            const bool last = reply->bytes_after == 0 || length == 0;
+            // The next piece is asked for before this one is taken in (deflated, maybe), so
+            // that the X server makes it meanwhile.
+            xcb_get_property_cookie_t next{0};
+            if (!last) {
+                next = askPiece(uint32_t((data.size() + length) / 4), PieceWords);
+                xcb_flush(mC);
+            }
+            data.add(static_cast<const char *>(xcb_get_property_value(reply.get())), length);
+            if (last)
+                return data.take(deflatedFrom);
+            reply.reset(xcb_get_property_reply(mC, next, nullptr));
             if (!reply) {
                 xcb_delete_property(mC, mWindow, mProperty);
                 return QByteArray();
@@ -170,21 +187,17 @@ public:
     bool abandoned() const { return mAbandon && mAbandon->load(std::memory_order_relaxed); }
 
 private:
-    // Up to `words` of the property from `offsetWords` on; the X server deletes the property when
-    // this reads it to its end.
-    TivX11Reply<xcb_get_property_reply_t> piece(uint32_t offsetWords, qint64 words) {
+    // Asks for up to `words` of the property from `offsetWords` on; the X server deletes the
+    // property when this reads it to its end.
+    xcb_get_property_cookie_t askPiece(uint32_t offsetWords, qint64 words) {
         const auto length = uint32_t(std::clamp<qint64>(words, 1, PieceWords));
-        return TivX11Reply<xcb_get_property_reply_t>(
-            xcb_get_property_reply(mC,
-                                   xcb_get_property(mC, true, mWindow, mProperty,
-                                                    XCB_GET_PROPERTY_TYPE_ANY, offsetWords, length),
-                                   nullptr));
+        return xcb_get_property(mC, true, mWindow, mProperty, XCB_GET_PROPERTY_TYPE_ANY,
+                                offsetWords, length);
     }
 
     // The owner sends the data in pieces: each time we delete the property, it writes the next.
-    QByteArray incremental(qint64 expected, bool *tooLarge) {
-        QByteArray data("");
-        data.reserve(qsizetype(expected));
+    // Each piece is taken in (deflated, maybe) while the owner writes the next.
+    QByteArray incremental(TivFormSink &&data, bool *tooLarge, qsizetype *deflatedFrom) {
         qint64 size = 0;
         for (;;) {
             if (!waitFor([&](xcb_generic_event_t *e) {
@@ -204,17 +217,20 @@ private:
                 return QByteArray();
             const int length = xcb_get_property_value_length(piece.get());
             if (length == 0)
-                return *tooLarge ? QByteArray() : data;
+                return *tooLarge ? QByteArray() : data.take(deflatedFrom);
             size += length;
             // Too large: the rest is still taken from the owner (and dropped), so that it ends
             // its transfer, but nothing more is held.
             if (size > mRoom) {
+                if (!*tooLarge) {
+                    qsizetype unused;
+                    data.take(&unused);
+                }
                 *tooLarge = true;
                 mSize = size;
-                data = QByteArray();
                 continue;
             }
-            data.append(static_cast<const char *>(xcb_get_property_value(piece.get())), length);
+            data.add(static_cast<const char *>(xcb_get_property_value(piece.get())), length);
         }
     }
 
@@ -269,15 +285,16 @@ bool tivX11ReadForms(const QByteArray &displayName, const TivClipboardLimits &li
             continue;
         }
         bool tooLarge = false;
-        QByteArray data = reader.convert(target.atom, &tooLarge);
+        qsizetype deflatedFrom = -1;
+        QByteArray data = reader.convert(target.atom, &tooLarge, &deflatedFrom);
         if (tooLarge) {
             leftOut
                 << QStringLiteral("%1 (%2 bytes: over the limit)").arg(name).arg(reader.lastSize());
         } else if (data.isNull()) {
             leftOut << QStringLiteral("%1 (not given by its owner)").arg(name);
         } else {
-            reader.spend(data.size());
-            forms.push_back({target.name, std::move(data)});
+            reader.spend(deflatedFrom >= 0 ? deflatedFrom : data.size());
+            forms.push_back({target.name, std::move(data), false, deflatedFrom});
         }
     }
     return true;

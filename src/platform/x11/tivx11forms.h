@@ -15,6 +15,9 @@ struct TivX11Form {
     QByteArray data;
     // Not read here: the caller's own `known` form, taken as it is.
     bool given = false;
+    // A large form that deflates well is deflated as its pieces come (TivFormSink): `data` holds
+    // it deflated, and this the size of its bytes; -1 otherwise.
+    qsizetype deflatedFrom = -1;
 };
 
 // Reads every form the clipboard's owner offers (its TARGETS), over a connection of our own to
