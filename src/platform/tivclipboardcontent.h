@@ -14,6 +14,9 @@ struct TivClipboardForm {
     QString mimeType;
     QByteArray data;
     QString text = QString();
+    // A large form read whole for keeping may come deflated as it was read (TivFormSink): `data`
+    // holds it deflated, and this the size of its bytes; -1 otherwise.
+    qsizetype deflatedFrom = -1;
 };
 
 // What one read of the clipboard found.

@@ -147,12 +147,17 @@ TivClipboardSnapshot::readEveryForm(TivClipboardReader &reader) {
     const bool read = reader.readEveryForm(AnswerMs, BudgetMs, forms, snapshot->mLeftOut);
     for (Format &form : forms) {
         // The text under its several names is most often the same bytes: held once.
-        const auto same = std::find_if(snapshot->mFormats.begin(), snapshot->mFormats.end(),
-                                       [&](const Format &kept) { return kept.data == form.data; });
+        const qsizetype deflatedFrom = std::exchange(form.deflatedFrom, -1);
+        const auto same = std::find_if(
+            snapshot->mFormats.begin(), snapshot->mFormats.end(), [&](const Format &kept) {
+                return snapshot->mSize[size_t(&kept - snapshot->mFormats.data())] == deflatedFrom &&
+                       kept.data == form.data;
+            });
         if (same != snapshot->mFormats.end())
             form.data = same->data;
-        else
-            snapshot->mBytes += form.data.size();
+        else // deflated as it came where it is large
+            snapshot->mBytes += deflatedFrom >= 0 ? deflatedFrom : form.data.size();
+        snapshot->mSize.push_back(deflatedFrom);
         snapshot->mFormats.push_back(std::move(form));
     }
     if (!read)

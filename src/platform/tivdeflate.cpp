@@ -127,6 +127,8 @@ TivFormSink::TivFormSink(bool mayDeflate, qint64 expected)
         qsizetype(mayDeflate ? std::min<qint64>(expected, TivDeflateAbove + 1) : expected));
 }
 
+TivFormSink::TivFormSink(TivFormSink &&) noexcept = default;
+TivFormSink &TivFormSink::operator=(TivFormSink &&) noexcept = default;
 TivFormSink::~TivFormSink() = default;
 
 void TivFormSink::add(const char *data, qsizetype size) {

@@ -46,8 +46,8 @@ class TivFormSink {
 public:
     // `expected`: the size where known (room for it is made at once while held as they are).
     explicit TivFormSink(bool mayDeflate, qint64 expected = 0);
-    TivFormSink(const TivFormSink &) = delete;
-    TivFormSink &operator=(const TivFormSink &) = delete;
+    TivFormSink(TivFormSink &&) noexcept;
+    TivFormSink &operator=(TivFormSink &&) noexcept;
     ~TivFormSink();
 
     void add(const char *data, qsizetype size);

@@ -2,6 +2,7 @@
 // The Wayland clipboard against real Wayland programs (wl-copy, wl-paste) in a compositor that
 // offers data-control. Needs WAYLAND_DISPLAY, so the unit run skips it; tests/e2e/test_wayland.sh
 // runs it in a private headless sway.
+#include "platform/tivdeflate.h"
 #include "platform/wayland/tivwaylandclipboard.h"
 
 #include <QElapsedTimer>
@@ -394,13 +395,21 @@ void TestTivWaylandClipboard::keepsEveryForm_data() {
     QTest::addColumn<qint64>("maxBytes");       // the reader's byte cap
     QTest::addColumn<QString>("leftOutType");   // the one form left out, if any
     QTest::addColumn<QString>("leftOutReason"); // how the log names it
+    QTest::addColumn<bool>("large");            // the copy offers a large RTF form too
     QTest::newRow("styled text with a picture")
-        << QStringList() << TivClipboardLimits().maxBytes << QString() << QString();
+        << QStringList() << TivClipboardLimits().maxBytes << QString() << QString() << false;
+    // Read in many pieces, deflated as they come; the cap counts the bytes as they come.
+    QTest::newRow("a large form beside them")
+        << QStringList() << TivClipboardLimits().maxBytes << QString() << QString() << true;
+    QTest::newRow("a large form over the byte cap")
+        << QStringList() << qint64(1024 * 1024) << u"text/rtf"_s
+        << u"bytes or more: over the limit)"_s << true;
     QTest::newRow("an owner that never sends its picture")
         << QStringList{u"--silent-for"_s, u"image/png"_s} << TivClipboardLimits().maxBytes
-        << u"image/png"_s << u"(not given in time)"_s;
+        << u"image/png"_s << u"(not given in time)"_s << false;
     QTest::newRow("a picture over the byte cap")
-        << QStringList() << qint64(100000) << u"image/png"_s << u"bytes or more: over the limit)"_s;
+        << QStringList() << qint64(100000) << u"image/png"_s << u"bytes or more: over the limit)"_s
+        << false;
 }
 
 void TestTivWaylandClipboard::keepsEveryForm() {
@@ -408,10 +417,17 @@ void TestTivWaylandClipboard::keepsEveryForm() {
     QFETCH(qint64, maxBytes);
     QFETCH(QString, leftOutType);
     QFETCH(QString, leftOutReason);
+    QFETCH(bool, large);
 
     TivWaylandClipboard reader;
     reader.setMaxBytes(maxBytes);
-    const auto copied = styledCopy();
+    auto copied = styledCopy();
+    if (large) {
+        QByteArray rtf = "{\\rtf1 ";
+        for (int i = 0; rtf.size() < 3 * 1024 * 1024; ++i)
+            rtf += "{\\b Word " + QByteArray::number(i) + "}\\par\n";
+        copied.append({u"text/rtf"_s, rtf});
+    }
     const quint64 before = reader.changeCount();
     Copier copier(copied, more);
     QVERIFY(copier.ready());
@@ -434,7 +450,15 @@ void TestTivWaylandClipboard::keepsEveryForm() {
             return c.first.split(u',').contains(form.mimeType);
         });
         QVERIFY2(offered != copied.end(), qPrintable(form.mimeType));
-        QVERIFY2(form.data == offered->second, qPrintable(form.mimeType));
+        // A large form may come deflated as it was read (the styled one does); small ones never.
+        if (form.mimeType == u"text/rtf"_s)
+            QVERIFY(form.deflatedFrom >= 0);
+        if (offered->second.size() <= TivDeflateAbove)
+            QCOMPARE(form.deflatedFrom, -1);
+        const QByteArray bytes = form.deflatedFrom < 0
+                                     ? form.data
+                                     : tivInflate(form.data, form.deflatedFrom).value_or("");
+        QVERIFY2(bytes == offered->second, qPrintable(form.mimeType));
     }
     QStringList expected = typesOf(copied);
     if (!leftOutType.isEmpty())

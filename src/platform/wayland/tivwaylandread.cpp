@@ -178,7 +178,8 @@ void TivWaylandFormsRead::leaveOut(Pipe &pipe, const QString &reason) {
         --mOpen;
     }
     mHeld -= pipe.data.size();
-    pipe.data = QByteArray();
+    pipe.data = TivFormSink(false);
+    pipe.form = QByteArray();
     pipe.state = Pipe::LeftOut;
     pipe.leftOut = QStringLiteral("%1 (%2)").arg(QString::fromLatin1(pipe.type), reason);
 }
@@ -216,7 +217,7 @@ void TivWaylandFormsRead::continueRead(Pipe &pipe) {
                 return leaveOut(
                     pipe,
                     QStringLiteral("%1 bytes or more: over the limit").arg(pipe.data.size() + got));
-            pipe.data.append(buffer.data(), qsizetype(got));
+            pipe.data.add(buffer.data(), qsizetype(got));
             mHeld += got;
             pipe.answerBy = mBounds.nextAnswer();
             continue;
@@ -233,8 +234,10 @@ void TivWaylandFormsRead::continueRead(Pipe &pipe) {
         pipe.fd = -1;
         --mOpen;
         pipe.state = Pipe::Done;
-        if (pipe.data.isNull())
-            pipe.data = QByteArray("");
+        pipe.form = pipe.data.take(&pipe.deflatedFrom);
+        if (pipe.form.isNull())
+            return leaveOut(
+                pipe, QStringLiteral("%1 bytes: could not be deflated").arg(pipe.data.size()));
         return;
     }
 }
@@ -269,7 +272,8 @@ std::vector<TivClipboardForm> TivWaylandFormsRead::takeForms() {
     std::vector<TivClipboardForm> forms;
     for (Pipe &pipe : mPipes) {
         if (pipe.state == Pipe::Done)
-            forms.push_back({QString::fromLatin1(pipe.type), std::exchange(pipe.data, {})});
+            forms.push_back({QString::fromLatin1(pipe.type), std::exchange(pipe.form, {}),
+                             QString(), pipe.deflatedFrom});
     }
     mHeld = 0;
     return forms;

@@ -4,6 +4,7 @@
 #include "platform/tivcappedbuffer.h"
 #include "platform/tivclipboardcontent.h"
 #include "platform/tivclipboardlimits.h"
+#include "platform/tivdeflate.h"
 
 #include <QByteArray>
 #include <QDeadlineTimer>
@@ -91,7 +92,10 @@ private:
     struct Pipe {
         QByteArray type;
         int fd = -1;
-        QByteArray data;
+        // A large form is deflated as it comes (see TivFormSink), into `form` once whole.
+        TivFormSink data{true};
+        QByteArray form;
+        qsizetype deflatedFrom = -1;
         QDeadlineTimer answerBy;
         QString leftOut; // why the form was left out
         enum { Waiting, Open, Done, LeftOut } state = Waiting;
