@@ -18,6 +18,9 @@ constexpr qint64 AbandonPollMs = 10;
 // A property is fetched in pieces of this many 32-bit words (4 MB), each copied into one block
 // made for the whole: the X server's reply for all of it would be held beside its copy.
 constexpr uint32_t PieceWords = 1024 * 1024;
+// A form that may be deflated as it comes is fetched in smaller pieces (1 MB), each deflated
+// while the X server makes the next: only the last one's deflating is waited for.
+constexpr uint32_t DeflatedPieceWords = 256 * 1024;
 
 // Targets that describe the selection rather than hold it.
 bool isMeta(const QByteArray &target) {
@@ -166,7 +169,8 @@ public:
             // that the X server makes it meanwhile.
             xcb_get_property_cookie_t next{0};
             if (!last) {
-                next = askPiece(uint32_t((data.size() + length) / 4), PieceWords);
+                next = askPiece(uint32_t((data.size() + length) / 4),
+                                mayDeflate ? DeflatedPieceWords : PieceWords);
                 xcb_flush(mC);
             }
             data.add(static_cast<const char *>(xcb_get_property_value(reply.get())), length);
