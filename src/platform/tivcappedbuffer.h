@@ -67,7 +67,6 @@ public:
 
 private:
     struct Text;
-    bool appendBytes(const char *data, qsizetype size);
     void appendPiece(const char *data, qsizetype size);
     void decode(const char *data, qsizetype size);
     void keepBytesFrom(qsizetype before, const QByteArray &pending, const char *data,

@@ -14,8 +14,9 @@ struct TivClipboardForm {
     QString mimeType;
     QByteArray data;
     QString text = QString();
-    // A large form read whole for keeping may come deflated as it was read (TivFormSink): `data`
-    // holds it deflated, and this the size of its bytes; -1 otherwise.
+    // A large form kept for putting back may be held deflated (deflated as it was read, see
+    // TivFormSink, or once kept): `data` holds it deflated, and this the size of its bytes; -1
+    // otherwise.
     qsizetype deflatedFrom = -1;
 };
 

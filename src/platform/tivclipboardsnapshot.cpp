@@ -48,31 +48,31 @@ bool madeFromPlainText(const QByteArray &target) {
 } // namespace
 
 void TivClipboardSnapshot::deflateLarge(const QByteArray *shared) {
-    mSize.resize(mFormats.size(), -1);
     // The bytes as they came of each format deflated so far, to find the ones that share them.
     std::vector<std::pair<QByteArray, size_t>> done;
     for (size_t i = 0; i < mFormats.size(); ++i) {
-        QByteArray &data = mFormats[i].data;
-        if (mSize[i] >= 0 || data.size() <= DeflateAbove || (shared && data.isSharedWith(*shared)))
+        Format &format = mFormats[i];
+        QByteArray &data = format.data;
+        if (format.deflatedFrom >= 0 || data.size() <= DeflateAbove ||
+            (shared && data.isSharedWith(*shared)))
             continue;
         const auto same = std::find_if(done.begin(), done.end(),
                                        [&](const auto &d) { return d.first.isSharedWith(data); });
         if (same != done.end()) {
             data = mFormats[same->second].data;
-            mSize[i] = mSize[same->second];
+            format.deflatedFrom = mFormats[same->second].deflatedFrom;
             continue;
         }
         QByteArray deflated = tivDeflate(data);
         if (deflated.isEmpty())
             continue;
-        mSize[i] = data.size();
+        format.deflatedFrom = data.size();
         done.emplace_back(std::exchange(data, std::move(deflated)), i);
     }
 }
 
 std::vector<TivClipboardSnapshot::Format> TivClipboardSnapshot::inflatedForms() {
     std::vector<Format> forms = std::exchange(mFormats, {});
-    const std::vector<qsizetype> sizes = std::exchange(mSize, {});
     mBytes = 0;
     std::vector<Format> inflated;
     inflated.reserve(forms.size());
@@ -80,18 +80,18 @@ std::vector<TivClipboardSnapshot::Format> TivClipboardSnapshot::inflatedForms() 
     std::vector<std::pair<QByteArray, QByteArray>> done; // deflated, inflated
     for (size_t i = 0; i < forms.size(); ++i) {
         Format &form = forms[i];
-        if (i < sizes.size() && sizes[i] >= 0) {
+        if (const qsizetype size = std::exchange(form.deflatedFrom, -1); size >= 0) {
             const auto same = std::find_if(done.begin(), done.end(), [&](const auto &d) {
                 return d.first.isSharedWith(form.data);
             });
             std::optional<QByteArray> bytes =
-                same != done.end() ? same->second : tivInflate(form.data, sizes[i]);
+                same != done.end() ? same->second : tivInflate(form.data, size);
             if (!bytes) {
                 qCWarning(tivClipboard).noquote()
                     << QStringLiteral("Not restored: %1 (%2 bytes: its kept copy could not be "
                                       "inflated)")
                            .arg(form.mimeType)
-                           .arg(sizes[i]);
+                           .arg(size);
                 continue;
             }
             QByteArray deflated = std::exchange(form.data, *std::move(bytes));
@@ -147,17 +147,14 @@ TivClipboardSnapshot::readEveryForm(TivClipboardReader &reader) {
     const bool read = reader.readEveryForm(AnswerMs, BudgetMs, forms, snapshot->mLeftOut);
     for (Format &form : forms) {
         // The text under its several names is most often the same bytes: held once.
-        const qsizetype deflatedFrom = std::exchange(form.deflatedFrom, -1);
         const auto same = std::find_if(
             snapshot->mFormats.begin(), snapshot->mFormats.end(), [&](const Format &kept) {
-                return snapshot->mSize[size_t(&kept - snapshot->mFormats.data())] == deflatedFrom &&
-                       kept.data == form.data;
+                return kept.deflatedFrom == form.deflatedFrom && kept.data == form.data;
             });
         if (same != snapshot->mFormats.end())
             form.data = same->data;
         else // deflated as it came where it is large
-            snapshot->mBytes += deflatedFrom >= 0 ? deflatedFrom : form.data.size();
-        snapshot->mSize.push_back(deflatedFrom);
+            snapshot->mBytes += form.deflatedFrom >= 0 ? form.deflatedFrom : form.data.size();
         snapshot->mFormats.push_back(std::move(form));
     }
     if (!read)
@@ -197,9 +194,8 @@ TivClipboardSnapshot::readX11Forms(const QByteArray &display, const TivClipboard
         }
         // Deflated as it came where it is large.
         snapshot->mBytes += form.deflatedFrom >= 0 ? form.deflatedFrom : form.data.size();
-        snapshot->mSize.resize(snapshot->mFormats.size(), -1);
-        snapshot->mSize.push_back(form.deflatedFrom);
-        snapshot->mFormats.push_back({mimeType, std::move(form.data)});
+        snapshot->mFormats.push_back(
+            {mimeType, std::move(form.data), QString(), form.deflatedFrom});
     }
     // What the conversion read stays shared with it.
     snapshot->deflateLarge(known ? &known->data : nullptr);

@@ -82,7 +82,9 @@ public:
 
     // The formats as held: the bytes of one held deflated are its deflated bytes (deflated()).
     const std::vector<Format> &formats() const { return mFormats; }
-    bool deflated(size_t index) const { return index < mSize.size() && mSize[index] >= 0; }
+    bool deflated(size_t index) const {
+        return index < mFormats.size() && mFormats[index].deflatedFrom >= 0;
+    }
     // "text/rtf (3000000 bytes: over the limit)" and the like, for the log.
     const QStringList &leftOut() const { return mLeftOut; }
     // The formats' bytes as the owner gave them (what the limits count), and as held now.
@@ -116,7 +118,5 @@ private:
     std::vector<Format> mFormats;
     QStringList mLeftOut;
     qint64 mBytes = 0;
-    // For each format held deflated, the size of its bytes; -1 for the others.
-    std::vector<qsizetype> mSize;
     bool mThroughReader = false; // read through the reader, and put back through it
 };

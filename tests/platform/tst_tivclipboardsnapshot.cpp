@@ -1,11 +1,14 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/tivclipboardsnapshot.h"
+#include "testbytes.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QMimeData>
-#include <QRandomGenerator>
 #include <QTest>
+
+using TestBytes::html;
+using TestBytes::noise;
 
 // The clipboard's whole content kept before a conversion and put back: every format byte for
 // byte, within the reader's bounds, with what was left out named but never shown.
@@ -17,24 +20,6 @@ class TestTivClipboardSnapshot : public QObject {
         QByteArray bytes("\x89PNG\r\n\x1a\n", 8);
         for (int i = 0; i < 3000; ++i)
             bytes.append(char(i * 7));
-        return bytes;
-    }
-
-    // Styled text as a page holds it: repetitive, so that it deflates well.
-    static QByteArray html(qsizetype size) {
-        QByteArray bytes;
-        for (int i = 0; bytes.size() < size; ++i)
-            bytes += "<p style=\"font-weight:bold\">Word " + QByteArray::number(i) + "</p>\n";
-        bytes.truncate(size);
-        return bytes;
-    }
-
-    // Bytes that do not deflate (a picture is compressed already).
-    static QByteArray noise(qsizetype size) {
-        QByteArray bytes(size, Qt::Uninitialized);
-        QRandomGenerator random(7);
-        for (char &byte : bytes)
-            byte = char(random.bounded(256));
         return bytes;
     }
 

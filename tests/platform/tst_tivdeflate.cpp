@@ -1,30 +1,17 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "platform/tivdeflate.h"
+#include "testbytes.h"
 
-#include <QRandomGenerator>
 #include <QTest>
+
+using TestBytes::html;
+using TestBytes::noise;
 
 // Large forms of the copy kept for undoing are deflated as their pieces come and inflated when
 // put back: whatever the pieces, the bytes come back exactly; bytes that do not inflate to
 // exactly the size kept give nothing rather than something else.
 class TestTivDeflate : public QObject {
     Q_OBJECT
-
-    static QByteArray html(qsizetype size) {
-        QByteArray bytes;
-        for (int i = 0; bytes.size() < size; ++i)
-            bytes += "<li class=\"item\">Entry " + QByteArray::number(i) + "</li>\n";
-        bytes.truncate(size);
-        return bytes;
-    }
-
-    static QByteArray noise(qsizetype size) {
-        QByteArray bytes(size, Qt::Uninitialized);
-        QRandomGenerator random(3);
-        for (char &byte : bytes)
-            byte = char(random.bounded(256));
-        return bytes;
-    }
 
 private slots:
     void piecesComeBackExactly_data() {

@@ -113,11 +113,11 @@ public:
     // its size (see TivFormSink); -1 otherwise.
     QByteArray convert(xcb_atom_t target, bool *tooLarge, qsizetype *deflatedFrom) {
         *tooLarge = false;
+        const bool mayDeflate = deflatedFrom != nullptr;
         qsizetype unused = -1;
-        if (!deflatedFrom)
+        if (!mayDeflate)
             deflatedFrom = &unused;
         *deflatedFrom = -1;
-        const bool mayDeflate = deflatedFrom != &unused;
         xcb_delete_property(mC, mWindow, mProperty);
         xcb_convert_selection(mC, mWindow, mClipboard, target, mProperty, XCB_CURRENT_TIME);
         xcb_atom_t property = XCB_NONE;
@@ -226,10 +226,7 @@ private:
             // Too large: the rest is still taken from the owner (and dropped), so that it ends
             // its transfer, but nothing more is held.
             if (size > mRoom) {
-                if (!*tooLarge) {
-                    qsizetype unused;
-                    data.take(&unused);
-                }
+                data = TivFormSink(false);
                 *tooLarge = true;
                 mSize = size;
                 continue;
